@@ -1,0 +1,40 @@
+// The record reader: one record header at the current position of the
+// stream, the atom decoded by reading mode, and the stream left at the first
+// child (a container that is entered) or just past the record.
+#pragma once
+
+#include <cstdint>
+
+#include "input/atoms.h"
+#include "input/read_buffer.h"
+#include "interface/proc_block.h"
+
+namespace ppt7 {
+
+// Reads one record. A type above 6000, a record whose end lies past 2^32, is
+// damaged data: RaiseAbort (interface/abort.h), which does not return.
+RecordInfo ReadRecord(ProcBlock* proc, int mode);
+
+// 16- and 32-bit values of the presentation stream, in its byte order.
+uint16_t Read16(ProcBlock* proc);
+uint32_t Read32(ProcBlock* proc);
+
+// Moves the presentation stream's reader to an absolute position. A failed
+// file seek leaves the reader empty at that position (the next fetch tries
+// again there), so the walks need not look at the status.
+void SeekStream(ProcBlock* proc, uint32_t position);
+
+// Position of the next byte of the presentation stream.
+uint32_t TellStream(ProcBlock* proc);
+
+// Moves forward to a container's end that the walk computed from a length.
+// A position before the current one would send the walk back over records
+// it has read: that is damaged data (RaiseAbort).
+void SeekForward(ProcBlock* proc, uint32_t position);
+
+// Frees a record's block, if it has one.
+inline void ReleaseRecord(const RecordInfo& record) {
+    if (record.data != 0) MemFree(record.data);
+}
+
+}  // namespace ppt7

@@ -1,0 +1,201 @@
+// The memory layer: a table of blocks named by 32-bit handles.
+//
+// The table is two-level: 65536 chunk pointers, each chunk holding 65536
+// entries, made on first use and never moved, so that looking up a handle is
+// two loads and needs no lock. Allocation, reallocation and freeing take a
+// mutex; an entry itself is only touched by the thread that owns the block.
+#include "platform/memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace ppt7 {
+namespace {
+
+struct Entry {
+    unsigned char* address;
+    uint32_t size;      // the size the block reports
+    uint32_t capacity;  // the room actually held
+    int32_t locks;
+    uint32_t flags;
+};
+
+constexpr uint32_t kChunkBits = 16;
+constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kChunkCount = 1u << (32 - kChunkBits);
+
+struct Table {
+    std::atomic<Entry*> chunks[kChunkCount];
+    std::mutex mutex;
+    uint32_t nextFresh = 1;    // handle 0 is never given out
+    uint32_t* freeList = nullptr;  // handles ready for reuse
+    uint32_t freeCount = 0;
+    uint32_t freeCapacity = 0;
+};
+
+Table& table() {
+    // Made on first use and kept for the life of the process.
+    static Table* t = new Table();
+    return *t;
+}
+
+std::atomic<uint64_t> gLiveBlocks{0};
+std::atomic<uint64_t> gLiveBytes{0};
+std::atomic<uint64_t> gPeakBytes{0};
+std::atomic<int64_t> gLocks{0};
+std::atomic<uint64_t> gAttempts{0};
+std::atomic<uint64_t> gFailCountdown{0};
+
+Entry* lookup(MemHandle h) {
+    if (h == 0) return nullptr;
+    Entry* chunk = table().chunks[h >> kChunkBits].load(std::memory_order_acquire);
+    if (chunk == nullptr) return nullptr;
+    Entry* e = &chunk[h & (kChunkSize - 1)];
+    return e->address != nullptr ? e : nullptr;
+}
+
+// Counts an attempt; true when fault injection makes this one fail.
+bool injectedFailure() {
+    gAttempts.fetch_add(1, std::memory_order_relaxed);
+    uint64_t c = gFailCountdown.load(std::memory_order_relaxed);
+    while (c != 0) {
+        if (gFailCountdown.compare_exchange_weak(c, c - 1, std::memory_order_relaxed)) return c == 1;
+    }
+    return false;
+}
+
+void addLive(int64_t blocks, int64_t bytes) {
+    gLiveBlocks.fetch_add(static_cast<uint64_t>(blocks), std::memory_order_relaxed);
+    uint64_t now = gLiveBytes.fetch_add(static_cast<uint64_t>(bytes), std::memory_order_relaxed) +
+                   static_cast<uint64_t>(bytes);
+    uint64_t peak = gPeakBytes.load(std::memory_order_relaxed);
+    while (now > peak && !gPeakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+// Takes a free handle; the caller holds the mutex. 0 when none can be had.
+MemHandle takeHandle(Table& t) {
+    if (t.freeCount > 0) return t.freeList[--t.freeCount];
+    if (t.nextFresh == 0) return 0;  // all 2^32 - 1 handles are out
+    MemHandle h = t.nextFresh;
+    uint32_t c = h >> kChunkBits;
+    if (t.chunks[c].load(std::memory_order_relaxed) == nullptr) {
+        Entry* chunk = static_cast<Entry*>(std::calloc(kChunkSize, sizeof(Entry)));
+        if (chunk == nullptr) return 0;
+        t.chunks[c].store(chunk, std::memory_order_release);
+    }
+    ++t.nextFresh;
+    return h;
+}
+
+void giveBackHandle(Table& t, MemHandle h) {
+    if (t.freeCount == t.freeCapacity) {
+        uint32_t cap = t.freeCapacity ? t.freeCapacity * 2 : 1024;
+        void* grown = std::realloc(t.freeList, sizeof(uint32_t) * cap);
+        if (grown == nullptr) return;  // the handle is simply not reused
+        t.freeList = static_cast<uint32_t*>(grown);
+        t.freeCapacity = cap;
+    }
+    t.freeList[t.freeCount++] = h;
+}
+
+}  // namespace
+
+MemHandle MemAlloc(uint32_t flags, uint32_t size) {
+    if (injectedFailure()) return 0;
+    uint32_t capacity = size ? size : 1;
+    unsigned char* address = static_cast<unsigned char*>(
+        (flags & MEM_ZEROINIT) ? std::calloc(capacity, 1) : std::malloc(capacity));
+    if (address == nullptr) return 0;
+    Table& t = table();
+    MemHandle h;
+    {
+        std::lock_guard<std::mutex> guard(t.mutex);
+        h = takeHandle(t);
+    }
+    if (h == 0) {
+        std::free(address);
+        return 0;
+    }
+    Entry* chunk = t.chunks[h >> kChunkBits].load(std::memory_order_acquire);
+    chunk[h & (kChunkSize - 1)] = Entry{address, size, capacity, 0, flags};
+    addLive(1, size);
+    return h;
+}
+
+MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
+    Entry* e = lookup(handle);
+    if (e == nullptr) return 0;
+    if (injectedFailure()) return 0;
+    if (size > e->capacity) {
+        uint64_t want = static_cast<uint64_t>(e->capacity) * 2;
+        if (want < size) want = size;
+        if (want > 0xFFFFFFFFu) want = 0xFFFFFFFFu;
+        void* grown = std::realloc(e->address, static_cast<size_t>(want));
+        if (grown == nullptr) {
+            want = size;
+            grown = std::realloc(e->address, size);
+            if (grown == nullptr) return 0;
+        }
+        e->address = static_cast<unsigned char*>(grown);
+        e->capacity = static_cast<uint32_t>(want);
+    }
+    if (size > e->size && (flags & MEM_ZEROINIT)) std::memset(e->address + e->size, 0, size - e->size);
+    addLive(0, static_cast<int64_t>(size) - static_cast<int64_t>(e->size));
+    e->size = size;
+    return handle;
+}
+
+MemHandle MemFree(MemHandle handle) {
+    Entry* e = lookup(handle);
+    if (e == nullptr) return 0;
+    gLocks.fetch_sub(e->locks, std::memory_order_relaxed);
+    addLive(-1, -static_cast<int64_t>(e->size));
+    std::free(e->address);
+    *e = Entry{nullptr, 0, 0, 0, 0};
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.mutex);
+    giveBackHandle(t, handle);
+    return 0;
+}
+
+void* MemLock(MemHandle handle) {
+    Entry* e = lookup(handle);
+    if (e == nullptr) return nullptr;
+    ++e->locks;
+    gLocks.fetch_add(1, std::memory_order_relaxed);
+    return e->address;
+}
+
+bool MemUnlock(MemHandle handle) {
+    Entry* e = lookup(handle);
+    if (e == nullptr || e->locks == 0) return false;
+    --e->locks;
+    gLocks.fetch_sub(1, std::memory_order_relaxed);
+    return e->locks > 0;
+}
+
+void* MemAddress(MemHandle handle) {
+    Entry* e = lookup(handle);
+    return e != nullptr ? e->address : nullptr;
+}
+
+uint32_t MemSize(MemHandle handle) {
+    Entry* e = lookup(handle);
+    return e != nullptr ? e->size : 0;
+}
+
+namespace memtest {
+uint64_t LiveBlocks() { return gLiveBlocks.load(); }
+uint64_t LiveBytes() { return gLiveBytes.load(); }
+uint64_t PeakLiveBytes() { return gPeakBytes.load(); }
+int64_t LockBalance() { return gLocks.load(); }
+uint64_t Allocations() { return gAttempts.load(); }
+void FailAllocation(uint64_t n) { gFailCountdown.store(n); }
+void ResetPeak() { gPeakBytes.store(gLiveBytes.load()); }
+}  // namespace memtest
+
+}  // namespace ppt7

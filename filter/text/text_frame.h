@@ -1,0 +1,18 @@
+// Text frames: one text container of a slide or a master placeholder.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/proc_block.h"
+
+namespace ppt7 {
+
+// Text modes: 0 the container's text, 1 a generated date, 2 the stored date
+// text, 3 the slide number, 4 the footer text.
+enum TextMode : int { TEXT_OWN = 0, TEXT_DATE = 1, TEXT_STORED_DATE = 2, TEXT_SLIDE_NUMBER = 3, TEXT_FOOTER = 4 };
+
+// Emits the frame whose children begin at the stream's position and end at
+// `containerEnd`. Leaves the stream anywhere.
+void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd);
+
+}  // namespace ppt7

@@ -1,0 +1,225 @@
+// DeckBuilder: writes presentation streams for the tests, in either byte
+// order.
+//
+// Three levels:
+//  - StreamWriter: raw values and records by their four header words, and
+//    containers whose lengths it computes when they are closed.
+//  - typed atom writers (one per atom layout the filter decodes), each
+//    writing a whole record with the payload in the stream's byte order;
+//    text records and style runs are little-endian whatever the order, as
+//    the format has them.
+//  - PresentationBuilder: a minimal whole presentation (environment with
+//    fonts, pictures, rulers and tab stops; slide list; master list with a
+//    main and a second master) in a few lines, with hooks for the body
+//    records of each slide and master.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ppt7::test {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Order { Big, Little };
+
+// Little-endian byte helpers for payloads that the format keeps in that order.
+void PutLE16(Bytes& out, uint16_t v);
+void PutLE32(Bytes& out, uint32_t v);
+
+class StreamWriter {
+public:
+    explicit StreamWriter(Order order = Order::Little);
+
+    Order order() const { return order_; }
+    const Bytes& bytes() const { return bytes_; }
+    Bytes& bytes() { return bytes_; }
+    uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+
+    // Values in the stream's byte order.
+    void U8(uint8_t v);
+    void U16(uint16_t v);
+    void U32(uint32_t v);
+    void Raw(const Bytes& b);
+    void Zeros(size_t n);
+
+    // A record header by its four words, as they stand (nothing computed).
+    void Header(uint32_t type, uint32_t kind, uint32_t length, uint32_t instance = 0);
+
+    // An atom whose payload is written by `body` (in this writer); the length
+    // is computed. kind defaults to 0.
+    void Atom(uint32_t type, const std::function<void(StreamWriter&)>& body, uint32_t instance = 0,
+              uint32_t kind = 0);
+    // An atom with a ready payload.
+    void AtomBytes(uint32_t type, const Bytes& payload, uint32_t instance = 0, uint32_t kind = 0);
+
+    // A container (kind 0xFFFF): Begin writes the header, End patches its length.
+    void Begin(uint32_t type, uint32_t instance = 0);
+    void End();
+
+    // Position of the next byte.
+    uint32_t Tell() const { return size(); }
+
+private:
+    Order order_;
+    Bytes bytes_;
+    std::vector<size_t> open_;
+};
+
+// ----- Typed atoms -------------------------------------------------------
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+struct Colour {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+struct StyleFields {
+    uint8_t lineNone = 0, lineDash = 0, lineWidth = 1;
+    uint32_t lineColour = 0;
+    uint8_t fillNone = 0, fillKind = 1;
+    uint32_t fillParam = 0, fillColour = 0, fillBackColour = 0;
+    int32_t styleRotation = 0, styleFlip = 0;
+};
+
+struct ShapeFields {
+    uint32_t shapeKind = 4095;  // form in bits 0-11, orientation in bits 12-15
+    uint32_t adjust = 0;
+    uint8_t flip = 0;
+    Rect frame;
+    int32_t rotation = 0;
+    uint8_t textFlag = 0, pictureFlag = 0;
+};
+
+struct HeaderFooterFields {
+    uint8_t showDate = 0, autoDate = 0;
+    uint16_t dateFormat = 0;
+    uint8_t fixedDate = 0, showSlideNumber = 0, flag = 0, showFooter = 0;
+};
+
+void SlideFlags(StreamWriter& w, bool showMasterObjects, bool followMasterScheme, bool followMasterBackground);
+void SlideAtomRecord(StreamWriter& w, uint32_t identifier, uint32_t masterRef);
+// Count as given (may differ from colours.size() to build damaged lists).
+void ColourListRecord(StreamWriter& w, const std::vector<Colour>& colours, int32_t count = -1000);
+void SlideListAtomRecord(StreamWriter& w, uint32_t value);
+void Style(StreamWriter& w, const StyleFields& s);
+void Shape(StreamWriter& w, const ShapeFields& s);
+void Placeholder(StreamWriter& w, uint8_t kind);
+void Line(StreamWriter& w, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void Polygon(StreamWriter& w, const Rect& first, const Rect& second, uint32_t pointCount, bool closed);
+// n as given (may differ from points.size()).
+void PolygonPointsRecord(StreamWriter& w, const std::vector<std::pair<int32_t, int32_t>>& points, int n = -1);
+void Arc(StreamWriter& w, const Rect& r, int32_t startAngle, int32_t sweep, int32_t rotation);
+void TextFlags(StreamWriter& w, uint16_t v, uint32_t w32);
+void TextFrame(StreamWriter& w, uint32_t textKind, const Rect& r);
+void Crop(StreamWriter& w, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom);
+void Ruler(StreamWriter& w, const std::vector<uint32_t>& words13);
+void TextRuler(StreamWriter& w, uint32_t index);
+void PictureRef(StreamWriter& w, uint32_t index);
+void Font(StreamWriter& w, const std::string& name, uint8_t windowsCharSet);
+void HeaderFooter(StreamWriter& w, const HeaderFooterFields& h);
+void TabStops(StreamWriter& w, const std::vector<std::pair<uint32_t, uint32_t>>& positionKind);
+// A text atom (4026) with these bytes; kind 0xFFFF as the real files have it.
+void TextAtom(StreamWriter& w, const std::string& text);
+// A picture record (2012) holding these bytes.
+void PictureRecord(StreamWriter& w, const Bytes& data, uint32_t type = 2012);
+
+// ----- Text ---------------------------------------------------------------
+struct CharRunFields {
+    uint32_t count = 0;
+    int16_t fontIndex = 0, fontRef = 0;
+    uint32_t size = 24;
+    uint16_t styleBits = 0;
+    uint32_t colour = 0;
+    int32_t charOffset = 0;
+    uint32_t code64Value = 0;
+};
+struct ParaRunFields {
+    uint32_t count = 0;
+    uint8_t bulletBits = 0;  // bits 0-1 on, 2-3 font given, 4-5 colour given, 6-7 size given
+    uint32_t bulletColour = 0;
+    uint8_t bulletChar = 0;
+    int16_t bulletFontIndex = 0, bulletFontRef = 0;
+    uint32_t bulletSize = 100;
+    uint32_t indentLevel = 0;
+    uint32_t alignment = 0;
+    int32_t lineSpacing = 100, spaceBefore = 0, spaceAfter = 0;
+};
+Bytes CharRunBytes(const CharRunFields& r);  // 44 bytes, little-endian
+Bytes ParaRunBytes(const ParaRunFields& r);  // 72 bytes, little-endian
+
+struct TextFrameSpec {
+    std::string text;  // bytes of the first TextRecord
+    std::vector<CharRunFields> charRuns;  // default: one run over the whole text
+    std::vector<ParaRunFields> paraRuns;  // default: one run over the whole text
+    uint32_t textKind = 0;
+    Rect rect{100, 100, 1000, 400};
+    uint16_t flagsV = 0;
+    uint32_t flagsW = 0;
+    uint32_t rulerIndex = 0;
+};
+// A whole text container (4001) with its six children.
+void TextContainer(StreamWriter& w, const TextFrameSpec& t);
+
+// ----- Whole presentations -----------------------------------------------
+struct FontSpec {
+    std::string name = "Arial";
+    uint8_t windowsCharSet = 0;
+    bool reserved = false;  // a 2018 slot instead of a font
+};
+struct RulerSpec {
+    std::vector<uint32_t> words = std::vector<uint32_t>(13, 0);  // word 13: the tab count
+    std::vector<std::pair<uint32_t, uint32_t>> tabs;             // position, stored kind
+    bool reserved = false;
+};
+
+struct SlideSpec {
+    uint32_t identifier = 256;
+    uint32_t masterRef = 0x80000000;  // default: the main master's id
+    bool showMasterObjects = false, followMasterScheme = true, followMasterBackground = true;
+    std::vector<Colour> colours = std::vector<Colour>(8);
+    ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
+    StyleFields style;
+    bool withHeaderFooter = false;
+    HeaderFooterFields headerFooter;
+    std::string dateText, footerText;  // first and third header/footer texts
+    // The slide's own drawing records after its leading records.
+    std::function<void(StreamWriter&)> body;
+};
+
+struct MasterSpec {
+    uint32_t identifier = 0x80000000;
+    std::vector<Colour> colours = std::vector<Colour>(8);
+    StyleFields style;  // the master's own (background) style
+    // The master's objects after its own style atom.
+    std::function<void(StreamWriter&)> body;
+};
+
+struct PresentationSpec {
+    Order order = Order::Little;
+    std::vector<FontSpec> fonts = {FontSpec{}};
+    std::vector<Bytes> pictures;
+    std::vector<RulerSpec> rulers = {RulerSpec{}};
+    std::vector<SlideSpec> slides = {SlideSpec{}};
+    MasterSpec mainMaster;
+    bool withSecondMaster = true;
+    MasterSpec secondMaster = MasterSpec{0x80000001};
+    uint32_t slideListAtomValue = 1;  // 0: an empty slide list
+};
+
+// The presentation stream of a whole presentation.
+Bytes BuildPresentation(const PresentationSpec& spec);
+
+// ----- Compound files (libgsf) -------------------------------------------
+struct PropertySpec {
+    std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;
+};
+// A compound file with "PowerPoint Document" and, when given, the
+// "\005SummaryInformation" property set written by libgsf.
+Bytes BuildCompoundFile(const Bytes& stream, const PropertySpec* properties = nullptr);
+// A property-set stream as written by libgsf.
+Bytes BuildPropertySet(const PropertySpec& properties);
+
+}  // namespace ppt7::test
