@@ -131,6 +131,9 @@ MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
     if (e == nullptr) return 0;
     if (injectedFailure()) return 0;
     if (size > e->capacity) {
+        // A fixed block keeps its address for life: it may grow only within
+        // the room it already holds.
+        if ((e->flags & MEM_MOVABLE) == 0) return 0;
         uint64_t want = static_cast<uint64_t>(e->capacity) * 2;
         if (want < size) want = size;
         if (want > 0xFFFFFFFFu) want = 0xFFFFFFFFu;

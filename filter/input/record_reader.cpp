@@ -1,0 +1,116 @@
+// The record reader: record headers, the decoding of atoms by reading mode,
+// containers entered or skipped, and the stream moves of the walks.
+#include "input/record_reader.h"
+
+#include "input/atom_decoders.h"
+#include "interface/abort.h"
+
+namespace ppt7 {
+
+uint16_t Read16(ProcBlock* proc) {
+    ReadBuffer* reader = StreamReader(proc);
+    return proc->data.read16 == BYTE_ORDER_LITTLE ? Read16LE(reader) : Read16BE(reader);
+}
+
+uint32_t Read32(ProcBlock* proc) {
+    ReadBuffer* reader = StreamReader(proc);
+    return proc->data.read32 == BYTE_ORDER_LITTLE ? Read32LE(reader) : Read32BE(reader);
+}
+
+void SeekStream(ProcBlock* proc, uint32_t position) { ReadBufferSeek(StreamReader(proc), position, 0); }
+
+uint32_t TellStream(ProcBlock* proc) { return ReadBufferTell(StreamReader(proc)); }
+
+void SeekForward(ProcBlock* proc, uint32_t position) {
+    if (position < TellStream(proc)) RaiseAbort(proc);
+    SeekStream(proc, position);
+}
+
+namespace {
+
+// Types that are passed over whole, containers or not.
+bool AlwaysSkipped(uint32_t type) {
+    return type == RT_POLYGON_POINTS || type == 3037 || type == 4017 || type == RT_TEXT_ATOM ||
+           (type >= 4006 && type <= 4012);
+}
+
+// Decodes an atom into a new movable block (zero-filled, so that the fields
+// a layout leaves unwritten read the same every time). 0 when memory cannot
+// be had; the record is then skipped all the same.
+template <typename Atom>
+MemHandle InBlock(ProcBlock* proc, void (*decode)(ProcBlock*, Atom&)) {
+    MemHandle block = MemAlloc(MEM_MOVABLE | MEM_ZEROINIT, sizeof(Atom));
+    if (block == 0) return 0;
+    decode(proc, *static_cast<Atom*>(MemLock(block)));
+    MemUnlock(block);
+    return block;
+}
+
+// Decodes the payload by type and mode; the block made, or 0.
+MemHandle Decode(ProcBlock* proc, int mode, uint32_t type, uint32_t length) {
+    InstanceData& d = proc->data;
+    switch (type) {
+        case RT_SLIDE_FLAGS: DecodeSlideFlags(proc, d.save.slideFlags); return 0;
+        case RT_SLIDE_ATOM: return InBlock(proc, DecodeSlideAtom);
+        case RT_COLOUR_LIST:
+            if (mode == RM_SECTION) {
+                DecodeColourList(proc, d.save.slideColours);
+                return 0;
+            }
+            return InBlock(proc, DecodeColourList);
+        case RT_SLIDE_LIST_ATOM: return mode == RM_SCAN ? InBlock(proc, DecodeSlideListAtom) : 0;
+        case RT_STYLE:
+            if (mode == RM_SLIDE) {
+                DecodeStyle(proc, d.styleAtom);
+                return 0;
+            }
+            return InBlock(proc, DecodeStyle);
+        case RT_SHAPE:
+            if (mode == RM_SLIDE) {
+                DecodeShape(proc, d.save.shapeAtom);
+                return 0;
+            }
+            return InBlock(proc, DecodeShape);
+        case RT_PLACEHOLDER: return InBlock(proc, DecodePlaceholder);
+        case RT_LINE: DecodeLine(proc, d.lineAtom); return 0;
+        case RT_POLYGON: DecodePolygon(proc, d.polygonAtom); return 0;
+        case RT_ARC: DecodeArc(proc, d.arcAtom); return 0;
+        case RT_POLYGON_POINTS: DecodePolygonPoints(proc, length); return 0;
+        case RT_TEXT_FLAGS: return InBlock(proc, DecodeTextFlags);
+        case RT_TEXT_FRAME: return InBlock(proc, DecodeTextFrame);
+        case RT_CROP: return InBlock(proc, DecodeCrop);
+        case RT_RULER: return InBlock(proc, DecodeRuler);
+        case RT_TEXT_RULER:
+        case RT_PICTURE_REF: return InBlock(proc, DecodeIndex);
+        case RT_FONT: return InBlock(proc, DecodeFont);
+        case RT_HEADER_FOOTER_ATOM: DecodeHeaderFooter(proc, d.save.headerFooter); return 0;
+        case RT_TAB_STOPS: return DecodeTabStops(proc, length);
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+RecordInfo ReadRecord(ProcBlock* proc, int mode) {
+    RecordInfo record{};
+    const uint32_t headerPos = TellStream(proc);
+    record.type = Read32(proc);
+    record.kind = Read32(proc);
+    record.length = Read32(proc);
+    record.instance = Read32(proc);
+
+    // Damaged data ends the walk: an impossible type (also what a header read
+    // past the end of the data gives), or a record reaching past 2^32, whose
+    // end would send the walk back to the start of the stream.
+    if (record.type > RT_HIGHEST_VALID) RaiseAbort(proc);
+    const uint64_t headerEnd = static_cast<uint64_t>(headerPos) + 16;
+    const uint64_t end = headerEnd + record.length;
+    if (end > UINT32_MAX) RaiseAbort(proc);
+
+    record.data = Decode(proc, mode, record.type, record.length);
+    if (record.kind != kContainerKind || AlwaysSkipped(record.type)) SeekStream(proc, static_cast<uint32_t>(end));
+    record.nextPos = TellStream(proc);
+    return record;
+}
+
+}  // namespace ppt7
