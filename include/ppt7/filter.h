@@ -172,6 +172,9 @@ enum {
 };
 #define KX_SAVE_DATA_SIZE 745
 #define KX_INSTANCE_DATA_SIZE 1583
+/* Where a KxGetData copy holds the position saved by KxStreamTell (32-bit,
+ * in the host's byte order): a host reads it to say where reading stopped. */
+#define KX_SAVE_READ_POS_OFFSET 51
 
 /* ------------------------------------------------------------------ */
 /* Host output routines: numbers and types.                            */

@@ -1,0 +1,49 @@
+// Document: a presentation file opened for the filter.
+//
+// A compound file (an OLE file holding the stream "PowerPoint Document" at its
+// root) or a bare presentation stream, on disk or in memory. Opening checks
+// what the file is, so that a file the filter cannot read is refused with a
+// clear reason before reading starts. The Document also hands out bytes of
+// the presentation stream, where the pictures lie.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ppt7/filter.h"
+
+namespace ppt7::host {
+
+class Document {
+public:
+    // Throws Error: FileMissing, FileUnreadable, NotPresentation or
+    // NoPresentationStream.
+    static std::unique_ptr<Document> Open(const std::string& path);
+    static std::unique_ptr<Document> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
+    ~Document();
+
+    // The file object to hand to the filter (Reader::Open).
+    HostFile* file();
+    const std::string& name() const { return name_; }
+    bool compound() const { return compound_; }
+
+    // The presentation stream: its size, and `length` bytes at `offset`
+    // (fewer when the stream ends before).
+    uint32_t streamSize() const;
+    std::vector<uint8_t> ReadStream(uint32_t offset, uint32_t length) const;
+    // How far into the presentation stream the filter has read.
+    std::optional<uint32_t> streamPosition() const;
+
+    struct Impl;
+
+private:
+    Document(std::unique_ptr<Impl> impl, std::string name, bool compound);
+    std::unique_ptr<Impl> impl_;
+    std::string name_;
+    bool compound_ = false;
+};
+
+}  // namespace ppt7::host

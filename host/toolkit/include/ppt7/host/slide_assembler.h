@@ -1,0 +1,80 @@
+// SlideAssembler: an EventSink that gathers the events of each slide into a
+// Slide and hands it on when the slide is complete. Only one slide is held at
+// a time, so a deck of any length is read in constant memory.
+//
+// A slide the filter could not finish (damaged data) is never handed on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ppt7/host/events.h"
+#include "ppt7/host/slide_model.h"
+
+namespace ppt7::host {
+
+class SlideHandler {
+public:
+    virtual ~SlideHandler() = default;
+    // Once, before the first slide: the document properties.
+    virtual void OnProperties(const std::vector<DocumentProperty>&) {}
+    virtual void OnSlide(const Slide& slide) = 0;
+};
+
+struct AssemblerOptions {
+    // What a generated date and time field become in the text.
+    std::string dateText = "<date>";
+    std::string timeText = "<time>";
+    // Names the type of a picture from its bytes (empty: "unknown").
+    std::function<std::string(const PictureEvent&)> sniff;
+};
+
+class SlideAssembler : public EventSink {
+public:
+    SlideAssembler(SlideHandler& handler, AssemblerOptions options = {});
+    void OnEvent(const Event& event) override;
+
+    // Fonts in the order of their first use, with their character sets.
+    const std::vector<FontUse>& fonts() const { return fonts_; }
+    const std::vector<DocumentProperty>& properties() const { return properties_; }
+    int slidesDone() const { return slidesDone_; }
+
+private:
+    struct Visitor;
+    void EndObject();
+    void EndSlide();
+    void PropertiesDone();
+    Paragraph& CurrentParagraph();
+    void AddText(const std::string& text);
+
+    SlideHandler& handler_;
+    AssemblerOptions options_;
+    std::vector<FontUse> fonts_;
+    std::vector<DocumentProperty> properties_;
+    bool propertiesSent_ = false;
+    int slidesDone_ = 0;
+
+    bool inSlide_ = false;
+    Slide slide_;
+    // The object being drawn.
+    Pen pen_;
+    Brush brush_;
+    std::vector<Transform> transform_;
+    std::optional<Shape> shape_;
+    std::vector<Picture> pictures_;
+    std::optional<TextFrame> frame_;
+    std::optional<Transform> pendingTurn_;
+    bool inPath_ = false;
+    // Text state inside a frame.
+    RunFormat format_;
+    Paragraph paragraphFormat_;  // formatting waiting for the next paragraph
+    bool paragraphOpen_ = false;
+    std::optional<Bullet> pendingBullet_;
+    bool inTabs_ = false;
+    std::optional<Colour> pendingBackground_;
+    std::optional<PatternEvent> pendingPattern_;
+    std::optional<GradientEvent> pendingGradient_;
+};
+
+}  // namespace ppt7::host

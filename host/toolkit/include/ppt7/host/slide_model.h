@@ -1,0 +1,138 @@
+// The slide model: one slide at a time as plain values — its frame,
+// background and palette, and its objects in drawing order: shapes, pictures
+// and text frames with paragraphs and runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ppt7/host/colour.h"
+#include "ppt7/host/events.h"
+
+namespace ppt7::host {
+
+struct Pen {
+    uint32_t style = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 5 none
+    uint32_t width = 0;
+    Colour colour;
+};
+
+struct Brush {
+    uint32_t style = 0;  // 0 solid, 1 none, 3 pattern, 6 shaded, 7 plain, 8 picture
+    Colour colour;
+    std::optional<Colour> background;       // of a pattern or shading
+    std::optional<PatternEvent> pattern;    // style 3
+    std::optional<GradientEvent> gradient;  // style 6
+    uint32_t pictureTag = 0;                // style 8
+};
+
+struct PointList {
+    uint32_t kind = 0;  // KX_POINTS_*
+    std::vector<Point> points;
+};
+
+struct Shape {
+    // "rectangle", "ellipse", "rounded-rectangle", "line", "arc", "polygon",
+    // "polyline", "bezier", "path", or "none" when no outline was drawn.
+    std::string geometry = "none";
+    Rect rect;                       // rectangle, ellipse, rounded rectangle, arc, path
+    int32_t cornerWidth = 0, cornerHeight = 0;
+    int32_t arcStart = 0, arcEnd = 0;  // tenths of a degree
+    bool arcNegative = false;
+    std::vector<PointList> pointLists;
+    std::vector<LineItem> lines;
+    std::optional<Transform> pathTransform;
+    bool closed = false;             // a path drawn closed
+    Pen pen;
+    Brush brush;
+    std::vector<Transform> transform;
+};
+
+struct Picture {
+    PictureEvent source;
+    std::string type;  // sniffed from the bytes: "wmf", "emf", "pict", "jpeg", "png", "dib", ... or "unknown"
+};
+
+struct Bullet {
+    std::string text;  // the bullet character, decoded
+    uint32_t code = 0;
+    std::string font;
+    Colour colour;
+    uint32_t sizeEighths = 0;
+    int32_t indentDelta = 0;
+};
+
+struct RunFormat {
+    std::string font;
+    uint32_t charSet = KX_CHARSET_SINGLE;
+    uint32_t sizeEighths = 0;
+    bool bold = false, italic = false, underline = false, shadow = false;
+    bool superscript = false, subscript = false;
+    Colour colour;
+    bool operator==(const RunFormat& o) const {
+        return font == o.font && charSet == o.charSet && sizeEighths == o.sizeEighths && bold == o.bold &&
+               italic == o.italic && underline == o.underline && shadow == o.shadow &&
+               superscript == o.superscript && subscript == o.subscript && colour.host == o.colour.host;
+    }
+};
+
+struct Run {
+    std::string text;  // UTF-8; tabs as '\t', line breaks as '\n'
+    RunFormat format;
+};
+
+struct Spacing {
+    bool relative = true;  // relative: in 240ths of a line; else absolute
+    int32_t value = 0;
+};
+
+struct Paragraph {
+    uint32_t alignment = 1;  // 1 left, 2 right, 3 centre, 4 justify
+    uint32_t indentFirst = 0, indentSecond = 0;
+    Spacing lineSpacing{true, 240}, spaceBefore{true, 0}, spaceAfter{true, 0};
+    std::optional<Bullet> bullet;
+    std::vector<Run> runs;
+    std::string Text() const;
+};
+
+struct TextFrame {
+    Rect rect;
+    uint32_t flags = 0;
+    std::optional<Transform> turn;  // a turned frame
+    std::vector<TabStopEvent> tabs;
+    std::vector<Paragraph> paragraphs;
+};
+
+using SlideObject = std::variant<Shape, Picture, TextFrame>;
+
+struct Slide {
+    int number = 1;  // from 1
+    Rect frame;
+    Colour background;
+    Brush backgroundBrush;
+    Palette palette;
+    std::vector<SlideObject> objects;
+};
+
+struct DocumentProperty {
+    std::string name;
+    uint32_t hostId = 0;
+    std::string text;
+};
+
+struct FontUse {
+    std::string name;
+    uint32_t charSet = 0;
+    bool operator==(const FontUse&) const = default;
+};
+
+// Names of the drawing codes: "left", "centre", ... and pen styles.
+const char* AlignmentName(uint32_t hostAlignment);
+const char* PenStyleName(uint32_t style);
+const char* BrushStyleName(uint32_t style);
+const char* TabKindName(uint32_t kind);
+
+}  // namespace ppt7::host

@@ -1,0 +1,37 @@
+// TextDecoder: character codes of the filter's text output to UTF-8.
+//
+// A code is a byte, or lead byte × 256 + trail byte for the four double-byte
+// character sets. The single-byte set is decoded as Windows-1252; the
+// double-byte sets (Shift-JIS, GB2312, Korean, Big5) through iconv with
+// their Windows code pages 932, 936, 949 and 950. What cannot be decoded, and
+// control characters, become U+FFFD. One decoder per thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ppt7::host {
+
+class TextDecoder {
+public:
+    TextDecoder();
+    ~TextDecoder();
+    TextDecoder(const TextDecoder&) = delete;
+    TextDecoder& operator=(const TextDecoder&) = delete;
+
+    // Appends the UTF-8 form of `code` in the host character set `charSet`.
+    void Append(std::string& out, uint32_t code, uint32_t charSet);
+
+    static bool IsDoubleByteSet(uint32_t charSet);
+    // "windows-1252", "shift-jis", "gb2312", "korean", "big5", or the code in
+    // hexadecimal for any other value.
+    static std::string CharSetName(uint32_t charSet);
+
+private:
+    void* converters_[4] = {};  // iconv_t by double-byte set, opened on first use
+};
+
+// Appends the UTF-8 form of a Unicode code point.
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace ppt7::host

@@ -1,0 +1,88 @@
+// The inside of a Reader: the filter instance, the state of the reading and
+// the handlers of the output routines, which turn each call into events.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ppt7/host/reader.h"
+#include "ppt7/host/text_decoder.h"
+
+namespace ppt7::host {
+
+struct ReaderImpl {
+    ReaderImpl(std::shared_ptr<const FilterLibrary> library, EventSink& sink);
+
+    // Installs the output routines and the user words on the instance.
+    void InstallRoutines();
+
+    void Emit(Event event);
+    void FlushText();
+    void FlushPicture();
+    [[noreturn]] void ThrowDamaged(const std::string& what);
+    std::optional<uint32_t> StoppedAt();
+
+    // Output routine handlers, one per host routine.
+    void CharOut(uint32_t code);
+    void SpecialCharOut(uint32_t code);
+    void TabStop(const TabStopInfo* stop);
+    int16_t BreakOut(uint32_t code);
+    void SectionKind();
+    void Abort();
+    void PaletteBegin();
+    void PaletteEntry(uint32_t r, uint32_t g, uint32_t b);
+    void PaletteEnd();
+    void FontName(const char* name);
+    void DrawingHeaderOut(const DrawingHeader* header);
+    void DrawObject(uint32_t code, uint16_t size, const void* data);
+    void DrawAttr(uint32_t code, uint16_t size, const void* data);
+    void GraphicObject(const GraphicDescriptor* descriptor);
+    void TagOpen(uint32_t kind, uint32_t id, const void* data);
+    void TagClose(uint32_t kind, uint32_t id);
+    void Bullet(const BulletInfo* bullet);
+    void GraphicPlacementOut(uint32_t tag, const GraphicPlacement* placement);
+    void TextColour(uint32_t colour);
+    void CharSet(uint32_t charSet);
+    void PatternBitmapOut(const PatternBitmap* bitmap, uint32_t* id);
+    void GradientFill(const GradientInfo* gradient, uint32_t* id);
+    void TextAttr(uint32_t code, uint32_t a, uint32_t b, uint32_t c);
+
+    std::shared_ptr<const FilterLibrary> library;
+    EventSink& sink;
+    CallObserver* observer = nullptr;
+    std::function<std::optional<uint32_t>()> fallback;
+    TextDecoder decoder;
+
+    void* proc = nullptr;
+    HostFile* file = nullptr;
+    std::string name;
+    FilterInfo info{};
+    bool open = false;
+    bool stopAtObjects = true;
+
+    // State of the reading.
+    int sectionIndex = 0;
+    bool atSectionStart = true;  // the next step is KxStreamSection
+    bool ended = false;
+    bool aborted = false;
+    std::optional<Stop> lastBreak;
+    Palette palette;
+    Palette paletteBuilding;
+    uint32_t nextPatternId = 1;
+    uint32_t nextGradientId = 1;
+    uint32_t textCharSet = KX_CHARSET_SINGLE;
+
+    // Spans being gathered.
+    std::string pendingText;
+    std::string fontName;
+    bool inProperty = false;
+    PropertyEvent property;
+    int subjectsSeen = 0;
+    bool inBullet = false;
+    BulletEvent bullet;
+    std::optional<PictureEvent> picture;  // from its tag to its placement
+    bool pictureTagOpen = false;
+};
+
+}  // namespace ppt7::host

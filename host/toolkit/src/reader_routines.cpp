@@ -1,0 +1,146 @@
+// The output routines a Reader installs: one C routine per host routine
+// number, each of the exact type the filter calls it through. Each finds its
+// Reader in user word 1, shows the call to the observer, and hands it on.
+#include <type_traits>
+
+#include "reader_impl.h"
+
+namespace ppt7::host {
+
+namespace {
+
+template <typename T>
+uintptr_t Word(T v) {
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<uintptr_t>(v);
+    else
+        return static_cast<uintptr_t>(v);
+}
+
+struct R {
+    // The Reader of user word 1, after it showed the call to its observer.
+    template <typename... A>
+    static ReaderImpl& Enter(uintptr_t user, int routine, A... args) {
+        ReaderImpl& r = *reinterpret_cast<ReaderImpl*>(user);
+        if (r.observer != nullptr) {
+            uintptr_t values[] = {0, Word(args)...};
+            r.observer->OnCall(routine, values + 1, static_cast<int>(sizeof...(A)));
+        }
+        return r;
+    }
+};
+
+extern "C" {
+
+static void CharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_CHAR_OUT, code).CharOut(code);
+}
+static void SpecialCharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_SPECIAL_CHAR_OUT, code).SpecialCharOut(code);
+}
+static void TabStopRoutine(const TabStopInfo* stop, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_TAB_STOP, stop).TabStop(stop);
+}
+static int16_t BreakOutRoutine(uint32_t code, uint32_t zero, uintptr_t u1, uintptr_t) {
+    return R::Enter(u1, SO_BREAK_OUT, code, zero).BreakOut(code);
+}
+static void SectionKindRoutine(uint32_t kind, uint32_t z1, uint32_t z2, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_SECTION_KIND, kind, z1, z2).SectionKind();
+}
+static void AbortRoutine(uint32_t code, uintptr_t u1, uintptr_t) { R::Enter(u1, SO_ABORT, code).Abort(); }
+static void PaletteBeginRoutine(uintptr_t u1, uintptr_t) { R::Enter(u1, SO_PALETTE_BEGIN).PaletteBegin(); }
+static void PaletteEntryRoutine(uint32_t red, uint32_t green, uint32_t blue, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_PALETTE_ENTRY, red, green, blue).PaletteEntry(red, green, blue);
+}
+static void PaletteEndRoutine(uintptr_t u1, uintptr_t) { R::Enter(u1, SO_PALETTE_END).PaletteEnd(); }
+static void FontNameRoutine(uint32_t one, const char* name, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_FONT_NAME, one, name).FontName(name);
+}
+static void DrawingHeaderRoutine(const DrawingHeader* header, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_DRAWING_HEADER, header).DrawingHeaderOut(header);
+}
+static void DrawObjectRoutine(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_DRAW_OBJECT, code, size, data).DrawObject(code, size, data);
+}
+static void DrawAttrRoutine(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_DRAW_ATTR, code, size, data).DrawAttr(code, size, data);
+}
+static void GraphicObjectRoutine(const GraphicDescriptor* descriptor, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_GRAPHIC_OBJECT, descriptor).GraphicObject(descriptor);
+}
+static void TagOpenRoutine(uint32_t kind, uint32_t id, const void* data, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_TAG_OPEN, kind, id, data).TagOpen(kind, id, data);
+}
+static void TagCloseRoutine(uint32_t kind, uint32_t id, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_TAG_CLOSE, kind, id).TagClose(kind, id);
+}
+static void BulletRoutine(uint32_t ten, uint32_t zero, const BulletInfo* bullet, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_BULLET, ten, zero, bullet).Bullet(bullet);
+}
+static void GraphicPlacementRoutine(uint32_t zero, uint32_t tag, const GraphicPlacement* placement, uintptr_t u1,
+                                    uintptr_t) {
+    R::Enter(u1, SO_GRAPHIC_PLACEMENT, zero, tag, placement).GraphicPlacementOut(tag, placement);
+}
+static void TextColourRoutine(uint32_t zero, uint32_t colour, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_TEXT_COLOUR, zero, colour).TextColour(colour);
+}
+static void CharSetRoutine(uint32_t charSet, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_CHAR_SET, charSet).CharSet(charSet);
+}
+static void PatternBitmapRoutine(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap,
+                                 uint32_t* id, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_PATTERN_BITMAP, one, size, one2, bitmap, id).PatternBitmapOut(bitmap, id);
+}
+static void GradientFillRoutine(const GradientInfo* gradient, uint32_t* id, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_GRADIENT_FILL, gradient, id).GradientFill(gradient, id);
+}
+static void TextAttrRoutine(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t u1, uintptr_t) {
+    R::Enter(u1, SO_TEXT_ATTR, code, a, b, c).TextAttr(code, a, b, c);
+}
+
+}  // extern "C"
+
+// Stores a routine of any type in the filter's generic slot type; the
+// filter casts it back to the same type before calling it.
+template <typename Fn>
+KxRoutine Slot(Fn fn) {
+    return reinterpret_cast<KxRoutine>(fn);
+}
+
+}  // namespace
+
+void ReaderImpl::InstallRoutines() {
+    struct Entry {
+        int number;
+        KxRoutine routine;
+    };
+    const Entry entries[] = {
+        {SO_CHAR_OUT, Slot(&CharOutRoutine)},
+        {SO_SPECIAL_CHAR_OUT, Slot(&SpecialCharOutRoutine)},
+        {SO_TAB_STOP, Slot(&TabStopRoutine)},
+        {SO_BREAK_OUT, Slot(&BreakOutRoutine)},
+        {SO_SECTION_KIND, Slot(&SectionKindRoutine)},
+        {SO_ABORT, Slot(&AbortRoutine)},
+        {SO_PALETTE_BEGIN, Slot(&PaletteBeginRoutine)},
+        {SO_PALETTE_ENTRY, Slot(&PaletteEntryRoutine)},
+        {SO_PALETTE_END, Slot(&PaletteEndRoutine)},
+        {SO_FONT_NAME, Slot(&FontNameRoutine)},
+        {SO_DRAWING_HEADER, Slot(&DrawingHeaderRoutine)},
+        {SO_DRAW_OBJECT, Slot(&DrawObjectRoutine)},
+        {SO_DRAW_ATTR, Slot(&DrawAttrRoutine)},
+        {SO_GRAPHIC_OBJECT, Slot(&GraphicObjectRoutine)},
+        {SO_TAG_OPEN, Slot(&TagOpenRoutine)},
+        {SO_TAG_CLOSE, Slot(&TagCloseRoutine)},
+        {SO_BULLET, Slot(&BulletRoutine)},
+        {SO_GRAPHIC_PLACEMENT, Slot(&GraphicPlacementRoutine)},
+        {SO_TEXT_COLOUR, Slot(&TextColourRoutine)},
+        {SO_CHAR_SET, Slot(&CharSetRoutine)},
+        {SO_PATTERN_BITMAP, Slot(&PatternBitmapRoutine)},
+        {SO_GRADIENT_FILL, Slot(&GradientFillRoutine)},
+        {SO_TEXT_ATTR, Slot(&TextAttrRoutine)},
+    };
+    for (const Entry& e : entries) library->setSoRtn()(static_cast<int16_t>(e.number), e.routine, proc);
+    library->setUser()(reinterpret_cast<uintptr_t>(this), 0, proc);
+}
+
+}  // namespace ppt7::host

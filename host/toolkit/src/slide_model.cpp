@@ -1,0 +1,53 @@
+// Small helpers of the slide model: paragraph text and the names of codes.
+#include "ppt7/host/slide_model.h"
+
+namespace ppt7::host {
+
+std::string Paragraph::Text() const {
+    std::string text;
+    for (const Run& run : runs) text += run.text;
+    return text;
+}
+
+const char* AlignmentName(uint32_t hostAlignment) {
+    switch (hostAlignment) {
+        case 2: return "right";
+        case 3: return "centre";
+        case 4: return "justify";
+        default: return "left";
+    }
+}
+
+const char* PenStyleName(uint32_t style) {
+    switch (style) {
+        case 0: return "solid";
+        case 1: return "dash";
+        case 2: return "dot";
+        case 3: return "dash-dot";
+        case 5: return "none";
+        default: return "other";
+    }
+}
+
+const char* BrushStyleName(uint32_t style) {
+    switch (style) {
+        case 0: return "solid";
+        case 1: return "none";
+        case 3: return "pattern";
+        case 6: return "shaded";
+        case 7: return "plain";
+        case 8: return "picture";
+        default: return "other";
+    }
+}
+
+const char* TabKindName(uint32_t kind) {
+    switch (kind) {
+        case 2: return "centre";
+        case 3: return "right";
+        case 4: return "decimal";
+        default: return "left";
+    }
+}
+
+}  // namespace ppt7::host
