@@ -1,0 +1,19 @@
+// fuzz_compound: the input is a compound file, read through the libgsf file
+// objects of the host toolkit: the filter opens "PowerPoint Document" and the
+// property set through them.
+//
+// Inputs libgsf does not take for a compound file are passed over. As in
+// fuzz_stream, sizes that leave 3 when divided by 4 get a host that leaves
+// SoAbort by longjmp.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_host.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ppt7::fuzz;
+    auto file = ppt7::host::OpenCompound(std::vector<uint8_t>(data, data + size));
+    if (file == nullptr) return 0;
+    ReadPresentation(*file, size, size % 4 == 3 ? AbortMode::LongJmp : AbortMode::Return);
+    return 0;
+}

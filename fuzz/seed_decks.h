@@ -1,0 +1,294 @@
+// The catalogue of representative decks: the seed corpus of the fuzz targets
+// and the decks the robustness tests sweep over.
+//
+// Between them the decks hold every record kind the filter reads: form
+// shapes, lines, arcs and polygons with their points; every fill kind
+// (pattern, shading, picture fill, picture shape, also as a background);
+// text with character and paragraph runs of every kind (bullets, fonts by
+// index and by reference, colours, sizes, switches, offsets, indent levels,
+// spacing), tabs, line and paragraph breaks and double-byte characters;
+// rulers with tab stops, reserved font and ruler slots; masters with
+// placeholders for date, slide number and footer; header and footer texts;
+// an empty slide list; and each of them in both byte orders.
+//
+// Header-only, so that the tests and the seed generator share it without a
+// build change.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/deck_builder.h"
+
+namespace ppt7::seeds {
+
+using namespace ppt7::test;
+
+struct NamedDeck {
+    std::string name;
+    PresentationSpec spec;
+};
+
+// A text frame with runs of every kind over "Title\r" "line\vtab\tend".
+inline TextFrameSpec RichText() {
+    TextFrameSpec t;
+    t.text = "Title\rline\x0btab\tend\r";
+    CharRunFields bold;
+    bold.count = 6;
+    bold.styleBits = 0x17;
+    bold.colour = 0x02000000;
+    bold.size = 32;
+    CharRunFields byRef;
+    byRef.count = 10;
+    byRef.fontRef = -1;
+    byRef.charOffset = 30;
+    byRef.code64Value = 7;
+    byRef.colour = 0x00336699;
+    CharRunFields sub;
+    sub.count = 4;
+    sub.fontRef = -4;
+    sub.charOffset = -25;
+    t.charRuns = {bold, byRef, sub};
+    ParaRunFields first;
+    first.count = 6;
+    first.bulletBits = 0xFF;
+    first.bulletChar = 0x95;
+    first.bulletFontIndex = 1;
+    first.bulletFontRef = 2;
+    first.bulletSize = 75;
+    first.bulletColour = 0x01000000;
+    first.alignment = 1;
+    first.lineSpacing = -10;
+    first.spaceBefore = 50;
+    first.spaceAfter = -3;
+    ParaRunFields second;
+    second.count = 14;
+    second.bulletBits = 0x01;
+    second.indentLevel = 2;
+    second.alignment = 3;
+    second.bulletFontRef = 4;
+    t.paraRuns = {first, second};
+    t.flagsV = 0x0301;
+    t.flagsW = 0x0254;
+    t.rulerIndex = 1;
+    return t;
+}
+
+// Shapes of several forms, with every fill kind but the picture shape.
+inline void ShapesBody(StreamWriter& w) {
+    const uint32_t forms[] = {1, 2, 5, 9, 10, 13, 14, 0x4009, 0x7010};
+    int32_t x = 100;
+    uint8_t fill = 1;
+    for (uint32_t form : forms) {
+        ShapeFields s;
+        s.shapeKind = form;
+        s.adjust = 5400;
+        s.frame = Rect{x, 200, x + 600, 900};
+        s.rotation = form == 5 ? 1440 : 0;
+        s.flip = form == 9 ? 1 : 0;
+        Shape(w, s);
+        StyleFields st;
+        st.fillKind = fill;
+        st.fillParam = fill == 4 ? 12 : fill == 5 ? 0x00FE0006 : 0;
+        st.fillColour = 0x01000002;
+        st.fillBackColour = 0x00FF8040;
+        st.lineDash = static_cast<uint8_t>(form % 5);
+        st.lineWidth = static_cast<uint8_t>(form % 11);
+        Style(w, st);
+        fill = static_cast<uint8_t>(fill % 6 + 1);
+        x += 700;
+    }
+    Line(w, 0, 0, 5000, 4000);
+    Style(w, StyleFields{});
+    Arc(w, Rect{100, 100, 900, 700}, 16 * 30, 16 * 200, 16 * 45);
+    Style(w, StyleFields{});
+    Polygon(w, Rect{0, 0, 100, 100}, Rect{1000, 1000, 2000, 1800}, 5, true);
+    PolygonPointsRecord(w, {{0, 0}, {100, 0}, {100, 100}, {50, 150}, {0, 100}});
+    Style(w, StyleFields{});
+}
+
+// A picture shape: a shape atom carrying the picture flag, its style, the
+// crop and the picture reference.
+inline void PictureShapeBody(StreamWriter& w) {
+    ShapeFields s;
+    s.frame = Rect{500, 500, 1500, 1300};
+    s.pictureFlag = 1;
+    Shape(w, s);
+    Style(w, StyleFields{});
+    Crop(w, 1000, 0, 2000, 500);
+    PictureRef(w, 0);
+}
+
+inline void TextBody(StreamWriter& w) {
+    ShapeFields s;
+    s.frame = Rect{300, 300, 3000, 1500};
+    s.rotation = 16 * 90;
+    s.textFlag = 1;
+    Shape(w, s);
+    Style(w, StyleFields{});
+    TextContainer(w, RichText());
+}
+
+// A master placeholder (3010) of `kind` holding a text frame.
+inline void PlaceholderObject(StreamWriter& w, uint8_t kind, const std::string& text) {
+    w.Begin(3010);
+    Placeholder(w, kind);
+    ShapeFields s;
+    s.frame = Rect{100, 4000, 2000, 4300};
+    Shape(w, s);
+    Style(w, StyleFields{});
+    TextFrameSpec t;
+    t.text = text;
+    TextContainer(w, t);
+    w.End();
+}
+
+inline void MasterPlaceholders(StreamWriter& w) {
+    PlaceholderObject(w, 6, "*date*");
+    PlaceholderObject(w, 7, "#");
+    PlaceholderObject(w, 8, "*footer*");
+    PlaceholderObject(w, 1, "title placeholder");
+}
+
+inline PresentationSpec BaseDeck() {
+    PresentationSpec p;
+    p.fonts = {FontSpec{"Arial", 0, false}, FontSpec{"Wingdings", 2, false}, FontSpec{"", 0, true}, FontSpec{"MS Gothic", 128, false}};
+    p.pictures = {Bytes(40, 0x5A), Bytes(7, 0x11)};
+    RulerSpec tabs;
+    tabs.words = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 3, 4};
+    tabs.tabs = {{100, 0}, {200, 1}, {300, 2}, {400, 7}};
+    RulerSpec reserved;
+    reserved.reserved = true;
+    p.rulers = {RulerSpec{}, tabs, reserved};
+    return p;
+}
+
+inline std::vector<NamedDeck> Decks() {
+    std::vector<NamedDeck> decks;
+
+    {  // Shapes of every form and fill, on a slide that shows its master.
+        PresentationSpec p = BaseDeck();
+        p.slides[0].showMasterObjects = true;
+        p.slides[0].body = ShapesBody;
+        p.mainMaster.body = [](StreamWriter& w) {
+            Line(w, 10, 10, 20, 20);
+            Style(w, StyleFields{});
+        };
+        decks.push_back({"shapes", p});
+    }
+    {  // Rich text on a turned shape, then a second slide with plain text.
+        PresentationSpec p = BaseDeck();
+        p.slides[0].body = TextBody;
+        SlideSpec second;
+        second.identifier = 257;
+        second.body = [](StreamWriter& w) {
+            TextFrameSpec t;
+            t.text = "plain";
+            TextContainer(w, t);
+        };
+        p.slides.push_back(second);
+        decks.push_back({"text", p});
+    }
+    {  // Double-byte text with a font of a double-byte character set.
+        PresentationSpec p = BaseDeck();
+        p.slides[0].body = [](StreamWriter& w) {
+            TextFrameSpec t;
+            t.text = "\x82\xa0\x82\xa2" "a\x82";
+            CharRunFields run;
+            run.count = 6;
+            run.fontIndex = 3;
+            t.charRuns = {run};
+            TextContainer(w, t);
+        };
+        decks.push_back({"double_byte", p});
+    }
+    {  // Pictures: a picture shape, a picture fill, and a picture-shape background.
+        PresentationSpec p = BaseDeck();
+        p.slides[0].style.fillKind = 7;
+        p.slides[0].followMasterBackground = false;
+        p.slides[0].body = [](StreamWriter& w) {
+            Crop(w, 0, 100, 0, 100);
+            PictureRef(w, 1);
+            PictureShapeBody(w);
+            ShapeFields s;
+            s.frame = Rect{0, 0, 400, 400};
+            Shape(w, s);
+            StyleFields fill;
+            fill.fillKind = 6;
+            fill.fillParam = 1;
+            Style(w, fill);
+            Shape(w, s);
+            Style(w, fill);
+        };
+        decks.push_back({"pictures", p});
+    }
+    {  // Master placeholders with header and footer texts, on three slides.
+        PresentationSpec p = BaseDeck();
+        p.mainMaster.body = MasterPlaceholders;
+        for (int i = 0; i < 3; ++i) {
+            SlideSpec s;
+            s.identifier = 256 + static_cast<uint32_t>(i);
+            s.showMasterObjects = true;
+            s.withHeaderFooter = true;
+            s.headerFooter = HeaderFooterFields{1, static_cast<uint8_t>(i == 0), 3, 1, 1, 0, 1};
+            s.dateText = "1 May 1996";
+            s.footerText = "footer text";
+            s.followMasterScheme = i != 1;
+            p.slides.push_back(s);
+        }
+        p.slides.erase(p.slides.begin());
+        decks.push_back({"placeholders", p});
+    }
+    {  // A slide on the second master, with a background of its own.
+        PresentationSpec p = BaseDeck();
+        p.slides[0].masterRef = 0x80000001;
+        p.slides[0].showMasterObjects = true;
+        p.secondMaster.style.fillKind = 5;
+        p.secondMaster.style.fillParam = 0x01000102;
+        p.secondMaster.body = [](StreamWriter& w) {
+            ShapeFields s;
+            s.frame = Rect{0, 0, 100, 100};
+            Shape(w, s);
+            Style(w, StyleFields{});
+        };
+        decks.push_back({"second_master", p});
+    }
+    {  // No slides: the master list is drawn as the only page.
+        PresentationSpec p = BaseDeck();
+        p.slideListAtomValue = 0;
+        p.withSecondMaster = false;
+        p.mainMaster.body = MasterPlaceholders;
+        decks.push_back({"empty_slide_list", p});
+    }
+    {  // The smallest whole presentation.
+        PresentationSpec p;
+        decks.push_back({"minimal", p});
+    }
+
+    // Every deck in the other byte order as well.
+    size_t little = decks.size();
+    for (size_t i = 0; i < little; ++i) {
+        NamedDeck big = decks[i];
+        big.name += "_be";
+        big.spec.order = Order::Big;
+        decks.push_back(big);
+    }
+    return decks;
+}
+
+// The properties of the compound seeds.
+inline PropertySpec SeedProperties() {
+    PropertySpec p;
+    p.title = "Plan";
+    p.subject = "Subject";
+    p.author = "Author";
+    p.keywords = "k1 k2";
+    p.comments = "comments";
+    p.template_ = "template";
+    p.lastAuthor = "Last";
+    p.revision = "7";
+    return p;
+}
+
+}  // namespace ppt7::seeds
