@@ -58,6 +58,13 @@ public:
     // A container (kind 0xFFFF): Begin writes the header, End patches its length.
     void Begin(uint32_t type, uint32_t instance = 0);
     void End();
+    // A whole container whose children `body` writes.
+    void Container(uint32_t type, const std::function<void(StreamWriter&)>& body, uint32_t instance = 0);
+    // Containers begun and not ended yet.
+    size_t OpenContainers() const { return open_.size(); }
+
+    // Overwrites a 32-bit value written earlier (stream byte order).
+    void Patch32(uint32_t position, uint32_t v);
 
     // Position of the next byte.
     uint32_t Tell() const { return size(); }
@@ -170,9 +177,11 @@ struct FontSpec {
     bool reserved = false;  // a 2018 slot instead of a font
 };
 struct RulerSpec {
-    std::vector<uint32_t> words = std::vector<uint32_t>(13, 0);  // word 13: the tab count
-    std::vector<std::pair<uint32_t, uint32_t>> tabs;             // position, stored kind
-    bool reserved = false;
+    // Word 13 is the tab count: when it is 0 and tabs are given, the number of
+    // tabs is written there. Missing words are written as 0.
+    std::vector<uint32_t> words = std::vector<uint32_t>(13, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> tabs;  // position, stored kind
+    bool reserved = false;  // a 2018 slot instead of a ruler
 };
 
 struct SlideSpec {
@@ -182,9 +191,12 @@ struct SlideSpec {
     std::vector<Colour> colours = std::vector<Colour>(8);
     ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
     StyleFields style;
-    bool withHeaderFooter = false;
+    // The header/footer container 4057 {4058, 4026 date text, 4026 header
+    // text}, and a third 4026 (the footer text) after it when footerText is
+    // not empty.
+    bool withHeaderFooter = true;
     HeaderFooterFields headerFooter;
-    std::string dateText, footerText;  // first and third header/footer texts
+    std::string dateText, headerText, footerText;
     // The slide's own drawing records after its leading records.
     std::function<void(StreamWriter&)> body;
 };
@@ -195,7 +207,14 @@ struct MasterSpec {
     StyleFields style;  // the master's own (background) style
     // The master's objects after its own style atom.
     std::function<void(StreamWriter&)> body;
+    ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
 };
+
+inline MasterSpec MasterWithId(uint32_t identifier) {
+    MasterSpec m;
+    m.identifier = identifier;
+    return m;
+}
 
 struct PresentationSpec {
     Order order = Order::Little;
@@ -205,7 +224,7 @@ struct PresentationSpec {
     std::vector<SlideSpec> slides = {SlideSpec{}};
     MasterSpec mainMaster;
     bool withSecondMaster = true;
-    MasterSpec secondMaster = MasterSpec{0x80000001};
+    MasterSpec secondMaster = MasterWithId(0x80000001);
     uint32_t slideListAtomValue = 1;  // 0: an empty slide list
 };
 

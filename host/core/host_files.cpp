@@ -1,0 +1,336 @@
+// File objects over memory, stdio files and compound files (libgsf): the
+// seven HostFile operations, the byte sources behind them and the factories.
+#include "host_files.h"
+
+#include <gsf/gsf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+namespace ppt7::host {
+
+// ----- Byte sources ---------------------------------------------------------
+
+// Random access to the bytes of one stream.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads exactly `count` bytes at `offset` (inside the size).
+    virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
+};
+
+namespace {
+
+constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void EnsureGsf() {
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+std::string TakeError(GError* err, const char* fallback) {
+    std::string text = err && err->message ? err->message : fallback;
+    if (err) g_error_free(err);
+    return text;
+}
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
+        if (count) std::memcpy(buffer, bytes_.data() + offset, count);
+        return true;
+    }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+class StdioSource final : public ByteSource {
+public:
+    StdioSource(std::FILE* f, uint64_t size) : file_(f), size_(size) {}
+    ~StdioSource() override { std::fclose(file_); }
+    uint64_t Size() const override { return size_; }
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        if (offset > size_ || count > size_ - offset) return false;
+        if (offset != at_) {
+            if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+            if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+            at_ = offset;
+        }
+        size_t got = std::fread(buffer, 1, count, file_);
+        at_ += got;
+        return got == count;
+    }
+
+private:
+    std::FILE* file_;
+    uint64_t size_;
+    uint64_t at_ = 0;
+};
+
+class GsfSource final : public ByteSource {
+public:
+    explicit GsfSource(GsfInput* input) : input_(input) {}
+    ~GsfSource() override { g_object_unref(input_); }
+    uint64_t Size() const override {
+        gsf_off_t s = gsf_input_size(input_);
+        return s < 0 ? 0 : static_cast<uint64_t>(s);
+    }
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        if (count == 0) return true;
+        if (gsf_input_seek(input_, static_cast<gsf_off_t>(offset), G_SEEK_SET)) return false;
+        return gsf_input_read(input_, count, static_cast<guint8*>(buffer)) != nullptr;
+    }
+
+private:
+    GsfInput* input_;
+};
+
+std::unique_ptr<StdioSource> OpenStdio(const std::string& path, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        SetError(error, "cannot open " + path + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    if (fseeko(f, 0, SEEK_END) != 0) {
+        std::fclose(f);
+        SetError(error, "cannot seek in " + path);
+        return nullptr;
+    }
+    off_t end = ftello(f);
+    if (end < 0 || fseeko(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        SetError(error, "cannot measure " + path);
+        return nullptr;
+    }
+    return std::make_unique<StdioSource>(f, static_cast<uint64_t>(end));
+}
+
+}  // namespace
+
+// The root storage of a compound file.
+struct FileObject::Storage {
+    GsfInfile* infile = nullptr;
+    ~Storage() {
+        if (infile) g_object_unref(infile);
+    }
+};
+
+// ----- The seven operations -------------------------------------------------
+
+struct FileObject::Ops {
+    static FileObject& Of(HostFile* file) { return *FromHostFile(file); }
+
+    static void Note(FileObject& f) {
+        if (f.closed) ++f.callsAfterClose;
+    }
+
+    static int32_t Close(HostFile* file) {
+        FileObject& f = Of(file);
+        ++f.calls.close;
+        f.closed = true;
+        return 0;
+    }
+
+    static int32_t Read(HostFile* file, void* buffer, uint32_t count, uint32_t* got) {
+        FileObject& f = Of(file);
+        ++f.calls.read;
+        Note(f);
+        if (got) *got = 0;
+        if (f.failRead || !got || (count && !buffer)) return -1;
+        uint32_t n = f.position_ >= f.size_ ? 0 : std::min(count, f.size_ - f.position_);
+        if (n && !f.source_->ReadAt(f.position_, buffer, n)) return -1;
+        f.position_ += n;
+        *got = n;
+        return 0;
+    }
+
+    static int32_t Seek(HostFile* file, uint32_t origin, uint32_t position) {
+        FileObject& f = Of(file);
+        ++f.calls.seek;
+        Note(f);
+        if (f.failSeek || origin != 0) return -1;
+        f.position_ = position;  // past the end is allowed; reads there give 0 bytes
+        return 0;
+    }
+
+    static int32_t Tell(HostFile* file, uint32_t* position) {
+        FileObject& f = Of(file);
+        ++f.calls.tell;
+        Note(f);
+        if (!position) return -1;
+        *position = f.position_;
+        return 0;
+    }
+
+    static int32_t GetInfo(HostFile* file, uint32_t item, void* /*out*/) {
+        FileObject& f = Of(file);
+        ++f.calls.getInfo;
+        Note(f);
+        if (item == KX_FILE_INFO_COMPOUND) return f.compound() ? 0 : 1;
+        return -1;
+    }
+
+    static int32_t Open(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag) {
+        if (!out || !request || !request->parent) return -1;
+        *out = nullptr;
+        FileObject& f = Of(request->parent);
+        ++f.calls.open;
+        Note(f);
+        std::string name(request->name, strnlen(request->name, sizeof request->name));
+        OpenCall call{name, kind, flag, false};
+        FileObject* child = nullptr;
+        bool refused = f.failOpen ||
+                       std::find(f.failOpenNames.begin(), f.failOpenNames.end(), name) != f.failOpenNames.end();
+        if (!refused) child = f.OpenChild(name);
+        call.succeeded = child != nullptr;
+        f.openCalls.push_back(std::move(call));
+        if (!child) return -1;
+        *out = child->file();
+        return 0;
+    }
+};
+
+// ----- FileObject -----------------------------------------------------------
+
+FileObject::FileObject(std::string name, std::unique_ptr<ByteSource> source, std::unique_ptr<Storage> storage)
+    : name_(std::move(name)), source_(std::move(source)), storage_(std::move(storage)) {
+    slot_.ops = HostFile{&Ops::Close, &Ops::Read, nullptr, &Ops::Seek, &Ops::Tell, &Ops::GetInfo, &Ops::Open};
+    slot_.owner = this;
+    uint64_t s = source_->Size();
+    size_ = static_cast<uint32_t>(std::min<uint64_t>(s, std::numeric_limits<uint32_t>::max()));
+}
+
+FileObject::~FileObject() {
+    children_.clear();  // the children's gsf streams go before the storage they came from
+}
+
+FileObject* FileObject::FromHostFile(HostFile* file) {
+    return file ? reinterpret_cast<Slot*>(file)->owner : nullptr;
+}
+
+FileObject* FileObject::child(const std::string& name) const {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+        if ((*it)->name() == name) return it->get();
+    return nullptr;
+}
+
+int FileObject::openChildren() const {
+    return static_cast<int>(std::count_if(children_.begin(), children_.end(),
+                                          [](const auto& c) { return !c->closed; }));
+}
+
+FileObject* FileObject::OpenChild(const std::string& name) {
+    if (!storage_ || !storage_->infile) return nullptr;
+    GsfInput* input = gsf_infile_child_by_name(storage_->infile, name.c_str());
+    if (!input) return nullptr;
+    // A storage (directory) inside the file is not a stream.
+    if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0) {
+        g_object_unref(input);
+        return nullptr;
+    }
+    children_.push_back(std::make_unique<FileObject>(name, std::make_unique<GsfSource>(input), nullptr));
+    return children_.back().get();
+}
+
+bool FileObject::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {
+    if (offset > size_ || count > size_ - offset) return false;
+    return source_->ReadAt(offset, buffer, count);
+}
+
+// ----- Factories ------------------------------------------------------------
+
+bool HasCompoundSignature(const uint8_t* bytes, size_t count) {
+    return count >= sizeof kCompoundSignature && std::memcmp(bytes, kCompoundSignature, sizeof kCompoundSignature) == 0;
+}
+
+std::unique_ptr<FileObject> OpenMemory(std::vector<uint8_t> bytes, std::string name) {
+    return std::make_unique<FileObject>(std::move(name), std::make_unique<MemorySource>(std::move(bytes)), nullptr);
+}
+
+std::unique_ptr<FileObject> OpenPlainFile(const std::string& path, std::string* error) {
+    auto source = OpenStdio(path, error);
+    if (!source) return nullptr;
+    return std::make_unique<FileObject>(path, std::move(source), nullptr);
+}
+
+namespace {
+
+// Opens the root storage of a compound file over `input` (taking it).
+std::unique_ptr<FileObject::Storage> OpenStorage(GsfInput* input, std::string* error) {
+    GError* err = nullptr;
+    GsfInfile* infile = gsf_infile_msole_new(input, &err);
+    g_object_unref(input);  // the infile keeps its own reference
+    if (!infile) {
+        SetError(error, TakeError(err, "not a compound file"));
+        return nullptr;
+    }
+    if (err) g_error_free(err);
+    auto storage = std::make_unique<FileObject::Storage>();
+    storage->infile = infile;
+    return storage;
+}
+
+}  // namespace
+
+std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error) {
+    EnsureGsf();
+    if (!HasCompoundSignature(bytes.data(), bytes.size())) {
+        SetError(error, "not a compound file");
+        return nullptr;
+    }
+    auto source = std::make_unique<MemorySource>(std::move(bytes));
+    // The memory input reads the source's bytes in place; the source outlives
+    // the storage because the file object destroys its storage first.
+    const auto& held = source->bytes();
+    GsfInput* input = gsf_input_memory_new(held.data(), static_cast<gsf_off_t>(held.size()), FALSE);
+    if (!input) {
+        SetError(error, "cannot read the bytes");
+        return nullptr;
+    }
+    auto storage = OpenStorage(input, error);
+    if (!storage) return nullptr;
+    return std::make_unique<FileObject>("memory", std::move(source), std::move(storage));
+}
+
+std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error) {
+    EnsureGsf();
+    auto source = OpenStdio(path, error);
+    if (!source) return nullptr;
+    GError* err = nullptr;
+    GsfInput* input = gsf_input_stdio_new(path.c_str(), &err);
+    if (!input) {
+        SetError(error, TakeError(err, "cannot open the file"));
+        return nullptr;
+    }
+    if (err) g_error_free(err);
+    auto storage = OpenStorage(input, error);
+    if (!storage) return nullptr;
+    return std::make_unique<FileObject>(path, std::move(source), std::move(storage));
+}
+
+std::unique_ptr<FileObject> OpenPath(const std::string& path, std::string* error) {
+    auto plain = OpenPlainFile(path, error);
+    if (!plain) return nullptr;
+    uint8_t head[sizeof kCompoundSignature] = {};
+    if (plain->size() >= sizeof head && plain->ReadAt(0, head, sizeof head) &&
+        HasCompoundSignature(head, sizeof head))
+        return OpenCompoundFile(path, error);
+    return plain;
+}
+
+}  // namespace ppt7::host

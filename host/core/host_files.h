@@ -1,0 +1,127 @@
+// File objects: the HostFile implementations a host hands to the filter.
+//
+// Three kinds, all read-only byte streams with a 32-bit position:
+//  - over bytes in memory (OpenMemory);
+//  - over a plain file on disk, read with stdio (OpenPlainFile);
+//  - over an OLE compound file, in memory or on disk, read through libgsf
+//    (OpenCompound, OpenCompoundFile). Its get-information operation answers
+//    0 for item 4, and its open operation opens a child stream of the root
+//    storage by the name in the KxOpenRequest. The child is a new file object
+//    owned by its parent; the filter closes it through its close operation.
+//    Read directly, a compound file gives its raw bytes.
+// OpenPath picks the kind by the file's first eight bytes.
+//
+// Every object counts the operations called on it and can be told to fail
+// its reads, seeks or opens, so that the callers' handling of such failures
+// can be exercised. Closing an object through its close operation only marks
+// it closed; the object, and its children, live until it is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ppt7/filter.h"
+
+namespace ppt7::host {
+
+// Operations called on a file object, by operation.
+struct FileCalls {
+    int close = 0, read = 0, seek = 0, tell = 0, getInfo = 0, open = 0;
+    int total() const { return close + read + seek + tell + getInfo + open; }
+};
+
+// One call of the open operation, as the caller made it.
+struct OpenCall {
+    std::string name;
+    uint32_t kind = 0;
+    uint32_t flag = 0;
+    bool succeeded = false;
+};
+
+class ByteSource;
+
+class FileObject {
+public:
+    FileObject(const FileObject&) = delete;
+    FileObject& operator=(const FileObject&) = delete;
+    virtual ~FileObject();
+
+    // The HostFile to hand to the filter; valid for the object's life.
+    HostFile* file() { return &slot_.ops; }
+    // The object behind a HostFile that file() gave out.
+    static FileObject* FromHostFile(HostFile* file);
+
+    bool compound() const { return storage_ != nullptr; }
+    // Bytes the stream holds, at most 0xFFFFFFFF (positions are 32-bit).
+    uint32_t size() const { return size_; }
+    uint32_t position() const { return position_; }
+    // A stream name: the child's name, or the path / "memory" for a root.
+    const std::string& name() const { return name_; }
+
+    // What has been done to the object.
+    FileCalls calls;
+    bool closed = false;    // the close operation was called
+    int callsAfterClose = 0;  // operations other than close called after it
+    std::vector<OpenCall> openCalls;
+
+    // Failures to inject.
+    bool failRead = false;  // every read fails (result -1, 0 bytes)
+    bool failSeek = false;  // every seek fails (result -1, position kept)
+    bool failOpen = false;  // every open of a child stream fails
+    std::vector<std::string> failOpenNames;  // opens of these names fail
+
+    // Child streams opened through this object, in the order opened.
+    const std::vector<std::unique_ptr<FileObject>>& children() const { return children_; }
+    // The last child opened with this name, or null.
+    FileObject* child(const std::string& name) const;
+    // Children opened and not closed yet.
+    int openChildren() const;
+
+    // Opens a child stream directly (what the open operation does); null
+    // when this is not a compound file or it has no such stream.
+    FileObject* OpenChild(const std::string& name);
+
+    // Reads `count` bytes at `offset` without moving the position or
+    // counting a call (for hosts that read picture data themselves).
+    bool ReadAt(uint32_t offset, void* buffer, uint32_t count) const;
+
+    // For the factories below.
+    struct Storage;
+    FileObject(std::string name, std::unique_ptr<ByteSource> source, std::unique_ptr<Storage> storage);
+
+private:
+    // A HostFile followed by its owner: the operations find the object from
+    // the HostFile pointer they are given (HostFile is the first member of a
+    // standard-layout struct, so the two addresses are the same).
+    struct Slot {
+        HostFile ops;
+        FileObject* owner;
+    };
+    struct Ops;
+    friend struct Ops;
+
+    Slot slot_;
+    std::string name_;
+    std::unique_ptr<ByteSource> source_;
+    std::unique_ptr<Storage> storage_;
+    uint32_t size_ = 0;
+    uint32_t position_ = 0;
+    std::vector<std::unique_ptr<FileObject>> children_;
+};
+
+// The eight bytes that begin every OLE compound file.
+bool HasCompoundSignature(const uint8_t* bytes, size_t count);
+
+std::unique_ptr<FileObject> OpenMemory(std::vector<uint8_t> bytes, std::string name = "memory");
+// Null when the file cannot be opened (the reason goes to *error).
+std::unique_ptr<FileObject> OpenPlainFile(const std::string& path, std::string* error = nullptr);
+// Null when the bytes are not a compound file libgsf can read.
+std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error = nullptr);
+std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error = nullptr);
+// A compound file when the file begins with the compound signature, else a
+// plain file; null when it cannot be opened.
+std::unique_ptr<FileObject> OpenPath(const std::string& path, std::string* error = nullptr);
+
+}  // namespace ppt7::host
