@@ -2,7 +2,8 @@
 //
 // A cursor reads a record's payload in pieces of at most 1024 bytes into one
 // growing block. Its values are little-endian whatever the stream's byte
-// order; a value past the end of the payload reads as 0.
+// order; a byte past the end of the payload reads as 0, and nothing is ever
+// read outside the block.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 
 namespace ppt7 {
 
+constexpr uint32_t kPayloadPiece = 1024;
+
+// A character run as decoded from its 44 payload bytes.
 struct CharRun {
     uint16_t count;
     uint16_t size;
@@ -22,6 +26,7 @@ struct CharRun {
     uint32_t code64Value;
 };
 
+// A paragraph run as decoded from its 72 payload bytes.
 struct ParaRun {
     uint16_t count;
     uint8_t bulletOn;
@@ -43,19 +48,28 @@ struct ParaRun {
     uint8_t unusedBytes[4];
 };
 
+// What DecodeRun decodes.
+enum RunKind : int { RUN_CHARACTER = 0, RUN_CHAR_RUN = 1, RUN_PARA_RUN = 2 };
+
 // Sets up the cursor over `length` bytes and loads the first piece. The
-// payload starts at the stream's position, except for the text (which 0)
-// in modes 2 and 4 (at hfText1Pos / hfText3Pos). False when memory for the
-// block cannot be had.
+// payload starts at the stream's position, except for the text
+// (PAYLOAD_TEXT) in modes 2 and 4, which starts at hfText1Pos / hfText3Pos.
+// A block the cursor still held is freed first. False when memory for the
+// block cannot be had; the cursor is then empty (block 0).
 bool PayloadOpen(PayloadCursor* cursor, uint32_t length, int which, int mode, ProcBlock* proc);
 
-// A value of width 1, 2 or 4 bytes; width 16 passes over 16 bytes and gives 0.
+// A value of width 1, 2 or 4 bytes; width 16 passes over 16 bytes and gives
+// 0. Loads at most one further piece when the loaded bytes run short.
 uint32_t PayloadGet(int width, PayloadCursor* cursor, ProcBlock* proc);
 
-// kind 0: one byte into *(uint8_t*)out; 1: a CharRun; 2: a ParaRun.
+// True when every byte of the payload has been taken.
+inline bool PayloadExhausted(const PayloadCursor* cursor) { return cursor->unread == 0 && cursor->toLoad == 0; }
+
+// RUN_CHARACTER: one byte into *(uint8_t*)out; RUN_CHAR_RUN: a CharRun;
+// RUN_PARA_RUN: a ParaRun; any other kind does nothing. The mode is not used.
 void DecodeRun(void* out, int kind, PayloadCursor* cursor, int mode, ProcBlock* proc);
 
-// Frees the cursor's block.
+// Frees the cursor's block and empties the cursor.
 void PayloadClose(PayloadCursor* cursor);
 
 }  // namespace ppt7

@@ -1,0 +1,156 @@
+// Payload cursors: a record's payload loaded piece by piece into one growing
+// block, and the characters and style runs decoded from it.
+#include "text/payload.h"
+
+#include <cstring>
+
+#include "input/record_reader.h"
+
+namespace ppt7 {
+namespace {
+
+// Copies `count` bytes of the stream into `out`: straight from the window
+// while it lasts, byte by byte through the fill otherwise. A byte past the
+// end of the data is stored as 0xFF (-1 in a byte).
+void ReadStreamBytes(ReadBuffer* reader, uint8_t* out, uint32_t count) {
+    while (count > 0) {
+        if (reader->remaining > 0) {
+            uint32_t take = static_cast<uint32_t>(reader->remaining);
+            if (take > count) take = count;
+            std::memcpy(out, reader->cursor, take);
+            reader->cursor += take;
+            reader->remaining = static_cast<int16_t>(reader->remaining - static_cast<int16_t>(take));
+            out += take;
+            count -= take;
+        } else {
+            *out++ = static_cast<uint8_t>(ReadByte(reader));
+            --count;
+        }
+    }
+}
+
+// Fills the last `piece` bytes of the cursor's block from the stream.
+void FillPiece(PayloadCursor* cursor, uint32_t piece, ProcBlock* proc) {
+    if (piece == 0) return;
+    const MemHandle block = cursor->block;
+    uint8_t* bytes = static_cast<uint8_t*>(MemLock(block));
+    ReadStreamBytes(StreamReader(proc), bytes + (cursor->loaded - piece), piece);
+    MemUnlock(block);
+}
+
+// Loads the next piece (at most 1024 bytes). When the block cannot grow, the
+// rest of the payload is given up: it reads as 0 like bytes past its end.
+void LoadPiece(PayloadCursor* cursor, ProcBlock* proc) {
+    uint32_t piece = cursor->toLoad < kPayloadPiece ? cursor->toLoad : kPayloadPiece;
+    if (piece == 0) return;
+    const uint32_t loaded = cursor->loaded;
+    if (MemReAlloc(cursor->block, loaded + piece, MEM_MOVABLE) == 0) {
+        cursor->toLoad = 0;
+        return;
+    }
+    SeekStream(proc, cursor->start + loaded);
+    cursor->unread = cursor->unread + piece;
+    cursor->loaded = loaded + piece;
+    cursor->toLoad = cursor->toLoad - piece;
+    FillPiece(cursor, piece, proc);
+}
+
+}  // namespace
+
+bool PayloadOpen(PayloadCursor* cursor, uint32_t length, int which, int mode, ProcBlock* proc) {
+    PayloadClose(cursor);
+    const uint32_t piece = length < kPayloadPiece ? length : kPayloadPiece;
+
+    uint32_t start = TellStream(proc);
+    if (which == PAYLOAD_TEXT && (mode == 2 || mode == 4)) {
+        start = mode == 2 ? proc->data.save.hfText1Pos : proc->data.save.hfText3Pos;
+        SeekStream(proc, start);
+    }
+
+    const MemHandle block = MemAlloc(MEM_MOVABLE, piece);
+    if (block == 0) return false;
+    cursor->start = start;
+    cursor->loaded = piece;
+    cursor->unread = piece;
+    cursor->toLoad = length - piece;
+    cursor->block = block;
+    FillPiece(cursor, piece, proc);
+    return true;
+}
+
+uint32_t PayloadGet(int width, PayloadCursor* cursor, ProcBlock* proc) {
+    const uint32_t want = static_cast<uint32_t>(width);
+    if (cursor->unread < want) LoadPiece(cursor, proc);
+
+    // The bytes that the block holds for this value; any beyond them (past
+    // the end of the payload) count as 0.
+    const uint32_t unread = cursor->unread;
+    const uint32_t have = unread < want ? unread : want;
+    cursor->unread = unread - have;
+    if (width != 1 && width != 2 && width != 4) return 0;
+    if (have == 0) return 0;
+
+    const MemHandle block = cursor->block;
+    const uint8_t* bytes = static_cast<const uint8_t*>(MemLock(block)) + (cursor->loaded - unread);
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < have; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    MemUnlock(block);
+    return value;
+}
+
+void DecodeRun(void* out, int kind, PayloadCursor* cursor, int, ProcBlock* proc) {
+    auto get = [cursor, proc](int width) { return PayloadGet(width, cursor, proc); };
+    switch (kind) {
+        case RUN_CHARACTER: *static_cast<uint8_t*>(out) = static_cast<uint8_t>(get(1)); return;
+        case RUN_CHAR_RUN: {
+            CharRun& r = *static_cast<CharRun*>(out);
+            r.count = static_cast<uint16_t>(get(4));
+            get(16);
+            r.fontIndex = static_cast<int16_t>(get(2));
+            r.fontRef = static_cast<int16_t>(get(2));
+            r.size = static_cast<uint16_t>(get(4));
+            r.styleBits = static_cast<uint16_t>(get(2));
+            r.colour = get(4);
+            get(2);
+            r.charOffset = static_cast<int32_t>(get(4));
+            r.code64Value = get(4);
+            return;
+        }
+        case RUN_PARA_RUN: {
+            ParaRun& r = *static_cast<ParaRun*>(out);
+            r.count = static_cast<uint16_t>(get(4));
+            get(16);
+            const uint32_t bits = get(1);
+            r.bulletOn = static_cast<uint8_t>(bits & 3);
+            r.bulletFontGiven = static_cast<uint8_t>((bits >> 2) & 3);
+            r.bulletColourGiven = static_cast<uint8_t>((bits >> 4) & 3);
+            r.bulletSizeGiven = static_cast<uint8_t>(bits >> 6);
+            get(1);
+            r.bulletColour = get(4);
+            r.bulletChar = static_cast<uint8_t>(get(1));
+            get(1);
+            r.bulletFontIndex = static_cast<int16_t>(get(2));
+            r.bulletFontRef = static_cast<int16_t>(get(2));
+            r.bulletSize = get(4);
+            r.unused1 = get(4);
+            r.unused2 = get(4);
+            r.indentLevel = get(4);
+            r.alignment = static_cast<uint8_t>(get(4));
+            r.lineSpacing = static_cast<int32_t>(get(4));
+            r.spaceBefore = static_cast<int32_t>(get(4));
+            r.spaceAfter = static_cast<int32_t>(get(4));
+            r.unused3 = get(4);
+            for (uint8_t& b : r.unusedBytes) b = static_cast<uint8_t>(get(1));
+            return;
+        }
+        default: return;
+    }
+}
+
+void PayloadClose(PayloadCursor* cursor) {
+    const MemHandle block = cursor->block;
+    if (block != 0) MemFree(block);
+    *cursor = PayloadCursor{};
+}
+
+}  // namespace ppt7
