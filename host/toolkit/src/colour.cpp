@@ -21,8 +21,7 @@ Colour ResolveColour(uint32_t host, const Palette& palette) {
             c.rgb = Rgb{static_cast<uint8_t>(host & 0xFF), static_cast<uint8_t>((host >> 8) & 0xFF),
                         static_cast<uint8_t>((host >> 16) & 0xFF)};
             break;
-        default:
-            break;
+        default: break;
     }
     return c;
 }

@@ -92,7 +92,8 @@ std::unique_ptr<Document> Document::FromBytes(std::vector<uint8_t> bytes, const 
     if (HasCompoundSignature(bytes.data(), bytes.size())) {
         std::string why;
         root = OpenCompound(std::move(bytes), &why);
-        if (!root) throw Error(ErrorKind::NotPresentation, name, "not a presentation: a damaged compound file (" + why + ")");
+        if (!root)
+            throw Error(ErrorKind::NotPresentation, name, "not a presentation: a damaged compound file (" + why + ")");
     } else {
         root = OpenMemory(std::move(bytes), name);
     }

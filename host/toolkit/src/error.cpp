@@ -23,7 +23,10 @@ std::string Compose(const std::string& file, const std::string& what) {
 }  // namespace
 
 Error::Error(ErrorKind kind, std::string file, const std::string& what, std::optional<uint32_t> position)
-    : std::runtime_error(Compose(file, what)), kind_(kind), file_(std::move(file)), detail_(what),
+    : std::runtime_error(Compose(file, what)),
+      kind_(kind),
+      file_(std::move(file)),
+      detail_(what),
       position_(position) {}
 
 }  // namespace ppt7::host

@@ -56,7 +56,8 @@ PictureType SniffPicture(const uint8_t* data, size_t size) {
     if (StartsWith(data, size, "\xFF\xD8\xFF", 3)) return {"jpeg", "jpg", false};
     if (StartsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) return {"png", "png", false};
     if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return {"gif", "gif", false};
-    if (StartsWith(data, size, "BM", 2) && size >= 18 && IsDibHeader(data + 14, size - 14)) return {"bmp", "bmp", false};
+    if (StartsWith(data, size, "BM", 2) && size >= 18 && IsDibHeader(data + 14, size - 14))
+        return {"bmp", "bmp", false};
     if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)) return {"tiff", "tif", false};
     if (IsDibHeader(data, size)) return {"dib", "bmp", false};
     if (IsPictAt(data, size, 0) || IsPictAt(data, size, 512)) return {"pict", "pct", false};
@@ -75,8 +76,10 @@ std::vector<uint8_t> PictureFileBytes(const PictureType& type, std::vector<uint8
         uint16_t bits = LE16(h + 14);
         uint32_t compression = data.size() >= 20 ? LE32(h + 16) : 0;
         uint32_t used = data.size() >= 36 ? LE32(h + 32) : 0;
-        if (bits <= 8) table = 4ull * (used != 0 ? used : (1u << bits));
-        else if (used != 0) table = 4ull * used;
+        if (bits <= 8)
+            table = 4ull * (used != 0 ? used : (1u << bits));
+        else if (used != 0)
+            table = 4ull * used;
         if (headerSize == 40 && (compression == 3 || compression == 6)) table += compression == 3 ? 12 : 16;
     }
     uint64_t offset = 14 + static_cast<uint64_t>(headerSize) + table;

@@ -87,6 +87,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     r.InstallRoutines();
     int16_t status = r.library->streamOpen()(file, 0, 0, &r.info, r.proc);
     r.open = true;
+    r.RethrowFailure();
     if (status == KX_ERR_NO_STREAM)
         throw Error(ErrorKind::NoPresentationStream, name,
                     "no presentation stream: the compound file has no readable \"PowerPoint Document\"");
@@ -100,9 +101,10 @@ void Reader::BeginSection() {
     ReaderImpl& r = *impl_;
     if (!r.open || r.ended || !r.atSectionStart) return;
     int16_t status = r.library->streamSection()(r.file, r.proc);
+    r.RethrowFailure();
     r.FlushText();
-    if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data at the start of slide " +
-                                                     std::to_string(r.sectionIndex + 1));
+    if (r.aborted || status != KX_OK)
+        r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
     r.atSectionStart = false;
 }
 
@@ -113,12 +115,12 @@ Stop Reader::Read() {
     if (r.atSectionStart) BeginSection();
     r.lastBreak.reset();
     int16_t status = r.library->streamRead()(r.file, r.proc);
+    r.RethrowFailure();
     r.FlushText();
     if (r.picture && !r.pictureTagOpen) r.FlushPicture();
-    if (r.aborted || status != KX_OK)
-        r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
-    if (!r.lastBreak) r.ThrowDamaged("the filter stopped without a break in slide " +
-                                     std::to_string(r.sectionIndex + 1));
+    if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
+    if (!r.lastBreak)
+        r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
@@ -174,13 +176,19 @@ void Reader::Restore(const SavePoint& point) {
 
 // ----- ReaderImpl: state and helpers -------------------------------------
 
-ReaderImpl::ReaderImpl(std::shared_ptr<const FilterLibrary> lib, EventSink& s)
-    : library(std::move(lib)), sink(s) {}
+ReaderImpl::ReaderImpl(std::shared_ptr<const FilterLibrary> lib, EventSink& s) : library(std::move(lib)), sink(s) {}
 
 void ReaderImpl::Emit(Event event) {
     FlushText();
     if (picture && !pictureTagOpen) FlushPicture();
     sink.OnEvent(event);
+}
+
+void ReaderImpl::RethrowFailure() {
+    if (!failure) return;
+    std::exception_ptr f = failure;
+    failure = nullptr;
+    std::rethrow_exception(f);
 }
 
 void ReaderImpl::FlushText() {
@@ -316,8 +324,7 @@ void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
             if (need(24)) return Emit(RoundRectItem{RectAt(data), I32(data, 4), I32(data, 5)});
             break;
         case KX_ITEM_LINE:
-            if (need(16))
-                return Emit(LineItem{Point{I32(data, 0), I32(data, 1)}, Point{I32(data, 2), I32(data, 3)}});
+            if (need(16)) return Emit(LineItem{Point{I32(data, 0), I32(data, 1)}, Point{I32(data, 2), I32(data, 3)}});
             break;
         case KX_ITEM_ARC:
         case KX_ITEM_ARC_NEGATIVE:
@@ -351,8 +358,8 @@ void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
             break;
         case KX_ITEM_TURNED_FRAME_BEGIN:
             if (need(64))
-                return Emit(TurnedFrameBegin{RectAt(data, 1),
-                                             ToTransform(Copy<TransformEntry>(static_cast<const uint8_t*>(data) + 24))});
+                return Emit(TurnedFrameBegin{
+                    RectAt(data, 1), ToTransform(Copy<TransformEntry>(static_cast<const uint8_t*>(data) + 24))});
             break;
         case KX_ITEM_TURNED_FRAME_END: return Emit(TurnedFrameEnd{});
         case KX_ITEM_TEXT_FRAME_BEGIN:
@@ -394,7 +401,8 @@ void ReaderImpl::DrawAttr(uint32_t code, uint16_t size, const void* data) {
             break;
         case KX_ATTR_TEXT_COLOUR:
         case KX_ATTR_BK_COLOUR:
-            if (need(4)) return Emit(ColourAttrEvent{code, ResolveColour(static_cast<uint32_t>(I32(data, 0)), palette)});
+            if (need(4))
+                return Emit(ColourAttrEvent{code, ResolveColour(static_cast<uint32_t>(I32(data, 0)), palette)});
             break;
         case KX_ATTR_TRANSFORM:
             if (need(4)) {

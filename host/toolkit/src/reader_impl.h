@@ -2,6 +2,7 @@
 // the handlers of the output routines, which turn each call into events.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct ReaderImpl {
     void InstallRoutines();
 
     void Emit(Event event);
+    void RethrowFailure();
     void FlushText();
     void FlushPicture();
     [[noreturn]] void ThrowDamaged(const std::string& what);
@@ -51,6 +53,9 @@ struct ReaderImpl {
     std::shared_ptr<const FilterLibrary> library;
     EventSink& sink;
     CallObserver* observer = nullptr;
+    // What a handler threw while the filter was calling; rethrown once the
+    // entry point has returned.
+    std::exception_ptr failure;
     std::function<std::optional<uint32_t>()> fallback;
     TextDecoder decoder;
 

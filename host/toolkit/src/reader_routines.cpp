@@ -18,84 +18,114 @@ uintptr_t Word(T v) {
 }
 
 struct R {
-    // The Reader of user word 1, after it showed the call to its observer.
-    template <typename... A>
-    static ReaderImpl& Enter(uintptr_t user, int routine, A... args) {
+    // Hands the call to the Reader of user word 1, then shows it to the
+    // observer. Nothing may be thrown back into the filter: a failure is
+    // kept and rethrown by the Reader when the entry point has returned, and
+    // until then every call is passed over (breaks answer "stop").
+    template <typename Result, typename Handle, typename... A>
+    static Result Call(uintptr_t user, int routine, Result stopped, Handle&& handle, A... args) {
         ReaderImpl& r = *reinterpret_cast<ReaderImpl*>(user);
-        if (r.observer != nullptr) {
-            uintptr_t values[] = {0, Word(args)...};
-            r.observer->OnCall(routine, values + 1, static_cast<int>(sizeof...(A)));
+        if (r.failure) return stopped;
+        try {
+            Result result = handle(r);
+            if (r.observer != nullptr) {
+                uintptr_t values[] = {0, Word(args)...};
+                r.observer->OnCall(routine, values + 1, static_cast<int>(sizeof...(A)));
+            }
+            return result;
+        } catch (...) {
+            r.failure = std::current_exception();
+            return stopped;
         }
-        return r;
     }
 };
+
+// For routines without a result.
+struct None {};
+template <typename Handle>
+auto Void(Handle&& handle) {
+    return [handle](ReaderImpl& r) {
+        handle(r);
+        return None{};
+    };
+}
 
 extern "C" {
 
 static void CharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_CHAR_OUT, code).CharOut(code);
+    R::Call(u1, SO_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.CharOut(code); }), code);
 }
 static void SpecialCharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_SPECIAL_CHAR_OUT, code).SpecialCharOut(code);
+    R::Call(u1, SO_SPECIAL_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.SpecialCharOut(code); }), code);
 }
 static void TabStopRoutine(const TabStopInfo* stop, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_TAB_STOP, stop).TabStop(stop);
+    R::Call(u1, SO_TAB_STOP, None{}, Void([&](ReaderImpl& r) { r.TabStop(stop); }), stop);
 }
 static int16_t BreakOutRoutine(uint32_t code, uint32_t zero, uintptr_t u1, uintptr_t) {
-    return R::Enter(u1, SO_BREAK_OUT, code, zero).BreakOut(code);
+    return R::Call(
+        u1, SO_BREAK_OUT, int16_t{1}, [&](ReaderImpl& r) { return r.BreakOut(code); }, code, zero);
 }
 static void SectionKindRoutine(uint32_t kind, uint32_t z1, uint32_t z2, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_SECTION_KIND, kind, z1, z2).SectionKind();
+    R::Call(u1, SO_SECTION_KIND, None{}, Void([&](ReaderImpl& r) { r.SectionKind(); }), kind, z1, z2);
 }
-static void AbortRoutine(uint32_t code, uintptr_t u1, uintptr_t) { R::Enter(u1, SO_ABORT, code).Abort(); }
-static void PaletteBeginRoutine(uintptr_t u1, uintptr_t) { R::Enter(u1, SO_PALETTE_BEGIN).PaletteBegin(); }
+static void AbortRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
+    R::Call(u1, SO_ABORT, None{}, Void([&](ReaderImpl& r) { r.Abort(); }), code);
+}
+static void PaletteBeginRoutine(uintptr_t u1, uintptr_t) {
+    R::Call(u1, SO_PALETTE_BEGIN, None{}, Void([&](ReaderImpl& r) { r.PaletteBegin(); }));
+}
 static void PaletteEntryRoutine(uint32_t red, uint32_t green, uint32_t blue, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_PALETTE_ENTRY, red, green, blue).PaletteEntry(red, green, blue);
+    R::Call(u1, SO_PALETTE_ENTRY, None{}, Void([&](ReaderImpl& r) { r.PaletteEntry(red, green, blue); }), red, green,
+            blue);
 }
-static void PaletteEndRoutine(uintptr_t u1, uintptr_t) { R::Enter(u1, SO_PALETTE_END).PaletteEnd(); }
+static void PaletteEndRoutine(uintptr_t u1, uintptr_t) {
+    R::Call(u1, SO_PALETTE_END, None{}, Void([&](ReaderImpl& r) { r.PaletteEnd(); }));
+}
 static void FontNameRoutine(uint32_t one, const char* name, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_FONT_NAME, one, name).FontName(name);
+    R::Call(u1, SO_FONT_NAME, None{}, Void([&](ReaderImpl& r) { r.FontName(name); }), one, name);
 }
 static void DrawingHeaderRoutine(const DrawingHeader* header, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_DRAWING_HEADER, header).DrawingHeaderOut(header);
+    R::Call(u1, SO_DRAWING_HEADER, None{}, Void([&](ReaderImpl& r) { r.DrawingHeaderOut(header); }), header);
 }
 static void DrawObjectRoutine(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_DRAW_OBJECT, code, size, data).DrawObject(code, size, data);
+    R::Call(u1, SO_DRAW_OBJECT, None{}, Void([&](ReaderImpl& r) { r.DrawObject(code, size, data); }), code, size, data);
 }
 static void DrawAttrRoutine(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_DRAW_ATTR, code, size, data).DrawAttr(code, size, data);
+    R::Call(u1, SO_DRAW_ATTR, None{}, Void([&](ReaderImpl& r) { r.DrawAttr(code, size, data); }), code, size, data);
 }
 static void GraphicObjectRoutine(const GraphicDescriptor* descriptor, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_GRAPHIC_OBJECT, descriptor).GraphicObject(descriptor);
+    R::Call(u1, SO_GRAPHIC_OBJECT, None{}, Void([&](ReaderImpl& r) { r.GraphicObject(descriptor); }), descriptor);
 }
 static void TagOpenRoutine(uint32_t kind, uint32_t id, const void* data, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_TAG_OPEN, kind, id, data).TagOpen(kind, id, data);
+    R::Call(u1, SO_TAG_OPEN, None{}, Void([&](ReaderImpl& r) { r.TagOpen(kind, id, data); }), kind, id, data);
 }
 static void TagCloseRoutine(uint32_t kind, uint32_t id, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_TAG_CLOSE, kind, id).TagClose(kind, id);
+    R::Call(u1, SO_TAG_CLOSE, None{}, Void([&](ReaderImpl& r) { r.TagClose(kind, id); }), kind, id);
 }
 static void BulletRoutine(uint32_t ten, uint32_t zero, const BulletInfo* bullet, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_BULLET, ten, zero, bullet).Bullet(bullet);
+    R::Call(u1, SO_BULLET, None{}, Void([&](ReaderImpl& r) { r.Bullet(bullet); }), ten, zero, bullet);
 }
 static void GraphicPlacementRoutine(uint32_t zero, uint32_t tag, const GraphicPlacement* placement, uintptr_t u1,
                                     uintptr_t) {
-    R::Enter(u1, SO_GRAPHIC_PLACEMENT, zero, tag, placement).GraphicPlacementOut(tag, placement);
+    R::Call(u1, SO_GRAPHIC_PLACEMENT, None{}, Void([&](ReaderImpl& r) { r.GraphicPlacementOut(tag, placement); }), zero,
+            tag, placement);
 }
 static void TextColourRoutine(uint32_t zero, uint32_t colour, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_TEXT_COLOUR, zero, colour).TextColour(colour);
+    R::Call(u1, SO_TEXT_COLOUR, None{}, Void([&](ReaderImpl& r) { r.TextColour(colour); }), zero, colour);
 }
 static void CharSetRoutine(uint32_t charSet, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_CHAR_SET, charSet).CharSet(charSet);
+    R::Call(u1, SO_CHAR_SET, None{}, Void([&](ReaderImpl& r) { r.CharSet(charSet); }), charSet);
 }
-static void PatternBitmapRoutine(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap,
-                                 uint32_t* id, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_PATTERN_BITMAP, one, size, one2, bitmap, id).PatternBitmapOut(bitmap, id);
+static void PatternBitmapRoutine(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap, uint32_t* id,
+                                 uintptr_t u1, uintptr_t) {
+    R::Call(u1, SO_PATTERN_BITMAP, None{}, Void([&](ReaderImpl& r) { r.PatternBitmapOut(bitmap, id); }), one, size,
+            one2, bitmap, id);
 }
 static void GradientFillRoutine(const GradientInfo* gradient, uint32_t* id, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_GRADIENT_FILL, gradient, id).GradientFill(gradient, id);
+    R::Call(u1, SO_GRADIENT_FILL, None{}, Void([&](ReaderImpl& r) { r.GradientFill(gradient, id); }), gradient, id);
 }
 static void TextAttrRoutine(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t u1, uintptr_t) {
-    R::Enter(u1, SO_TEXT_ATTR, code, a, b, c).TextAttr(code, a, b, c);
+    R::Call(u1, SO_TEXT_ATTR, None{}, Void([&](ReaderImpl& r) { r.TextAttr(code, a, b, c); }), code, a, b, c);
 }
 
 }  // extern "C"

@@ -94,188 +94,196 @@ void SlideAssembler::OnEvent(const Event& event) {
         fonts_.push_back(font);
     };
 
-    std::visit(
-        Overloaded{
-            [&](const SectionBegin& e) {
-                EndObject();
-                slide_ = Slide{};
-                slide_.number = e.index + 1;
-                inSlide_ = true;
-            },
-            [&](const PropertyEvent& e) { properties_.push_back(DocumentProperty{e.name, e.hostId, e.text}); },
-            [&](const PaletteEvent& e) { slide_.palette = e.entries; },
-            [&](const PatternEvent& e) { pendingPattern_ = e; },
-            [&](const GradientEvent& e) { pendingGradient_ = e; },
-            [&](const DrawingHeaderEvent& e) {
-                slide_.frame = e.frame;
-                slide_.background = e.background;
-                Brush b;
-                b.style = e.brushStyle;
-                b.colour = e.brushColour;
-                if (b.style == 3 && pendingPattern_ && pendingPattern_->id == e.brushExtra) b.pattern = pendingPattern_;
-                if (b.style == 6 && pendingGradient_ && pendingGradient_->id == e.brushExtra)
-                    b.gradient = pendingGradient_;
-                if (b.style == 8) b.pictureTag = e.brushExtra;
-                slide_.backgroundBrush = b;
-                pendingPattern_.reset();
-                pendingGradient_.reset();
-                PropertiesDone();
-                // What the background drew (a picture shape) belongs to the background.
-                for (Picture& p : pictures_) slide_.objects.emplace_back(std::move(p));
-                pictures_.clear();
-            },
-            [&](const PenEvent& e) { pen_ = Pen{e.style, e.width, e.colour}; },
-            [&](const BrushEvent& e) {
-                Brush b;
-                b.style = e.style;
-                b.colour = e.colour;
-                b.background = pendingBackground_;
-                if (e.style == 3 && pendingPattern_ && pendingPattern_->id == e.extra) b.pattern = pendingPattern_;
-                if (e.style == 6 && pendingGradient_ && pendingGradient_->id == e.extra) b.gradient = pendingGradient_;
-                if (e.style == 8) b.pictureTag = e.extra;
-                brush_ = b;
-            },
-            [&](const TransformEvent& e) {
-                if (!e.reset()) transform_ = e.entries;
-            },
-            [&](const ColourAttrEvent& e) {
-                if (e.code == KX_ATTR_BK_COLOUR) pendingBackground_ = e.colour;
-            },
-            [&](const RectItem& e) {
-                Shape& s = shape(e.code == KX_ITEM_ELLIPSE ? "ellipse" : "rectangle");
-                s.rect = e.rect;
-            },
-            [&](const RoundRectItem& e) {
-                Shape& s = shape("rounded-rectangle");
-                s.rect = e.rect;
-                s.cornerWidth = e.cornerWidth;
-                s.cornerHeight = e.cornerHeight;
-            },
-            [&](const LineItem& e) { shape("line").lines.push_back(e); },
-            [&](const ArcItem& e) {
-                Shape& s = shape("arc");
-                s.rect = e.rect;
-                s.arcStart = e.start;
-                s.arcEnd = e.end;
-                s.arcNegative = e.negative;
-            },
-            [&](const PointsBegin& e) { shape(PointListGeometry(e.kind)).pointLists.push_back(PointList{e.kind, {}}); },
-            [&](const PointsItem& e) {
-                Shape& s = shape("polygon");
-                if (s.pointLists.empty()) s.pointLists.push_back(PointList{KX_POINTS_POLYGON, {}});
-                auto& points = s.pointLists.back().points;
-                points.insert(points.end(), e.points.begin(), e.points.end());
-            },
-            [&](const PathBegin& e) {
-                Shape& s = shape("path");
-                s.rect = e.rect;
-                s.pathTransform = e.transform;
-                inPath_ = true;
-            },
-            [&](const PathEnd&) { inPath_ = false; },
-            [&](const PathDraw& e) {
-                if (!shape_) return;
-                if (e.mode == 3) shape_->closed = true;
-                // A path of one polygon is a polygon in its own frame.
-                if (shape_->geometry == "path" && shape_->pointLists.size() == 1 &&
-                    shape_->pointLists[0].kind == KX_POINTS_POLYGON)
-                    shape_->geometry = "polygon";
-            },
-            [&](const TurnedFrameBegin& e) { pendingTurn_ = e.transform; },
-            [&](const PictureEvent& e) {
-                pictures_.push_back(Picture{e, options_.sniff ? options_.sniff(e) : std::string("unknown")});
-            },
-            [&](const TextFrameBegin& e) {
-                frame_ = TextFrame{};
-                frame_->rect = e.rect;
-                frame_->flags = e.flags;
-                frame_->turn = pendingTurn_;
-                pendingTurn_.reset();
-                format_ = RunFormat{};
-                paragraphOpen_ = false;
-            },
-            [&](const TabStopsBegin&) {
-                if (frame_) frame_->tabs.clear();
-            },
-            [&](const TabStopEvent& e) {
-                if (frame_) frame_->tabs.push_back(e);
-            },
-            [&](const TextAttrEvent& e) {
-                if (!frame_) return;
-                switch (e.code) {
-                    case KX_TEXT_ALIGN: {
-                        Paragraph& p = CurrentParagraph();
-                        p.alignment = e.a;
-                        p.bullet.reset();  // a new paragraph run: its bullet, if any, follows
-                        break;
-                    }
-                    case KX_TEXT_INDENT:
-                        CurrentParagraph().indentFirst = e.a;
-                        CurrentParagraph().indentSecond = e.c;
-                        break;
-                    case KX_TEXT_LINE_SPACING:
-                        CurrentParagraph().lineSpacing = Spacing{e.a == 4, static_cast<int32_t>(e.b)};
-                        break;
-                    case KX_TEXT_SPACE_BEFORE:
-                        CurrentParagraph().spaceBefore = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
-                        break;
-                    case KX_TEXT_SPACE_AFTER:
-                        CurrentParagraph().spaceAfter = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
-                        break;
-                    case KX_TEXT_SIZE: format_.sizeEighths = e.a & 0xFFFF; break;
-                    case KX_TEXT_SWITCH: {
-                        bool on = e.b != 0;
-                        switch (e.a) {
-                            case 2: format_.bold = on; break;
-                            case 3: format_.italic = on; break;
-                            case 4: format_.underline = on; break;
-                            case 8: format_.shadow = on; break;
-                            case 10: format_.subscript = on; break;
-                            case 11: format_.superscript = on; break;
-                            default: break;
-                        }
-                        break;
-                    }
-                    default: break;
-                }
-            },
-            [&](const FontEvent& e) {
-                format_.font = e.name;
-                format_.charSet = e.charSet;
-                addFont(FontUse{e.name, e.charSet});
-            },
-            [&](const TextColourEvent& e) { format_.colour = e.colour; },
-            [&](const BulletEvent& e) {
-                if (!e.font.name.empty()) addFont(FontUse{e.font.name, e.font.charSet});
-                if (!frame_) return;
-                CurrentParagraph().bullet =
-                    Bullet{e.utf8, e.code, e.font.name, e.colour, e.sizeEighths, e.indentDelta};
-            },
-            [&](const TextEvent& e) { AddText(e.utf8); },
-            [&](const SpecialCharEvent& e) {
-                switch (e.code) {
-                    case KX_SPECIAL_TAB: AddText("\t"); break;
-                    case KX_SPECIAL_LINE_BREAK: AddText("\n"); break;
-                    case KX_SPECIAL_DATE: AddText(options_.dateText); break;
-                    case KX_SPECIAL_TIME: AddText(options_.timeText); break;
-                    default: break;
-                }
-            },
-            [&](const ParagraphBreak&) {
-                if (!frame_) return;
-                CurrentParagraph();  // an empty paragraph when nothing was written since the last break
-                paragraphOpen_ = false;
-            },
-            [&](const ObjectBreak&) { EndObject(); },
-            [&](const SectionBreak&) { EndSlide(); },
-            [&](const EndBreak&) { EndSlide(); },
-            [&](const AbortEvent&) {
-                inSlide_ = false;  // a slide the filter could not finish is dropped
-                EndObject();
-            },
-            [&](const auto&) {},
-        },
-        event);
+    std::visit(Overloaded{
+                   [&](const SectionBegin& e) {
+                       EndObject();
+                       slide_ = Slide{};
+                       slide_.number = e.index + 1;
+                       inSlide_ = true;
+                   },
+                   [&](const PropertyEvent& e) {
+                       properties_.push_back(DocumentProperty{e.name, e.hostId, e.text});
+                   },
+                   [&](const PaletteEvent& e) { slide_.palette = e.entries; },
+                   [&](const PatternEvent& e) { pendingPattern_ = e; },
+                   [&](const GradientEvent& e) { pendingGradient_ = e; },
+                   [&](const DrawingHeaderEvent& e) {
+                       slide_.frame = e.frame;
+                       slide_.background = e.background;
+                       Brush b;
+                       b.style = e.brushStyle;
+                       b.colour = e.brushColour;
+                       if (b.style == 3 && pendingPattern_ && pendingPattern_->id == e.brushExtra)
+                           b.pattern = pendingPattern_;
+                       if (b.style == 6 && pendingGradient_ && pendingGradient_->id == e.brushExtra)
+                           b.gradient = pendingGradient_;
+                       if (b.style == 8) b.pictureTag = e.brushExtra;
+                       slide_.backgroundBrush = b;
+                       pendingPattern_.reset();
+                       pendingGradient_.reset();
+                       PropertiesDone();
+                       // What the background drew (a picture shape) belongs to the background.
+                       for (Picture& p : pictures_) slide_.objects.emplace_back(std::move(p));
+                       pictures_.clear();
+                   },
+                   [&](const PenEvent& e) {
+                       pen_ = Pen{e.style, e.width, e.colour};
+                   },
+                   [&](const BrushEvent& e) {
+                       Brush b;
+                       b.style = e.style;
+                       b.colour = e.colour;
+                       b.background = pendingBackground_;
+                       if (e.style == 3 && pendingPattern_ && pendingPattern_->id == e.extra)
+                           b.pattern = pendingPattern_;
+                       if (e.style == 6 && pendingGradient_ && pendingGradient_->id == e.extra)
+                           b.gradient = pendingGradient_;
+                       if (e.style == 8) b.pictureTag = e.extra;
+                       brush_ = b;
+                   },
+                   [&](const TransformEvent& e) {
+                       if (!e.reset()) transform_ = e.entries;
+                   },
+                   [&](const ColourAttrEvent& e) {
+                       if (e.code == KX_ATTR_BK_COLOUR) pendingBackground_ = e.colour;
+                   },
+                   [&](const RectItem& e) {
+                       Shape& s = shape(e.code == KX_ITEM_ELLIPSE ? "ellipse" : "rectangle");
+                       s.rect = e.rect;
+                   },
+                   [&](const RoundRectItem& e) {
+                       Shape& s = shape("rounded-rectangle");
+                       s.rect = e.rect;
+                       s.cornerWidth = e.cornerWidth;
+                       s.cornerHeight = e.cornerHeight;
+                   },
+                   [&](const LineItem& e) { shape("line").lines.push_back(e); },
+                   [&](const ArcItem& e) {
+                       Shape& s = shape("arc");
+                       s.rect = e.rect;
+                       s.arcStart = e.start;
+                       s.arcEnd = e.end;
+                       s.arcNegative = e.negative;
+                   },
+                   [&](const PointsBegin& e) {
+                       shape(PointListGeometry(e.kind)).pointLists.push_back(PointList{e.kind, {}});
+                   },
+                   [&](const PointsItem& e) {
+                       Shape& s = shape("polygon");
+                       if (s.pointLists.empty()) s.pointLists.push_back(PointList{KX_POINTS_POLYGON, {}});
+                       auto& points = s.pointLists.back().points;
+                       points.insert(points.end(), e.points.begin(), e.points.end());
+                   },
+                   [&](const PathBegin& e) {
+                       Shape& s = shape("path");
+                       s.rect = e.rect;
+                       s.pathTransform = e.transform;
+                       inPath_ = true;
+                   },
+                   [&](const PathEnd&) { inPath_ = false; },
+                   [&](const PathDraw& e) {
+                       if (!shape_) return;
+                       if (e.mode == 3) shape_->closed = true;
+                       // A path of one polygon is a polygon in its own frame.
+                       if (shape_->geometry == "path" && shape_->pointLists.size() == 1 &&
+                           shape_->pointLists[0].kind == KX_POINTS_POLYGON)
+                           shape_->geometry = "polygon";
+                   },
+                   [&](const TurnedFrameBegin& e) { pendingTurn_ = e.transform; },
+                   [&](const PictureEvent& e) {
+                       pictures_.push_back(Picture{e, options_.sniff ? options_.sniff(e) : std::string("unknown")});
+                   },
+                   [&](const TextFrameBegin& e) {
+                       frame_ = TextFrame{};
+                       frame_->rect = e.rect;
+                       frame_->flags = e.flags;
+                       frame_->turn = pendingTurn_;
+                       pendingTurn_.reset();
+                       format_ = RunFormat{};
+                       paragraphOpen_ = false;
+                   },
+                   [&](const TabStopsBegin&) {
+                       if (frame_) frame_->tabs.clear();
+                   },
+                   [&](const TabStopEvent& e) {
+                       if (frame_) frame_->tabs.push_back(e);
+                   },
+                   [&](const TextAttrEvent& e) {
+                       if (!frame_) return;
+                       switch (e.code) {
+                           case KX_TEXT_ALIGN: {
+                               Paragraph& p = CurrentParagraph();
+                               p.alignment = e.a;
+                               p.bullet.reset();  // a new paragraph run: its bullet, if any, follows
+                               break;
+                           }
+                           case KX_TEXT_INDENT:
+                               CurrentParagraph().indentFirst = e.a;
+                               CurrentParagraph().indentSecond = e.c;
+                               break;
+                           case KX_TEXT_LINE_SPACING:
+                               CurrentParagraph().lineSpacing = Spacing{e.a == 4, static_cast<int32_t>(e.b)};
+                               break;
+                           case KX_TEXT_SPACE_BEFORE:
+                               CurrentParagraph().spaceBefore = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
+                               break;
+                           case KX_TEXT_SPACE_AFTER:
+                               CurrentParagraph().spaceAfter = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
+                               break;
+                           case KX_TEXT_SIZE: format_.sizeEighths = e.a & 0xFFFF; break;
+                           case KX_TEXT_SWITCH: {
+                               bool on = e.b != 0;
+                               switch (e.a) {
+                                   case 2: format_.bold = on; break;
+                                   case 3: format_.italic = on; break;
+                                   case 4: format_.underline = on; break;
+                                   case 8: format_.shadow = on; break;
+                                   case 10: format_.subscript = on; break;
+                                   case 11: format_.superscript = on; break;
+                                   default: break;
+                               }
+                               break;
+                           }
+                           default: break;
+                       }
+                   },
+                   [&](const FontEvent& e) {
+                       format_.font = e.name;
+                       format_.charSet = e.charSet;
+                       addFont(FontUse{e.name, e.charSet});
+                   },
+                   [&](const TextColourEvent& e) { format_.colour = e.colour; },
+                   [&](const BulletEvent& e) {
+                       if (!e.font.name.empty()) addFont(FontUse{e.font.name, e.font.charSet});
+                       if (!frame_) return;
+                       CurrentParagraph().bullet =
+                           Bullet{e.utf8, e.code, e.font.name, e.colour, e.sizeEighths, e.indentDelta};
+                   },
+                   [&](const TextEvent& e) { AddText(e.utf8); },
+                   [&](const SpecialCharEvent& e) {
+                       switch (e.code) {
+                           case KX_SPECIAL_TAB: AddText("\t"); break;
+                           case KX_SPECIAL_LINE_BREAK: AddText("\n"); break;
+                           case KX_SPECIAL_DATE: AddText(options_.dateText); break;
+                           case KX_SPECIAL_TIME: AddText(options_.timeText); break;
+                           default: break;
+                       }
+                   },
+                   [&](const ParagraphBreak&) {
+                       if (!frame_) return;
+                       CurrentParagraph();  // an empty paragraph when nothing was written since the last break
+                       paragraphOpen_ = false;
+                   },
+                   [&](const ObjectBreak&) { EndObject(); },
+                   [&](const SectionBreak&) { EndSlide(); },
+                   [&](const EndBreak&) { EndSlide(); },
+                   [&](const AbortEvent&) {
+                       inSlide_ = false;  // a slide the filter could not finish is dropped
+                       EndObject();
+                   },
+                   [&](const auto&) {},
+               },
+               event);
 }
 
 }  // namespace ppt7::host

@@ -20,9 +20,9 @@ struct Rgb {
 using Palette = std::vector<Rgb>;
 
 struct Colour {
-    uint32_t host = 0;            // as the filter sent it
-    std::optional<Rgb> rgb;       // resolved; empty when it names no colour
-    int paletteIndex = -1;        // the palette entry it names, or -1
+    uint32_t host = 0;       // as the filter sent it
+    std::optional<Rgb> rgb;  // resolved; empty when it names no colour
+    int paletteIndex = -1;   // the palette entry it names, or -1
 };
 
 // Resolves a host colour against the section's palette. A palette index

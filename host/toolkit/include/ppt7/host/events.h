@@ -200,13 +200,13 @@ struct SectionBreak {};
 struct EndBreak {};
 struct AbortEvent {};
 
-using Event = std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHeaderEvent, PatternEvent, GradientEvent,
-                           PenEvent, BrushEvent, TransformEvent, ModeEvent, ColourAttrEvent, RawDrawEvent, StartEvent,
-                           RectItem, RoundRectItem, LineItem, ArcItem, PointsBegin, PointsItem, PointsEnd, PathBegin,
-                           PathEnd, PathDraw, TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin,
-                           TextBegin, TextEnd, TextFrameEnd, TextEvent, SpecialCharEvent, ParagraphBreak,
-                           TabStopsBegin, TabStopsEnd, TabStopEvent, FontEvent, TextColourEvent, TextAttrEvent,
-                           BulletEvent, ObjectBreak, SectionBreak, EndBreak, AbortEvent>;
+using Event =
+    std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHeaderEvent, PatternEvent, GradientEvent, PenEvent,
+                 BrushEvent, TransformEvent, ModeEvent, ColourAttrEvent, RawDrawEvent, StartEvent, RectItem,
+                 RoundRectItem, LineItem, ArcItem, PointsBegin, PointsItem, PointsEnd, PathBegin, PathEnd, PathDraw,
+                 TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin, TextBegin, TextEnd, TextFrameEnd,
+                 TextEvent, SpecialCharEvent, ParagraphBreak, TabStopsBegin, TabStopsEnd, TabStopEvent, FontEvent,
+                 TextColourEvent, TextAttrEvent, BulletEvent, ObjectBreak, SectionBreak, EndBreak, AbortEvent>;
 
 class EventSink {
 public:

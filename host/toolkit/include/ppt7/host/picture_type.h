@@ -10,9 +10,9 @@
 namespace ppt7::host {
 
 struct PictureType {
-    std::string name;       // "wmf", "emf", "pict", "jpeg", "png", "dib", "bmp", "gif", "tiff" or "unknown"
-    std::string extension;  // of the file written: "wmf", "emf", "pct", "jpg", "png", "bmp", "gif", "tif", "bin"
-    bool placeable = false; // a WMF with its placeable header
+    std::string name;        // "wmf", "emf", "pict", "jpeg", "png", "dib", "bmp", "gif", "tiff" or "unknown"
+    std::string extension;   // of the file written: "wmf", "emf", "pct", "jpg", "png", "bmp", "gif", "tif", "bin"
+    bool placeable = false;  // a WMF with its placeable header
 };
 
 // The type of a picture from (at least) its first 600 bytes.

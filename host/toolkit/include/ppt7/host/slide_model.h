@@ -38,14 +38,14 @@ struct Shape {
     // "rectangle", "ellipse", "rounded-rectangle", "line", "arc", "polygon",
     // "polyline", "bezier", "path", or "none" when no outline was drawn.
     std::string geometry = "none";
-    Rect rect;                       // rectangle, ellipse, rounded rectangle, arc, path
+    Rect rect;  // rectangle, ellipse, rounded rectangle, arc, path
     int32_t cornerWidth = 0, cornerHeight = 0;
     int32_t arcStart = 0, arcEnd = 0;  // tenths of a degree
     bool arcNegative = false;
     std::vector<PointList> pointLists;
     std::vector<LineItem> lines;
     std::optional<Transform> pathTransform;
-    bool closed = false;             // a path drawn closed
+    bool closed = false;  // a path drawn closed
     Pen pen;
     Brush brush;
     std::vector<Transform> transform;
@@ -74,8 +74,8 @@ struct RunFormat {
     Colour colour;
     bool operator==(const RunFormat& o) const {
         return font == o.font && charSet == o.charSet && sizeEighths == o.sizeEighths && bold == o.bold &&
-               italic == o.italic && underline == o.underline && shadow == o.shadow &&
-               superscript == o.superscript && subscript == o.subscript && colour.host == o.colour.host;
+               italic == o.italic && underline == o.underline && shadow == o.shadow && superscript == o.superscript &&
+               subscript == o.subscript && colour.host == o.colour.host;
     }
 };
 

@@ -1,0 +1,84 @@
+// One document through the filter, the reader and the assembler.
+#include "conversion.h"
+
+#include <ctime>
+
+#include "ppt7/host/picture_type.h"
+
+namespace ppt7::cli {
+
+namespace {
+
+std::string Now(const char* format) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[64];
+    size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, n);
+}
+
+// Passes on the selected slides, counting what it sees.
+class Selecting final : public host::SlideHandler {
+public:
+    Selecting(const SlideSelection& selection, host::SlideHandler& inner, ConversionStats& stats)
+        : selection_(selection), inner_(inner), stats_(stats) {}
+    void OnProperties(const std::vector<host::DocumentProperty>& properties) override {
+        inner_.OnProperties(properties);
+    }
+    void OnSlide(const host::Slide& slide) override {
+        ++stats_.slides;
+        if (!selection_.Contains(slide.number)) return;
+        stats_.characters += CountCharacters(slide);
+        inner_.OnSlide(slide);
+    }
+
+private:
+    const SlideSelection& selection_;
+    host::SlideHandler& inner_;
+    ConversionStats& stats_;
+};
+
+}  // namespace
+
+uint64_t CountCharacters(const host::Slide& slide) {
+    uint64_t n = 0;
+    for (const auto& object : slide.objects)
+        if (const auto* frame = std::get_if<host::TextFrame>(&object))
+            for (const auto& paragraph : frame->paragraphs)
+                for (const auto& run : paragraph.runs)
+                    for (unsigned char c : run.text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+host::AssemblerOptions AssemblerOptionsFor(const ConversionOptions& options, const host::Document& document) {
+    host::AssemblerOptions a;
+    if (options.fields == FieldMode::Now) {
+        a.dateText = Now("%Y-%m-%d");
+        a.timeText = Now("%H:%M");
+    }
+    a.sniff = [&document](const host::PictureEvent& p) {
+        if (p.streamName != KX_STREAM_NAME) return std::string("unknown");
+        std::vector<uint8_t> head = document.ReadStream(p.dataPosition, std::min<uint32_t>(p.dataLength, 600));
+        return host::SniffPicture(head.data(), head.size()).name;
+    };
+    return a;
+}
+
+void Convert(const ConversionOptions& options, host::Document& document, host::SlideHandler& handler,
+             ConversionStats& stats) {
+    Selecting selecting(options.slides, handler, stats);
+    host::SlideAssembler assembler(selecting, AssemblerOptionsFor(options, document));
+    host::Reader reader(options.library, assembler);
+    reader.SetPositionFallback([&document] { return document.streamPosition(); });
+    try {
+        reader.Open(document.file(), document.name());
+        reader.ReadToEnd();
+    } catch (...) {
+        stats.fonts = assembler.fonts();
+        throw;
+    }
+    stats.fonts = assembler.fonts();
+}
+
+}  // namespace ppt7::cli

@@ -1,0 +1,43 @@
+// Reading one document for a command: the Document, a Reader and a
+// SlideAssembler wired together, with the command's slide selection and
+// field texts, and the counts a manifest reports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ppt7/host/document.h"
+#include "ppt7/host/filter_library.h"
+#include "ppt7/host/reader.h"
+#include "ppt7/host/slide_assembler.h"
+#include "slide_selection.h"
+
+namespace ppt7::cli {
+
+enum class FieldMode { Now, Placeholders };
+
+struct ConversionOptions {
+    std::shared_ptr<const host::FilterLibrary> library;
+    SlideSelection slides;
+    FieldMode fields = FieldMode::Now;
+};
+
+struct ConversionStats {
+    int slides = 0;                    // slides read (selected or not)
+    uint64_t characters = 0;           // characters of text in the selected slides
+    std::vector<host::FontUse> fonts;  // fonts used, in the order of first use
+};
+
+// The assembler options of a conversion: field texts, picture sniffing.
+host::AssemblerOptions AssemblerOptionsFor(const ConversionOptions& options, const host::Document& document);
+
+// Reads the whole document, handing every selected slide to `handler`.
+// Throws host::Error; `stats` then holds what was read before.
+void Convert(const ConversionOptions& options, host::Document& document, host::SlideHandler& handler,
+             ConversionStats& stats);
+
+// Characters (code points) of the text of a slide.
+uint64_t CountCharacters(const host::Slide& slide);
+
+}  // namespace ppt7::cli

@@ -1,0 +1,51 @@
+// Exit statuses of the ppt7 command, one per kind of failure, and the
+// mapping from the toolkit's error kinds.
+#pragma once
+
+#include "ppt7/host/error.h"
+
+namespace ppt7::cli {
+
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitInternal = 1,         // an unexpected failure inside ppt7
+    kExitUsage = 2,            // bad command line
+    kExitFileMissing = 3,      // no such file
+    kExitFileUnreadable = 4,   // the file exists but cannot be read
+    kExitNotPresentation = 5,  // neither a compound file nor a presentation stream
+    kExitNoStream = 6,         // a compound file without a PowerPoint 7 presentation stream
+    kExitDamaged = 7,          // damaged data: reading stopped
+    kExitOutput = 8,           // an output file or directory cannot be written
+    kExitFilter = 9,           // the filter library cannot be loaded
+    kExitBatchFailed = 10,     // batch: at least one file failed
+};
+
+inline int StatusFor(host::ErrorKind kind) {
+    switch (kind) {
+        case host::ErrorKind::FileMissing: return kExitFileMissing;
+        case host::ErrorKind::FileUnreadable: return kExitFileUnreadable;
+        case host::ErrorKind::NotPresentation: return kExitNotPresentation;
+        case host::ErrorKind::NoPresentationStream: return kExitNoStream;
+        case host::ErrorKind::Damaged: return kExitDamaged;
+        case host::ErrorKind::Output: return kExitOutput;
+        case host::ErrorKind::FilterLoad: return kExitFilter;
+    }
+    return kExitInternal;
+}
+
+// The table printed by --help and written in the manual page.
+constexpr const char* kExitStatusHelp =
+    "Exit status:\n"
+    "  0   success\n"
+    "  1   internal error\n"
+    "  2   bad command line\n"
+    "  3   no such file\n"
+    "  4   the file cannot be read\n"
+    "  5   not a presentation (neither a compound file nor a presentation stream)\n"
+    "  6   no PowerPoint 7 presentation stream in the compound file\n"
+    "  7   damaged data (the message says where reading stopped)\n"
+    "  8   an output file or directory cannot be written\n"
+    "  9   the filter library cannot be loaded\n"
+    "  10  batch: at least one file failed (see the manifest)\n";
+
+}  // namespace ppt7::cli

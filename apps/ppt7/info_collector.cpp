@@ -1,0 +1,84 @@
+// InfoCollector: counts over the slides, as text or JSON.
+#include "info_collector.h"
+
+#include "ppt7/host/text_decoder.h"
+
+namespace ppt7::cli {
+
+void InfoCollector::OnSlide(const host::Slide& slide) {
+    ++slides_;
+    for (const auto& object : slide.objects) {
+        if (const auto* shape = std::get_if<host::Shape>(&object)) {
+            ++shapes_[shape->geometry];
+            ++shapeCount_;
+        } else if (const auto* picture = std::get_if<host::Picture>(&object)) {
+            const auto& p = picture->source;
+            if (pictures_.insert({p.streamName, p.dataPosition}).second) {
+                ++pictureTypes_[picture->type];
+                pictureBytes_ += p.dataLength;
+            }
+        } else if (const auto* frame = std::get_if<host::TextFrame>(&object)) {
+            ++textFrames_;
+            paragraphs_ += static_cast<int>(frame->paragraphs.size());
+        }
+    }
+}
+
+namespace {
+std::string Counts(const std::map<std::string, int>& counts) {
+    std::string text;
+    for (const auto& [name, n] : counts) text += (text.empty() ? "" : ", ") + name + " " + std::to_string(n);
+    return text;
+}
+Json CountsJson(const std::map<std::string, int>& counts) {
+    Json j = Json::object();
+    for (const auto& [name, n] : counts) j[name] = n;
+    return j;
+}
+}  // namespace
+
+Json InfoCollector::ToJson(const std::string& file, bool compound, const ConversionStats& stats) const {
+    Json fonts = cli::ToJson(stats.fonts);
+    return Json{
+        {"file", file},
+        {"container", compound ? "compound" : "stream"},
+        {"properties", cli::ToJson(properties_)},
+        {"slides", stats.slides},
+        {"fonts", fonts},
+        {"pictures", Json{{"count", pictures_.size()}, {"types", CountsJson(pictureTypes_)}, {"bytes", pictureBytes_}}},
+        {"shapes", Json{{"count", shapeCount_}, {"kinds", CountsJson(shapes_)}}},
+        {"textFrames", Json{{"count", textFrames_}, {"paragraphs", paragraphs_}, {"characters", stats.characters}}}};
+}
+
+std::string InfoCollector::ToText(const std::string& file, bool compound, const ConversionStats& stats) const {
+    std::string out;
+    auto line = [&out](const std::string& label, const std::string& value) {
+        out += label;
+        out.append(label.size() < 14 ? 14 - label.size() : 1, ' ');
+        out += value + "\n";
+    };
+    line("File:", file);
+    line("Container:", compound ? "compound file" : "presentation stream");
+    for (const auto& p : properties_) {
+        std::string label = p.name;
+        if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+        if (label == "LastAuthor") label = "Last author";
+        line(label + ":", p.text);
+    }
+    line("Slides:", std::to_string(stats.slides));
+    std::string fonts;
+    for (const auto& f : stats.fonts)
+        fonts += (fonts.empty() ? "" : ", ") + f.name + " (" + host::TextDecoder::CharSetName(f.charSet) + ")";
+    line("Fonts:", fonts.empty() ? "none" : fonts);
+    std::string pictures = std::to_string(pictures_.size());
+    if (!pictures_.empty()) pictures += " (" + Counts(pictureTypes_) + "), " + std::to_string(pictureBytes_) + " bytes";
+    line("Pictures:", pictures);
+    std::string shapes = std::to_string(shapeCount_);
+    if (shapeCount_ > 0) shapes += " (" + Counts(shapes_) + ")";
+    line("Shapes:", shapes);
+    line("Text frames:", std::to_string(textFrames_) + " (" + std::to_string(paragraphs_) + " paragraphs, " +
+                             std::to_string(stats.characters) + " characters)");
+    return out;
+}
+
+}  // namespace ppt7::cli

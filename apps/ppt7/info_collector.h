@@ -1,0 +1,36 @@
+// What `ppt7 info` tells about a document: its properties, slides, fonts,
+// pictures (count, types, bytes), shapes by kind and text frames.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "conversion.h"
+#include "json_model.h"
+
+namespace ppt7::cli {
+
+class InfoCollector final : public host::SlideHandler {
+public:
+    void OnProperties(const std::vector<host::DocumentProperty>& properties) override { properties_ = properties; }
+    void OnSlide(const host::Slide& slide) override;
+
+    Json ToJson(const std::string& file, bool compound, const ConversionStats& stats) const;
+    std::string ToText(const std::string& file, bool compound, const ConversionStats& stats) const;
+
+private:
+    std::vector<host::DocumentProperty> properties_;
+    int slides_ = 0;
+    std::set<std::pair<std::string, uint32_t>> pictures_;  // by stream and position
+    std::map<std::string, int> pictureTypes_;
+    uint64_t pictureBytes_ = 0;
+    std::map<std::string, int> shapes_;
+    int shapeCount_ = 0;
+    int textFrames_ = 0;
+    int paragraphs_ = 0;
+};
+
+}  // namespace ppt7::cli

@@ -1,0 +1,24 @@
+// The JSON form of the slide model (docs/json.md), one value at a time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "ppt7/host/slide_model.h"
+
+namespace ppt7::cli {
+
+using Json = nlohmann::ordered_json;
+
+Json ToJson(const host::Colour& colour);  // "#rrggbb" or null
+Json ToJson(const host::Rect& rect);      // [left, top, right, bottom]
+Json ToJson(const host::Transform& t);
+Json ToJson(const host::Pen& pen);
+Json ToJson(const host::Brush& brush);
+Json ToJson(const host::Shape& shape);
+Json ToJson(const host::Picture& picture);
+Json ToJson(const host::TextFrame& frame);
+Json ToJson(const host::Slide& slide);
+Json ToJson(const std::vector<host::DocumentProperty>& properties);
+Json ToJson(const std::vector<host::FontUse>& fonts);
+
+}  // namespace ppt7::cli

@@ -1,0 +1,46 @@
+// JsonWriter: the whole presentation as JSON, streamed.
+#include "json_writer.h"
+
+namespace ppt7::cli {
+
+std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void JsonWriter::Write(const Json& value) { out_.Write(Dump(value)); }
+
+void JsonWriter::Head(const Json& properties) {
+    if (headWritten_) return;
+    headWritten_ = true;
+    out_.Write("{\"format\":\"ppt7-json\",\"version\":1,\"file\":");
+    Write(Json(file_));
+    out_.Write(",\n\"properties\":");
+    Write(properties);
+    out_.Write(",\n\"slides\":[");
+}
+
+void JsonWriter::OnProperties(const std::vector<host::DocumentProperty>& properties) { Head(ToJson(properties)); }
+
+void JsonWriter::OnSlide(const host::Slide& slide) {
+    Head(Json::object());
+    out_.Write(slidesWritten_++ == 0 ? "\n" : ",\n");
+    Write(ToJson(slide));
+}
+
+void JsonWriter::Finish(const std::vector<host::FontUse>& fonts, int slideCount) {
+    Head(Json::object());
+    out_.Write("\n],\n\"fonts\":");
+    Write(ToJson(fonts));
+    out_.Write(",\n\"slideCount\":" + std::to_string(slideCount) + "}\n");
+}
+
+void JsonWriter::FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts) {
+    Head(Json::object());
+    out_.Write("\n],\n\"fonts\":");
+    Write(ToJson(fonts));
+    Json e{{"kind", host::ErrorKindName(error.kind())}, {"message", error.detail()}};
+    if (error.position()) e["position"] = *error.position();
+    out_.Write(",\n\"error\":");
+    Write(e);
+    out_.Write("}\n");
+}
+
+}  // namespace ppt7::cli

@@ -1,0 +1,37 @@
+// The json command's output, written slide by slide as the filter reads:
+// the head with the properties, each slide on its own line, and the tail
+// with the fonts and the slide count (or the error that ended the reading).
+#pragma once
+
+#include <string>
+
+#include "json_model.h"
+#include "output.h"
+#include "ppt7/host/error.h"
+#include "ppt7/host/slide_assembler.h"
+
+namespace ppt7::cli {
+
+class JsonWriter final : public host::SlideHandler {
+public:
+    JsonWriter(Output& out, std::string file) : out_(out), file_(std::move(file)) {}
+    void OnProperties(const std::vector<host::DocumentProperty>& properties) override;
+    void OnSlide(const host::Slide& slide) override;
+
+    void Finish(const std::vector<host::FontUse>& fonts, int slideCount);
+    void FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts);
+
+private:
+    void Head(const Json& properties);
+    void Write(const Json& value);
+
+    Output& out_;
+    std::string file_;
+    bool headWritten_ = false;
+    int slidesWritten_ = 0;
+};
+
+// The same JSON text as everywhere in ppt7: compact, invalid UTF-8 replaced.
+std::string Dump(const Json& value);
+
+}  // namespace ppt7::cli

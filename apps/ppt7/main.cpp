@@ -1,0 +1,113 @@
+// ppt7: the command line of the filter. Subcommands text, info, json,
+// pictures, trace and batch; `ppt7 SUBCOMMAND --help` explains each.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+#include "commands.h"
+#include "exit_status.h"
+
+using namespace ppt7::cli;
+
+namespace {
+
+void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool output) {
+    if (selection) {
+        command->add_option("--slides", common.slides, "Slides to read, e.g. 1-3,7 or 5- (default: all)");
+        command
+            ->add_option("--fields", common.fields,
+                         "Generated date and time fields: 'now' prints the date and time of the conversion, "
+                         "'placeholders' prints <date> and <time>")
+            ->check(CLI::IsMember({"now", "placeholders"}))
+            ->default_str("now");
+    }
+    if (output)
+        command->add_option("-o,--output", common.output,
+                            "Write to FILE instead of standard output (the file appears only when complete)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"ppt7: reads PowerPoint 7 (PowerPoint 95) presentations: their text, structure and pictures."};
+    app.set_help_all_flag("--help-all", "Show the help of every subcommand");
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.footer(
+        std::string("\n") + kExitStatusHelp +
+        "\nThe filter library is looked for in --filter PATH, then $PPT7_FILTER, then ../lib beside the program.");
+
+    CommonOptions common;
+    app.add_option("--filter", common.filter,
+                   "The filter library to load (default: $PPT7_FILTER, or ../lib/libppt7filter.so)");
+
+    std::vector<std::string> textFiles;
+    CLI::App* text =
+        app.add_subcommand("text", "Print the text of every slide: one paragraph a line, a form feed between slides");
+    text->add_option("files", textFiles, "Presentation files")->required();
+    AddCommon(text, common, true, true);
+
+    std::string file;
+    bool infoJson = false;
+    CLI::App* info = app.add_subcommand("info", "Show the properties, slides, fonts, pictures, shapes and text frames");
+    info->add_option("file", file, "Presentation file")->required();
+    info->add_flag("--json", infoJson, "Print the information as JSON");
+    AddCommon(info, common, false, true);
+
+    CLI::App* json =
+        app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md)");
+    json->add_option("file", file, "Presentation file")->required();
+    AddCommon(json, common, true, true);
+
+    std::string directory;
+    CLI::App* pictures =
+        app.add_subcommand("pictures", "Write every picture to a directory, its type told from its bytes");
+    pictures->add_option("file", file, "Presentation file")->required();
+    pictures->add_option("-o,--output", directory, "Directory to write the pictures to (made when missing)")
+        ->required();
+    pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)");
+
+    CLI::App* trace = app.add_subcommand("trace", "Print every output call of the filter, one a line");
+    trace->add_option("file", file, "Presentation file")->required();
+    AddCommon(trace, common, false, true);
+
+    BatchOptions batch;
+    CLI::App* batchCommand = app.add_subcommand(
+        "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
+    batchCommand->add_option("files", batch.files, "Presentation files, or - to read their names from standard input")
+        ->required();
+    batchCommand->add_option("--out", batch.out, "Directory for the results and the manifest")->required();
+    batchCommand->add_option("-j,--jobs", batch.jobs, "Files converted at once (default: one per processor)")
+        ->check(CLI::Range(1, 1024));
+    batchCommand->add_option("--format", batch.format, "What to make of each file")
+        ->check(CLI::IsMember({"text", "json", "info"}))
+        ->default_str("text");
+    batchCommand->add_flag("!--no-progress", batch.progress, "No progress bar on standard error");
+    AddCommon(batchCommand, common, true, false);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        std::fprintf(stderr, "ppt7: %s\nRun 'ppt7 --help' or 'ppt7 SUBCOMMAND --help' for usage.\n", message.c_str());
+        return kExitUsage;
+    }
+
+    try {
+        if (*text) return RunText(common, textFiles);
+        if (*info) return RunInfo(common, file, infoJson);
+        if (*json) return RunJson(common, file);
+        if (*pictures) return RunPictures(common, file, directory);
+        if (*trace) return RunTrace(common, file);
+        if (*batchCommand) return RunBatch(common, batch);
+    } catch (const std::exception& e) {
+        Report(std::string("internal error: ") + e.what());
+        return kExitInternal;
+    }
+    return kExitUsage;
+}

@@ -1,0 +1,85 @@
+// Outputs: standard output and files that appear only when complete.
+#include "output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "ppt7/host/error.h"
+
+namespace ppt7::cli {
+
+using host::Error;
+using host::ErrorKind;
+
+void StdoutOutput::Write(std::string_view text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        throw Error(ErrorKind::Output, "standard output", std::string("cannot write: ") + std::strerror(errno));
+}
+
+void StdoutOutput::Commit() {
+    if (std::fflush(stdout) != 0)
+        throw Error(ErrorKind::Output, "standard output", std::string("cannot write: ") + std::strerror(errno));
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+    std::filesystem::path p(path_);
+    std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    std::string pattern = dir + "/." + p.filename().string() + ".partial-XXXXXX";
+    std::string buffer = pattern;
+    int fd = mkstemp(buffer.data());
+    if (fd < 0) throw Error(ErrorKind::Output, path_, std::string("cannot create: ") + std::strerror(errno));
+    temporary_ = buffer;
+    file_ = fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        int err = errno;
+        close(fd);
+        std::remove(temporary_.c_str());
+        throw Error(ErrorKind::Output, path_, std::string("cannot create: ") + std::strerror(err));
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void AtomicFile::Write(std::string_view text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+        throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
+}
+
+void AtomicFile::Commit() {
+    if (committed_) return;
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0)
+        throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
+    // The temporary file is private (mode 0600); the result gets the usual mode.
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(temporary_.c_str(), 0666 & ~mask);
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
+        throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
+    committed_ = true;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+void MakeOutputDirectory(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec || !std::filesystem::is_directory(path, ec))
+        throw Error(
+            ErrorKind::Output, path,
+            "cannot create the output directory" + (ec ? ": " + ec.message() : std::string(": not a directory")));
+}
+
+}  // namespace ppt7::cli

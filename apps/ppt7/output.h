@@ -1,0 +1,51 @@
+// Where a command writes: standard output, or a file that appears only when
+// it is complete (written under a temporary name, renamed at the end, and
+// removed when the command fails).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace ppt7::cli {
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void Write(std::string_view text) = 0;
+    // Makes the output final (renames a file into place).
+    virtual void Commit() {}
+};
+
+class StdoutOutput final : public Output {
+public:
+    void Write(std::string_view text) override;
+    void Commit() override;
+};
+
+// Throws host::Error(Output) when the file cannot be created or written.
+class AtomicFile final : public Output {
+public:
+    explicit AtomicFile(std::string path);
+    ~AtomicFile() override;  // removes the temporary file unless committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void Write(std::string_view text) override;
+    void Commit() override;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+// Writes `bytes` to `path` through an AtomicFile.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Creates a directory (and its parents) for output; throws host::Error(Output).
+void MakeOutputDirectory(const std::string& path);
+
+}  // namespace ppt7::cli

@@ -1,0 +1,23 @@
+// The --slides option: "1-3,7", "5-" (from 5 to the end), or all slides.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ppt7::cli {
+
+class SlideSelection {
+public:
+    SlideSelection() = default;  // every slide
+    // Throws std::invalid_argument with a message for a malformed list.
+    static SlideSelection Parse(const std::string& text);
+
+    bool Contains(int slide) const;
+    bool all() const { return ranges_.empty(); }
+
+private:
+    std::vector<std::pair<int, int>> ranges_;  // inclusive; second -1: to the end
+};
+
+}  // namespace ppt7::cli

@@ -1,0 +1,21 @@
+// TextWriter: slides as plain UTF-8 text.
+#include "text_writer.h"
+
+namespace ppt7::cli {
+
+void TextWriter::OnSlide(const host::Slide& slide) {
+    std::string text;
+    if (!first_) text += '\f';
+    first_ = false;
+    for (const auto& object : slide.objects) {
+        const auto* frame = std::get_if<host::TextFrame>(&object);
+        if (frame == nullptr) continue;
+        for (const auto& paragraph : frame->paragraphs) {
+            text += paragraph.Text();
+            text += '\n';
+        }
+    }
+    out_.Write(text);
+}
+
+}  // namespace ppt7::cli
