@@ -8,6 +8,7 @@
 
 #include "drawing/form_shapes.h"
 #include "drawing/geometry.h"
+#include "support/recording_host.h"
 
 namespace ppt7 {
 namespace {
@@ -185,6 +186,81 @@ TEST(FormPoints, PointsOfAWideFrameAreWorkedOutIn64Bits) {
     ASSERT_EQ(far.size(), 4u);
     EXPECT_EQ(far[0].first, INT32_MAX);  // L + aw = 6e9
     EXPECT_EQ(far[2].first, INT32_MIN);  // R - aw = -6e9
+}
+
+// ---------------------------------------------------------------------------
+// The items each form sends, through the recording host.
+
+using Lines = std::vector<std::string>;
+
+Lines OutlineOf(const ShapeAtom& shape) {
+    test::RecordingHost host;
+    ProcBlock* proc = static_cast<ProcBlock*>(host.proc());
+    proc->data.save.shapeAtom = shape;
+    EmitFormOutline(proc);
+    return host.lines;
+}
+
+TEST(FormOutline, SingleItemForms) {
+    struct Case {
+        ShapeAtom shape;
+        std::string line;
+    };
+    const Case cases[] = {
+        {MakeShape(4095, 100, 200, 400, 500), "SoDrawObject 0x303 16 Rect{left=100,top=200,right=400,bottom=500}"},
+        {MakeShape(4093, 100, 200, 400, 500), "SoDrawObject 0x309 16 Rect{left=100,top=200,right=400,bottom=500}"},
+        // Corners of twice aw and ah: adjust a tenth of 21600.
+        {MakeShape(4094, 0, 0, 1000, 500, 2160),
+         "SoDrawObject 0x310 24 RoundRect{left=0,top=0,right=1000,bottom=500,cornerWidth=200,cornerHeight=100}"},
+        // The orientation bits do not change the form.
+        {MakeShape(0x3000 | 4095, 1, 2, 3, 4), "SoDrawObject 0x303 16 Rect{left=1,top=2,right=3,bottom=4}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OutlineOf(c.shape), Lines{c.line});
+}
+
+TEST(FormOutline, PointListFormsSendHeaderPointsAndEnd) {
+    EXPECT_EQ(OutlineOf(MakeShape(0, 0, 0, 101, 51)),
+              (Lines{"SoDrawObject 0x307 8 PointListHeader{kind=2,count=4}",
+                     "SoDrawObject 0x313 32 Points{(50,0),(101,25),(50,51),(0,25)}", "SoDrawObject 0x308 0"}));
+    const Lines seal = OutlineOf(MakeShape(14, 0, 0, 1000, 1000));
+    ASSERT_EQ(seal.size(), 3u);
+    EXPECT_EQ(seal[0], "SoDrawObject 0x307 8 PointListHeader{kind=2,count=32}");
+    EXPECT_EQ(seal[1].rfind("SoDrawObject 0x313 256 Points{(500,0),", 0), 0u) << seal[1];
+    EXPECT_EQ(seal[2], "SoDrawObject 0x308 0");
+    // An arrow with an orientation of no points of its own still sends its seven.
+    const Lines arrow = OutlineOf(MakeShape(0x6000 | 9, 100, 200, 500, 400, 5400));
+    ASSERT_EQ(arrow.size(), 3u);
+    EXPECT_EQ(arrow[1], "SoDrawObject 0x313 56 Points{(100,250),(100,350),(200,350),(200,400),(500,300),(200,200),"
+                        "(200,250)}");
+}
+
+TEST(FormOutline, CubeAddsThreeEdgesFromTheFrontCorner) {
+    // Frame (100, 200, 500, 400), ah 50: the corner (450, 250).
+    EXPECT_EQ(OutlineOf(MakeShape(12, 100, 200, 500, 400, 5400)),
+              (Lines{"SoDrawObject 0x307 8 PointListHeader{kind=2,count=6}",
+                     "SoDrawObject 0x313 48 Points{(150,200),(500,200),(500,350),(450,400),(100,400),(100,250)}",
+                     "SoDrawObject 0x308 0", "SoDrawObject 0x305 16 Line{x1=450,y1=250,x2=100,y2=250}",
+                     "SoDrawObject 0x305 16 Line{x1=450,y1=250,x2=450,y2=400}",
+                     "SoDrawObject 0x305 16 Line{x1=450,y1=250,x2=500,y2=200}"}));
+}
+
+TEST(FormOutline, BalloonIsAPathOfABezierBodyAndAnOpenTail) {
+    // Frame (0, 0, 700, 500): hb 100, so the body ends at 400; rx 100, ry 71;
+    // aw 175 puts the tail's tip at (175, 500).
+    EXPECT_EQ(OutlineOf(MakeShape(13, 0, 0, 700, 500, 5400)),
+              (Lines{"SoDrawObject 0x30a 24 PathHeader{size=24,left=700,top=500,right=0,bottom=0,transformCount=0}",
+                     "SoDrawObject 0x307 8 PointListHeader{kind=3,count=23}",
+                     "SoDrawObject 0x313 184 Points{(600,400),(650,400),(700,364),(700,329),(700,329),(700,71),"
+                     "(700,71),(700,35),(650,0),(600,0),(600,0),(100,0),(100,0),(50,0),(0,35),(0,71),(0,71),"
+                     "(0,329),(0,329),(0,364),(50,400),(100,400),(100,400)}",
+                     "SoDrawObject 0x308 0", "SoDrawObject 0x307 8 PointListHeader{kind=1,count=3}",
+                     "SoDrawObject 0x313 24 Points{(116,400),(175,500),(174,400)}", "SoDrawObject 0x308 0",
+                     "SoDrawObject 0x30b 0", "SoDrawObject 0x30d 4 3"}));
+}
+
+TEST(FormOutline, FormsWithoutOutlineSendNothing) {
+    for (uint32_t form : {15u, 20u, 0xFFFu & 4092u, 0x2000u | 100u})
+        EXPECT_TRUE(OutlineOf(MakeShape(form, 0, 0, 100, 100, 5400)).empty()) << form;
 }
 
 }  // namespace

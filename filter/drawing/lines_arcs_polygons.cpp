@@ -116,11 +116,7 @@ void FitScale(int64_t numerator, int64_t denominator, int16_t* outNumerator, int
 
 void EmitPolygonOutline(ProcBlock* proc) {
     InstanceData& d = proc->data;
-    // A point block still held from a PolygonPoints record met out of turn
-    // would be lost when the next one is decoded.
-    if (d.polygonPoints != 0) MemFree(d.polygonPoints);
-    d.polygonPoints = 0;
-    d.polygonPointsHeld = 0;
+    // Decoding the record replaces (and frees) any block still held.
     for (;;) {
         const RecordInfo record = ReadRecord(proc, RM_SLIDE);
         ReleaseRecord(record);
