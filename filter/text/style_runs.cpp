@@ -44,8 +44,13 @@ void EmitSpacing(uint32_t attr, int32_t value, uint32_t percentCode, uint32_t ab
     else SoTextAttr(proc, attr, absoluteCode, static_cast<uint32_t>(-75 * value / 10), 0);
 }
 
-// The character size as the host takes it: eighths, kept to 16 bits.
+// Sizes as the host takes them: eighths, kept to 16 bits. A bullet's size
+// given in percent is worked out in 64 bits before it is cut.
 uint32_t SizeInEighths(uint64_t size) { return static_cast<uint16_t>(size * 8); }
+uint32_t BulletSizeInEighths(const ParaRun* para, const CharRun* chars) {
+    if (para->bulletSizeGiven == 0) return SizeInEighths(chars->size);
+    return static_cast<uint16_t>(uint64_t{chars->size} * para->bulletSize * 8 / 100);
+}
 
 uint32_t Bit(uint32_t value, int bit) { return (value >> bit) & 1u; }
 
@@ -107,9 +112,7 @@ uint32_t EmitBullet(const ParaRun* para, const CharRun* chars, const RulerAtom* 
     const uint32_t tag = save.bulletTag;
     SoTagOpen(proc, KX_TAG_BULLET, tag, nullptr);
 
-    const uint64_t size = chars->size;
-    SoTextAttr(proc, KX_TEXT_SIZE, SizeInEighths(para->bulletSizeGiven == 0 ? size : size * para->bulletSize / 100),
-               0, 0);
+    SoTextAttr(proc, KX_TEXT_SIZE, BulletSizeInEighths(para, chars), 0, 0);
     SoTextAttr(proc, KX_TEXT_SWITCH, 2, 0, 0);
     SoTextAttr(proc, KX_TEXT_SWITCH, 3, 0, 0);
     SoTextAttr(proc, KX_TEXT_SWITCH, 8, Bit(chars->styleBits, 4), 0);
