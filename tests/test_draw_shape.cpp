@@ -84,8 +84,8 @@ TEST(ApplyOrientation, OrientationCodeTurnsAndMirrors) {
         ShapeAtom shape = Oriented(c.n | 3, c.flip, c.rotation);
         uint32_t rotated = 7;
         ApplyOrientation(&shape, style, &rotated);
-        EXPECT_EQ(shape.flip, c.flipAfter) << std::hex << c.n << std::dec << " " << int(c.flip) << " " << c.rotation;
-        EXPECT_EQ(shape.rotation, c.rotationAfter) << std::hex << c.n << std::dec << " " << int(c.flip) << " "
+        EXPECT_EQ(int{shape.flip}, int{c.flipAfter}) << std::hex << c.n << std::dec << " " << int(c.flip) << " " << c.rotation;
+        EXPECT_EQ(int32_t{shape.rotation}, c.rotationAfter) << std::hex << c.n << std::dec << " " << int(c.flip) << " "
                                                    << c.rotation;
         EXPECT_EQ(rotated, 7u) << "the orientation code leaves shapeRotated alone";
     }
@@ -96,8 +96,8 @@ TEST(ApplyOrientation, ArrowsDrawTheirOrientationThemselves) {
         ShapeAtom shape = Oriented(0x5000 | form, 0, 0);
         uint32_t rotated = 0;
         ApplyOrientation(&shape, StyleAtom{}, &rotated);
-        EXPECT_EQ(shape.flip, 0);
-        EXPECT_EQ(shape.rotation, 0);
+        EXPECT_EQ(int{shape.flip}, 0);
+        EXPECT_EQ(int32_t{shape.rotation}, 0);
     }
 }
 
@@ -131,8 +131,8 @@ TEST(ApplyOrientation, StyleTurnsAShapeWithoutFlipRotationOrOrientation) {
         style.styleFlip = c.styleFlip;
         uint32_t rotated = 0;
         ApplyOrientation(&shape, style, &rotated);
-        EXPECT_EQ(shape.flip, c.flipAfter) << c.form << " " << c.styleRotation << " " << c.styleFlip;
-        EXPECT_EQ(shape.rotation, c.rotationAfter) << c.form << " " << c.styleRotation << " " << c.styleFlip;
+        EXPECT_EQ(int{shape.flip}, int{c.flipAfter}) << c.form << " " << c.styleRotation << " " << c.styleFlip;
+        EXPECT_EQ(int32_t{shape.rotation}, c.rotationAfter) << c.form << " " << c.styleRotation << " " << c.styleFlip;
         EXPECT_EQ(rotated, c.rotated) << c.form << " " << c.styleRotation << " " << c.styleFlip;
     }
     // A shape that is mirrored, turned or oriented itself is not turned by its style.
@@ -143,7 +143,7 @@ TEST(ApplyOrientation, StyleTurnsAShapeWithoutFlipRotationOrOrientation) {
         const int32_t expected = shape.rotation;
         uint32_t rotated = 0;
         ApplyOrientation(&shape, style, &rotated);
-        EXPECT_EQ(shape.rotation, expected);
+        EXPECT_EQ(int32_t{shape.rotation}, expected);
         EXPECT_EQ(rotated, 0u);
     }
 }
@@ -272,8 +272,8 @@ TEST_F(DrawShapeTest, TransformsByFlipAndRotation) {
 TEST_F(DrawShapeTest, OrientationStaysInTheShapeAtomForTheText) {
     SetShape(0x5000 | 4095, 0, 0);
     Draw();
-    EXPECT_EQ(proc->data.save.shapeAtom.rotation, -1440);
-    EXPECT_EQ(proc->data.save.shapeAtom.flip, 1);
+    EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, -1440);
+    EXPECT_EQ(int{proc->data.save.shapeAtom.flip}, 1);
 }
 
 TEST_F(DrawShapeTest, StyleTurnOfAPlainShape) {
@@ -324,7 +324,7 @@ TEST_F(DrawShapeTest, LineGetsNoTransformAndNoResetButMarksATurnedShape) {
     EXPECT_EQ(Rotated(), 1u);
     EXPECT_EQ(state.resetFlag, 1);
     // The shape atom is left as it was: lines take no orientation step.
-    EXPECT_EQ(proc->data.save.shapeAtom.rotation, 1440);
+    EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, 1440);
 }
 
 TEST_F(DrawShapeTest, TurnedArcTurnsAboutTheCentreOfItsDrawnFrame) {
@@ -352,14 +352,14 @@ TEST_F(DrawShapeTest, PatternFillsGetBackgroundModeAndRasterOperationBack) {
     Lines lines = Draw();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{kRect, kReset, "SoDrawAttr 0x105 4 13"}));
-    EXPECT_EQ(proc->data.ropValue, 13u);
+    EXPECT_EQ(uint32_t{proc->data.ropValue}, 13u);
     EXPECT_EQ(host.Count("SoDrawAttr 0x107 4 1"), 1);  // the fill's own; nothing to take back
 
     style.fillKind = 4;  // two-colour pattern: opaque background
     lines = Draw();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{kRect, kReset, "SoDrawAttr 0x107 4 1"}));
-    EXPECT_EQ(proc->data.bkModeValue, 1u);
+    EXPECT_EQ(uint32_t{proc->data.bkModeValue}, 1u);
     // The fill's definitions go out before the pen.
     EXPECT_EQ(lines[0].rfind("SoPatternBitmap", 0), 0u) << lines[0];
 }
@@ -394,7 +394,7 @@ TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
     EXPECT_EQ(lines[4], "SoDrawObject 0x313 24 Points{(0,0),(10,0),(5,8)}");
     EXPECT_EQ(lines[7], "SoDrawObject 0x30d 4 3");
     EXPECT_EQ(Rotated(), 1u);
-    EXPECT_EQ(proc->data.polygonPoints, 0u);
+    EXPECT_EQ(MemHandle{proc->data.polygonPoints}, 0u);
     ReadBufferDestroy(reader);
     proc->data.streamReader = 0;
 }

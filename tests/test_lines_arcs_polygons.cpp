@@ -79,7 +79,7 @@ TEST(PrepareArc, UnturnedArcKeepsTheShapeFrameAndClearsTheRotation) {
     PendingGeometry pending{};
     PrepareArc(proc.get(), &pending);
     EXPECT_EQ(FrameOf(*proc), (Frame{1, 2, 3, 4}));
-    EXPECT_EQ(proc->data.save.shapeAtom.rotation, 0);
+    EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, 0);
 }
 
 TEST(PrepareArc, TurnedArcFrameTakesInEndPointsCentreAndAxesPassed) {
@@ -110,7 +110,7 @@ TEST(PrepareArc, TurnedArcFrameTakesInEndPointsCentreAndAxesPassed) {
         PendingGeometry pending{};
         PrepareArc(proc.get(), &pending);
         EXPECT_EQ(FrameOf(*proc), c.expected) << c.startAngle << " + " << c.sweep;
-        EXPECT_EQ(proc->data.save.shapeAtom.rotation, 160);
+        EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, 160);
     }
 }
 
@@ -123,7 +123,7 @@ TEST(PrepareArc, TurnedArcWithoutWidthOrHeightKeepsTheShapeFrame) {
         PrepareArc(proc.get(), &pending);
         EXPECT_EQ(FrameOf(*proc), (Frame{1, 2, 3, 4})) << rect;
         EXPECT_EQ(pending.arc.right, rect.right);
-        EXPECT_EQ(proc->data.save.shapeAtom.rotation, 160);
+        EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, 160);
     }
 }
 
@@ -208,8 +208,8 @@ protected:
     void TearDown() override {
         if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
         proc->data.streamReader = 0;
-        EXPECT_EQ(proc->data.polygonPoints, 0u);
-        EXPECT_EQ(proc->data.polygonPointsHeld, 0u);
+        EXPECT_EQ(MemHandle{proc->data.polygonPoints}, 0u);
+        EXPECT_EQ(uint32_t{proc->data.polygonPointsHeld}, 0u);
         EXPECT_EQ(memtest::LiveBlocks(), blocksBefore);
         EXPECT_EQ(memtest::LockBalance(), locksBefore);
     }
