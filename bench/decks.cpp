@@ -1,0 +1,371 @@
+// The generated decks of the benchmarks and the record count of a stream.
+#include "decks.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace ppt7::bench {
+namespace {
+
+using test::Bytes;
+using test::StreamWriter;
+
+constexpr uint32_t kContainer = 0xFFFF;
+
+// Record types the filter skips whole, container or not.
+bool AlwaysSkipped(uint32_t type) {
+    return type == 3035 || type == 3037 || type == 4017 || type == 4026 || (type >= 4006 && type <= 4012);
+}
+
+// Document colours: scheme entries (high byte below the slide's eight
+// colours) and explicit values (high byte 0xFF).
+uint32_t Scheme(uint32_t index) { return index << 24; }
+uint32_t Explicit(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
+
+// Bytes that differ from picture to picture, so that no two records match.
+Bytes PictureBytes(uint32_t size, uint32_t seed) {
+    Bytes b(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& byte : b) {
+        x = x * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(x >> 24);
+    }
+    return b;
+}
+
+test::Rect Box(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return test::Rect{left, top, left + width, top + height};
+}
+
+Deck Finish(const test::PresentationSpec& spec, uint32_t slides) {
+    Deck deck;
+    deck.stream = test::BuildPresentation(spec);
+    deck.slides = slides;
+    deck.records = CountRecords(deck.stream);
+    // A ruler entry always comes with its tab-stop entry (null when it has none).
+    deck.indexEntries = spec.fonts.size() + spec.pictures.size() + 2 * spec.rulers.size();
+    return deck;
+}
+
+// ----- Text ----------------------------------------------------------------
+
+// The words the body texts are made of.
+const char* const kWords[] = {"revenue", "growth",   "quarter", "market", "plan",    "north",
+                              "west",    "projects", "budget",  "team",   "launch",  "review",
+                              "figures", "customer", "service", "cost",   "targets", "region"};
+constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
+
+// One paragraph of about `length` bytes; a tab after the first word of
+// every third paragraph and a line break in every fifth.
+std::string Paragraph(uint32_t seed, size_t length) {
+    std::string p = kWords[seed % kWordCount];
+    if (seed % 3 == 0) p += '\t';
+    bool lineBreak = seed % 5 == 0;
+    for (uint32_t k = seed + 1; p.size() < length; ++k) {
+        const bool breakHere = lineBreak && p.size() > length / 2;
+        if (breakHere) lineBreak = false;
+        p += breakHere ? '\v' : ' ';
+        p += kWords[k % kWordCount];
+    }
+    return p;
+}
+
+test::TextFrameSpec TextBox(uint32_t slide, uint32_t box) {
+    test::TextFrameSpec t;
+    const bool title = box == 0;
+    const uint32_t paragraphs = title ? 1 : 6;
+    std::vector<size_t> lengths;
+    for (uint32_t i = 0; i < paragraphs; ++i) {
+        std::string p = title ? "Slide " + std::to_string(slide + 1) + ": " + Paragraph(slide, 30)
+                              : Paragraph(slide * 31 + box * 7 + i, 56 + (i * 13) % 40);
+        if (i + 1 < paragraphs) p += '\r';
+        lengths.push_back(p.size());
+        t.text += p;
+    }
+    // Character runs: a dozen over the body (one over a title), cycling
+    // through sizes, style bits, fonts, colours and raised/lowered text.
+    const uint32_t total = static_cast<uint32_t>(t.text.size());
+    const uint32_t runs = title ? 1 : 12;
+    uint32_t covered = 0;
+    for (uint32_t r = 0; r < runs; ++r) {
+        test::CharRunFields c;
+        c.count = r + 1 == runs ? total - covered : total / runs;
+        covered += c.count;
+        c.fontIndex = static_cast<int16_t>(r % 3);
+        c.fontRef = r % 7 == 6 ? -1 : 0;
+        c.size = title ? 44 : 18 + (r % 4) * 2;
+        c.styleBits = static_cast<uint16_t>(r % 5 == 1 ? 0x01 : r % 5 == 3 ? 0x12 : 0);
+        c.colour = r % 2 ? Scheme(r % 8) : Explicit(0x203040u * (r + 1));
+        c.charOffset = r % 9 == 4 ? 30 : r % 9 == 8 ? -25 : 0;
+        t.charRuns.push_back(c);
+    }
+    // Paragraph runs: one a paragraph, bullets on most, three indent levels.
+    for (uint32_t i = 0; i < paragraphs; ++i) {
+        test::ParaRunFields p;
+        p.count = static_cast<uint32_t>(lengths[i]);
+        if (!title && i % 4 != 3) {
+            p.bulletBits = static_cast<uint8_t>(1 | (i % 2 ? 1 << 2 : 0) | (i % 3 ? 1 << 4 : 0) | (1 << 6));
+            p.bulletChar = 0x95;
+            p.bulletFontIndex = 3;
+            p.bulletFontRef = 2;
+            p.bulletSize = 75;
+            p.bulletColour = Scheme(2);
+        }
+        p.indentLevel = title ? 0 : i % 3;
+        p.alignment = title ? 1 : i % 4;
+        p.lineSpacing = i % 2 ? 100 : -20;
+        p.spaceBefore = 20;
+        p.spaceAfter = i % 3 ? 0 : -10;
+        t.paraRuns.push_back(p);
+    }
+    t.textKind = title ? 0 : 1;
+    t.rect = title ? Box(300, 200, 5000, 700) : Box(300, 1000 + (box - 1) * 800, 5000, 750);
+    t.rulerIndex = box % 2;  // frames with and without tab stops, one after the other
+    return t;
+}
+
+// A text box as the slides hold one: an object container with a
+// placeholder, the box's shape and style (no line, no fill), and the text.
+void TextObject(StreamWriter& w, uint32_t slide, uint32_t box) {
+    test::TextFrameSpec t = TextBox(slide, box);
+    w.Begin(3010);
+    test::Placeholder(w, box == 0 ? 1 : 2);
+    test::ShapeFields shape;
+    shape.frame = t.rect;
+    shape.textFlag = 1;
+    test::Shape(w, shape);
+    test::StyleFields style;
+    style.lineNone = 1;
+    style.fillNone = 1;
+    test::Style(w, style);
+    test::TextContainer(w, t);
+    w.End();
+}
+
+std::vector<test::FontSpec> Fonts() {
+    return {test::FontSpec{"Arial", 0}, test::FontSpec{"Times New Roman", 0}, test::FontSpec{"Courier New", 0},
+            test::FontSpec{"Wingdings", 2}};
+}
+
+std::vector<test::RulerSpec> TextRulers() {
+    test::RulerSpec tabs;
+    tabs.words = {0, 0, 288, 288, 576, 576, 864, 864, 1152, 1152, 0, 1, 4};
+    tabs.tabs = {{576, 0}, {1152, 1}, {1728, 2}, {2304, 3}};
+    test::RulerSpec plain;
+    plain.words = {0, 288, 288, 576, 576, 864, 864, 1152, 1152, 1440, 0, 0, 0};
+    return {tabs, plain};
+}
+
+// ----- Shapes --------------------------------------------------------------
+
+// The fill of object i: every kind in turn, with the pattern, shade and
+// picture parameters varied, and now and then no fill at all.
+test::StyleFields ShapeStyle(uint32_t i) {
+    static const uint32_t kShades[] = {0x01000002u, 0x01000301u, 0x00FE0006u, 0x00020105u, 0x01000007u};
+    test::StyleFields s;
+    s.lineNone = i % 11 == 10 ? 1 : 0;
+    s.lineDash = static_cast<uint8_t>(i % 6);
+    s.lineWidth = static_cast<uint8_t>(i % 11);
+    s.lineColour = i % 2 ? Scheme(i % 8) : Explicit(0x102030u * i);
+    s.fillNone = i % 13 == 12 ? 1 : 0;
+    s.fillKind = static_cast<uint8_t>(1 + i % 6);
+    switch (s.fillKind) {
+        case 4: s.fillParam = i % 38; break;
+        case 5: s.fillParam = kShades[i % 5]; break;
+        case 6: s.fillParam = i % 2; break;  // one of the deck's two pictures
+        default: s.fillParam = 0; break;
+    }
+    s.fillColour = i % 3 ? Scheme((i + 1) % 8) : Explicit(0x405060u + i);
+    s.fillBackColour = Explicit(0xA0B0C0u - i);
+    return s;
+}
+
+void ShapeObjects(StreamWriter& w, uint32_t slide) {
+    static const uint32_t kForms[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 4093, 4094, 4095};
+    static const uint32_t kArrowTurns[] = {0, 0x1000, 0x4000, 0x7000};
+    uint32_t i = slide * 7;
+    w.Begin(3000);
+    for (uint32_t f = 0; f < sizeof kForms / sizeof kForms[0]; ++f, ++i) {
+        test::ShapeFields shape;
+        shape.shapeKind = kForms[f] | ((kForms[f] == 9 || kForms[f] == 10) ? kArrowTurns[i % 4] : 0);
+        shape.adjust = (i * 2400) % 21600;
+        shape.flip = static_cast<uint8_t>(i % 2);
+        shape.frame = Box(100 + static_cast<int32_t>(f) * 40, 200 + static_cast<int32_t>(f % 5) * 300, 1400, 900);
+        shape.rotation = i % 3 == 0 ? static_cast<int32_t>((i * 15) % 360) * 16 : 0;
+        w.Begin(3010);
+        test::Shape(w, shape);
+        test::Style(w, ShapeStyle(i));
+        w.End();
+    }
+    // Lines, arcs and polygons, each after the shape atom of its bounds.
+    for (uint32_t k = 0; k < 2; ++k, ++i) {
+        test::ShapeFields bounds;
+        bounds.frame = Box(200, 300 + static_cast<int32_t>(k) * 500, 3000, 1000);
+        w.Begin(3010);
+        test::Shape(w, bounds);
+        test::Line(w, 200, 300, 3200, 1300 + static_cast<int32_t>(k) * 500);
+        test::Style(w, ShapeStyle(i));
+        w.End();
+
+        bounds.rotation = k ? 45 * 16 : 0;
+        w.Begin(3010);
+        test::Shape(w, bounds);
+        test::Arc(w, Box(400, 400, 2000, 1200), static_cast<int32_t>(k * 90 * 16), -180 * 16 + static_cast<int32_t>(k) * 60 * 16,
+                  bounds.rotation);
+        test::Style(w, ShapeStyle(i + 1));
+        w.End();
+
+        const uint32_t n = k ? 24 : 8;
+        std::vector<std::pair<int32_t, int32_t>> points;
+        for (uint32_t p = 0; p < n; ++p)
+            points.emplace_back(500 + static_cast<int32_t>((p * 977) % 2500), 600 + static_cast<int32_t>((p * 541) % 1800));
+        w.Begin(3010);
+        test::Shape(w, bounds);
+        test::Polygon(w, Box(500, 600, 2500, 1800), Box(500, 600, 2500, 1800), n, k == 0);
+        test::Style(w, ShapeStyle(i + 2));
+        test::PolygonPointsRecord(w, points);  // the points follow the style atom
+        w.End();
+    }
+    w.End();
+}
+
+// ----- Pictures ------------------------------------------------------------
+
+constexpr uint32_t kPictureBytes = 8192;
+
+void PictureObjects(StreamWriter& w, uint32_t slide, uint32_t pictures) {
+    w.Begin(3000);
+    for (uint32_t k = 0; k < 3; ++k) {
+        test::ShapeFields shape;
+        shape.frame = Box(300 + static_cast<int32_t>(k) * 1800, 800, 1600, 1200);
+        shape.pictureFlag = 1;
+        w.Begin(3010);
+        test::Shape(w, shape);
+        test::StyleFields style;
+        style.lineNone = 1;
+        style.fillNone = 1;
+        test::Style(w, style);
+        test::Crop(w, k * 500, k * 250, 1000 - k * 300, 400);
+        test::PictureRef(w, (slide + k) % pictures);
+        w.End();
+    }
+    // A rectangle filled with the slide's own picture.
+    test::ShapeFields frame;
+    frame.frame = Box(300, 2400, 5000, 1500);
+    test::StyleFields fill;
+    fill.fillKind = 6;
+    fill.fillParam = slide % pictures;
+    w.Begin(3010);
+    test::Shape(w, frame);
+    test::Style(w, fill);
+    w.End();
+    w.End();
+}
+
+}  // namespace
+
+Deck TextHeavyDeck(uint32_t slides) {
+    test::PresentationSpec spec;
+    spec.fonts = Fonts();
+    spec.rulers = TextRulers();
+    spec.slides.resize(slides);
+    for (uint32_t s = 0; s < slides; ++s) {
+        spec.slides[s].identifier = 256 + s;
+        spec.slides[s].body = [s](StreamWriter& w) {
+            w.Begin(3000);
+            for (uint32_t box = 0; box < 5; ++box) TextObject(w, s, box);
+            w.End();
+        };
+    }
+    return Finish(spec, slides);
+}
+
+Deck ShapeHeavyDeck(uint32_t slides) {
+    test::PresentationSpec spec;
+    spec.pictures = {PictureBytes(1024, 1), PictureBytes(1024, 2)};
+    spec.slides.resize(slides);
+    for (uint32_t s = 0; s < slides; ++s) {
+        spec.slides[s].identifier = 256 + s;
+        spec.slides[s].body = [s](StreamWriter& w) { ShapeObjects(w, s); };
+    }
+    return Finish(spec, slides);
+}
+
+Deck PictureHeavyDeck(uint32_t slides) {
+    test::PresentationSpec spec;
+    const uint32_t pictures = std::max<uint32_t>(slides, 1);
+    spec.pictures.reserve(pictures);
+    for (uint32_t p = 0; p < pictures; ++p) spec.pictures.push_back(PictureBytes(kPictureBytes, p));
+    spec.slides.resize(slides);
+    for (uint32_t s = 0; s < slides; ++s) {
+        spec.slides[s].identifier = 256 + s;
+        spec.slides[s].body = [s, pictures](StreamWriter& w) { PictureObjects(w, s, pictures); };
+    }
+    return Finish(spec, slides);
+}
+
+Deck IndexDeck(uint32_t entries) {
+    test::PresentationSpec spec;
+    const uint32_t fonts = std::min<uint32_t>(255, std::max<uint32_t>(1, entries / 16));
+    const uint32_t rulers = entries / 4;  // each with its tab stops: two entries
+    const uint32_t pictures = entries > fonts + 2 * rulers ? entries - fonts - 2 * rulers : 0;
+    spec.fonts.clear();
+    for (uint32_t f = 0; f < fonts; ++f)
+        spec.fonts.push_back(test::FontSpec{"Font " + std::to_string(f), 0, f % 16 == 15});
+    spec.rulers.assign(rulers, test::RulerSpec{});
+    for (uint32_t r = 0; r < rulers; ++r) {
+        if (r % 32 == 31) {
+            spec.rulers[r].reserved = true;
+        } else {
+            spec.rulers[r].words[12] = 1;
+            spec.rulers[r].tabs = {{576 + r % 1000, r % 4}};
+        }
+    }
+    spec.pictures.assign(pictures, Bytes(16, 0x5A));
+    return Finish(spec, 1);
+}
+
+Deck DeckByName(const std::string& name, uint32_t slides) {
+    if (name == "text") return TextHeavyDeck(slides);
+    if (name == "shape") return ShapeHeavyDeck(slides);
+    if (name == "picture") return PictureHeavyDeck(slides);
+    return Deck{};
+}
+
+uint64_t CountRecords(const Bytes& stream) {
+    const bool little = !stream.empty() && stream[0] == 3;
+    auto word = [&](size_t at) -> uint32_t {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            uint32_t b = stream[at + k];
+            v |= little ? b << (8 * k) : b << (8 * (3 - k));
+        }
+        return v;
+    };
+    // Walks the tree level by level: the record at `pos`, its children
+    // before `end`. Containers of always-skipped types are not walked into.
+    uint64_t count = 0;
+    std::vector<size_t> ends{stream.size()};
+    size_t pos = 0;
+    while (!ends.empty()) {
+        if (pos + 16 > ends.back()) {
+            pos = ends.back();
+            ends.pop_back();
+            continue;
+        }
+        const uint32_t type = word(pos), kind = word(pos + 4), length = word(pos + 8);
+        ++count;
+        const size_t body = pos + 16;
+        const size_t end = std::min<size_t>(body + length, ends.back());
+        if (kind == kContainer && !AlwaysSkipped(type)) {
+            ends.push_back(end);
+            pos = body;
+        } else {
+            pos = end;
+        }
+    }
+    return count;
+}
+
+}  // namespace ppt7::bench
