@@ -14,6 +14,13 @@ using namespace ppt7::test;
 
 namespace {
 
+// A field of a packed structure, by value: the test macros take their
+// arguments by reference, which a packed field cannot give.
+template <typename T>
+T Value(T field) {
+    return field;
+}
+
 // What a plain recursive walk of the presentation stream finds.
 struct TreeFacts {
     uint32_t fonts = 0, pictures = 0, rulers = 0, tabs = 0;
@@ -99,25 +106,25 @@ TEST(CorpusOpen, TheRealSampleOpensAndItsIndexHoldsWhatTheFileHolds) {
         ASSERT_GT(facts.pictures, 0u);
 
         const InstanceData& d = static_cast<ProcBlock*>(host.proc())->data;
-        EXPECT_EQ(d.read32, BYTE_ORDER_LITTLE);
-        EXPECT_EQ(d.ownStream, 1);
-        EXPECT_EQ(d.fontCount, facts.fonts);
-        EXPECT_EQ(d.pictureCount, facts.pictures);
-        EXPECT_EQ(d.rulerCount, facts.rulers);
-        EXPECT_EQ(d.tabCount, facts.tabs);
-        EXPECT_EQ(d.save.slideListStart, facts.slideListStart);
-        EXPECT_EQ(d.save.slideListSize, facts.slideListSize);
-        EXPECT_EQ(d.save.mainMasterId, facts.mainMasterId);
-        EXPECT_EQ(d.save.secondMasterId, facts.secondMasterId);
-        EXPECT_NE(d.mainMasterColours, 0u);
-        EXPECT_NE(d.secondMasterColours, 0u);
-        EXPECT_NE(d.mainMasterStyle, 0u);
-        EXPECT_NE(d.secondMasterStyle, 0u);
+        EXPECT_EQ(Value(d.read32), BYTE_ORDER_LITTLE);
+        EXPECT_EQ(Value(d.ownStream), 1);
+        EXPECT_EQ(Value(d.fontCount), facts.fonts);
+        EXPECT_EQ(Value(d.pictureCount), facts.pictures);
+        EXPECT_EQ(Value(d.rulerCount), facts.rulers);
+        EXPECT_EQ(Value(d.tabCount), facts.tabs);
+        EXPECT_EQ(Value(d.save.slideListStart), facts.slideListStart);
+        EXPECT_EQ(Value(d.save.slideListSize), facts.slideListSize);
+        EXPECT_EQ(Value(d.save.mainMasterId), facts.mainMasterId);
+        EXPECT_EQ(Value(d.save.secondMasterId), facts.secondMasterId);
+        EXPECT_NE(Value(d.mainMasterColours), 0u);
+        EXPECT_NE(Value(d.secondMasterColours), 0u);
+        EXPECT_NE(Value(d.mainMasterStyle), 0u);
+        EXPECT_NE(Value(d.secondMasterStyle), 0u);
 
         std::vector<PictureEntry> pictures(d.pictureCount);
         std::memcpy(pictures.data(), MemLock(d.pictureList), pictures.size() * sizeof(PictureEntry));
         MemUnlock(d.pictureList);
-        for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].recordPos, facts.picturePositions[i]) << i;
+        for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(Value(pictures[i].recordPos), facts.picturePositions[i]) << i;
 
         host.Close();
         EXPECT_EQ(file->openChildren(), 0) << "the stream the filter opened is closed";

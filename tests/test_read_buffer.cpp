@@ -39,7 +39,7 @@ struct CountingFile {
         }
         uint32_t left = self->position < self->bytes.size() ? static_cast<uint32_t>(self->bytes.size()) - self->position : 0;
         uint32_t n = count < left ? count : left;
-        std::memcpy(buffer, self->bytes.data() + self->position, n);
+        if (n > 0) std::memcpy(buffer, self->bytes.data() + self->position, n);
         self->position += n;
         *got = n + (n > 0 ? self->overReport : 0);
         return 0;

@@ -16,6 +16,13 @@ using namespace ppt7::test;
 
 namespace {
 
+// A field of a packed structure, by value: the test macros take their
+// arguments by reference, which a packed field cannot give.
+template <typename T>
+T Value(T field) {
+    return field;
+}
+
 int gAborts = 0;
 uint32_t gAbortCode = 0;
 void CountAbort(uint32_t code, uintptr_t, uintptr_t) {
@@ -145,9 +152,9 @@ TEST_F(RecordReaderTest, AContainerOfADecodedTypeIsDecodedFromItsFirstPayloadByt
     EXPECT_EQ(r.kind, 0xFFFFu);
     EXPECT_EQ(r.nextPos, 16u + 16 + 4 + 8) << "where the decoding stopped";
     const ColourList list = Block<ColourList>(r);
-    EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(list.entries[1].red, 4);
-    EXPECT_EQ(list.entries[1].blue, 6);
+    EXPECT_EQ(Value(list.count), 2);
+    EXPECT_EQ(Value(list.entries[1].red), 4);
+    EXPECT_EQ(Value(list.entries[1].blue), 6);
 }
 
 TEST_F(RecordReaderTest, ADecoderThatReadsPastAShortRecordLeavesTheStreamAtItsEnd) {
@@ -180,15 +187,15 @@ TEST_F(RecordReaderTest, StyleAndShapeAtomsFillTheirFixedPlacesOnlyInSlideMode) 
         const RecordInfo s = Read(mode);
         const RecordInfo h = Read(mode);
         if (mode == RM_SLIDE) {
-            EXPECT_EQ(s.data, 0u);
-            EXPECT_EQ(h.data, 0u);
-            EXPECT_EQ(proc->data.styleAtom.lineColour, 0x08000001u);
-            EXPECT_EQ(proc->data.save.shapeAtom.frameBottom, 4);
+            EXPECT_EQ(Value(s.data), 0u);
+            EXPECT_EQ(Value(h.data), 0u);
+            EXPECT_EQ(Value(proc->data.styleAtom.lineColour), 0x08000001u);
+            EXPECT_EQ(Value(proc->data.save.shapeAtom.frameBottom), 4);
         } else {
-            EXPECT_EQ(Block<StyleAtom>(s).fillKind, 5);
-            EXPECT_EQ(Block<ShapeAtom>(h).frameRight, 3);
-            EXPECT_EQ(proc->data.styleAtom.lineColour, 0u) << "the fixed place is untouched";
-            EXPECT_EQ(proc->data.save.shapeAtom.frameBottom, 0);
+            EXPECT_EQ(Value(Block<StyleAtom>(s).fillKind), 5);
+            EXPECT_EQ(Value(Block<ShapeAtom>(h).frameRight), 3);
+            EXPECT_EQ(Value(proc->data.styleAtom.lineColour), 0u) << "the fixed place is untouched";
+            EXPECT_EQ(Value(proc->data.save.shapeAtom.frameBottom), 0);
         }
     }
 }
@@ -203,11 +210,11 @@ TEST_F(RecordReaderTest, AColourListGoesToTheSlidesPlaceOnlyInSectionMode) {
         const RecordInfo r = Read(mode);
         if (mode == RM_SECTION) {
             EXPECT_EQ(r.data, 0u);
-            EXPECT_EQ(proc->data.save.slideColours.count, 1);
-            EXPECT_EQ(proc->data.save.slideColours.entries[0].green, 8);
+            EXPECT_EQ(Value(proc->data.save.slideColours.count), 1);
+            EXPECT_EQ(Value(proc->data.save.slideColours.entries[0].green), 8);
         } else {
-            EXPECT_EQ(Block<ColourList>(r).entries[0].red, 9);
-            EXPECT_EQ(proc->data.save.slideColours.count, 0);
+            EXPECT_EQ(Value(Block<ColourList>(r).entries[0].red), 9);
+            EXPECT_EQ(Value(proc->data.save.slideColours.count), 0);
         }
     }
 }
@@ -221,7 +228,7 @@ TEST_F(RecordReaderTest, TheSlideListAtomIsDecodedOnlyInScanMode) {
         const RecordInfo r = Read(mode);
         EXPECT_EQ(r.nextPos, 20u);
         if (mode == RM_SCAN) {
-            EXPECT_EQ(Block<SlideListAtom>(r).value, 0x11223344u);
+            EXPECT_EQ(Value(Block<SlideListAtom>(r).value), 0x11223344u);
         } else {
             EXPECT_EQ(r.data, 0u);
         }
@@ -244,19 +251,19 @@ TEST_F(RecordReaderTest, FixedPlacesKeepTheLastAtomOfTheirTypeInEveryMode) {
         Load(w);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(Read(mode).data, 0u);
         const InstanceData& d = proc->data;
-        EXPECT_EQ(d.lineAtom.x1, 5);
-        EXPECT_EQ(d.lineAtom.y2, 8);
-        EXPECT_EQ(d.polygonAtom.second[3], 8);
-        EXPECT_EQ(d.polygonAtom.pointCount, 3u);
-        EXPECT_EQ(d.polygonAtom.closed, 1);
-        EXPECT_EQ(d.arcAtom.bottom, 40);
-        EXPECT_EQ(d.arcAtom.sweep, -32);
-        EXPECT_EQ(d.arcAtom.rotation, 48);
-        EXPECT_EQ(d.save.slideFlags.showMasterObjects, 1);
-        EXPECT_EQ(d.save.slideFlags.followMasterScheme, 0);
-        EXPECT_EQ(d.save.slideFlags.followMasterBackground, 1);
-        EXPECT_EQ(d.save.headerFooter.showFooter, 1u);
-        EXPECT_EQ(d.save.headerFooter.dateFormat, 0x0102);
+        EXPECT_EQ(Value(d.lineAtom.x1), 5);
+        EXPECT_EQ(Value(d.lineAtom.y2), 8);
+        EXPECT_EQ(Value(d.polygonAtom.second[3]), 8);
+        EXPECT_EQ(Value(d.polygonAtom.pointCount), 3u);
+        EXPECT_EQ(Value(d.polygonAtom.closed), 1);
+        EXPECT_EQ(Value(d.arcAtom.bottom), 40);
+        EXPECT_EQ(Value(d.arcAtom.sweep), -32);
+        EXPECT_EQ(Value(d.arcAtom.rotation), 48);
+        EXPECT_EQ(Value(d.save.slideFlags.showMasterObjects), 1);
+        EXPECT_EQ(Value(d.save.slideFlags.followMasterScheme), 0);
+        EXPECT_EQ(Value(d.save.slideFlags.followMasterBackground), 1);
+        EXPECT_EQ(Value(d.save.headerFooter.showFooter), 1u);
+        EXPECT_EQ(Value(d.save.headerFooter.dateFormat), 0x0102);
     }
 }
 
@@ -284,59 +291,59 @@ TEST_P(DecodedFieldsTest, EveryLayoutIsReadInTheStreamsByteOrder) {
     Load(w);
 
     const StyleAtom s = Block<StyleAtom>(Read(RM_INNER));
-    EXPECT_EQ(s.lineNone, 1);
-    EXPECT_EQ(s.lineDash, 2);
-    EXPECT_EQ(s.lineWidth, 3);
-    EXPECT_EQ(s.lineColour, 0x08000004u);
-    EXPECT_EQ(s.fillNone, 0);
-    EXPECT_EQ(s.fillKind, 6);
-    EXPECT_EQ(s.fillParam, 0x01020304u);
-    EXPECT_EQ(s.fillColour, 0x08000005u);
-    EXPECT_EQ(s.fillBackColour, 0x08000006u);
-    EXPECT_EQ(s.styleRotation, -1800);
-    EXPECT_EQ(s.styleFlip, 1);
+    EXPECT_EQ(Value(s.lineNone), 1);
+    EXPECT_EQ(Value(s.lineDash), 2);
+    EXPECT_EQ(Value(s.lineWidth), 3);
+    EXPECT_EQ(Value(s.lineColour), 0x08000004u);
+    EXPECT_EQ(Value(s.fillNone), 0);
+    EXPECT_EQ(Value(s.fillKind), 6);
+    EXPECT_EQ(Value(s.fillParam), 0x01020304u);
+    EXPECT_EQ(Value(s.fillColour), 0x08000005u);
+    EXPECT_EQ(Value(s.fillBackColour), 0x08000006u);
+    EXPECT_EQ(Value(s.styleRotation), -1800);
+    EXPECT_EQ(Value(s.styleFlip), 1);
 
     const ShapeAtom h = Block<ShapeAtom>(Read(RM_INNER));
-    EXPECT_EQ(h.shapeKind, 0x1007u);
-    EXPECT_EQ(h.adjust, 10800u);
-    EXPECT_EQ(h.flip, 1);
-    EXPECT_EQ(h.frameLeft, -10);
-    EXPECT_EQ(h.frameTop, -20);
-    EXPECT_EQ(h.frameRight, 30);
-    EXPECT_EQ(h.frameBottom, 40);
-    EXPECT_EQ(h.rotation, 720);
-    EXPECT_EQ(h.textFlag, 1);
-    EXPECT_EQ(h.pictureFlag, 1);
+    EXPECT_EQ(Value(h.shapeKind), 0x1007u);
+    EXPECT_EQ(Value(h.adjust), 10800u);
+    EXPECT_EQ(Value(h.flip), 1);
+    EXPECT_EQ(Value(h.frameLeft), -10);
+    EXPECT_EQ(Value(h.frameTop), -20);
+    EXPECT_EQ(Value(h.frameRight), 30);
+    EXPECT_EQ(Value(h.frameBottom), 40);
+    EXPECT_EQ(Value(h.rotation), 720);
+    EXPECT_EQ(Value(h.textFlag), 1);
+    EXPECT_EQ(Value(h.pictureFlag), 1);
 
     const SlideAtom a = Block<SlideAtom>(Read(RM_INNER));
-    EXPECT_EQ(a.identifier, 0x100u);
-    EXPECT_EQ(a.masterRef, 0x80000001u);
-    EXPECT_EQ(Block<PlaceholderAtom>(Read(RM_INNER)).kind, 7);
+    EXPECT_EQ(Value(a.identifier), 0x100u);
+    EXPECT_EQ(Value(a.masterRef), 0x80000001u);
+    EXPECT_EQ(Value(Block<PlaceholderAtom>(Read(RM_INNER)).kind), 7);
 
     const TextFrameAtom f = Block<TextFrameAtom>(Read(RM_INNER));
-    EXPECT_EQ(f.textKind, 4u);
-    EXPECT_EQ(f.values[1], 11);
-    EXPECT_EQ(f.values[4], 14);
+    EXPECT_EQ(Value(f.textKind), 4u);
+    EXPECT_EQ(Value(f.values[1]), 11);
+    EXPECT_EQ(Value(f.values[4]), 14);
 
     const CropAtom c = Block<CropAtom>(Read(RM_INNER));
-    EXPECT_EQ(c.cropLeft, 100u);
-    EXPECT_EQ(c.cropTop, 200u);
-    EXPECT_EQ(c.cropRight, 300u);
-    EXPECT_EQ(c.cropBottom, 400u);
+    EXPECT_EQ(Value(c.cropLeft), 100u);
+    EXPECT_EQ(Value(c.cropTop), 200u);
+    EXPECT_EQ(Value(c.cropRight), 300u);
+    EXPECT_EQ(Value(c.cropBottom), 400u);
 
     const RulerAtom ruler = Block<RulerAtom>(Read(RM_INNER));
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(ruler.words[i], 1000u + static_cast<uint32_t>(i));
-    EXPECT_EQ(Block<IndexAtom>(Read(RM_INNER)).value, 3u);
-    EXPECT_EQ(Block<IndexAtom>(Read(RM_INNER)).value, 0xABCDEF01u);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(Value(ruler.words[i]), 1000u + static_cast<uint32_t>(i));
+    EXPECT_EQ(Value(Block<IndexAtom>(Read(RM_INNER)).value), 3u);
+    EXPECT_EQ(Value(Block<IndexAtom>(Read(RM_INNER)).value), 0xABCDEF01u);
 
     Read(RM_INNER);
     const HeaderFooterAtom& hfd = proc->data.save.headerFooter;
-    EXPECT_EQ(hfd.showDate, 1u);
-    EXPECT_EQ(hfd.autoDate, 1u);
-    EXPECT_EQ(hfd.dateFormat, 0x0A0B);
-    EXPECT_EQ(hfd.fixedDate, 1u);
-    EXPECT_EQ(hfd.showSlideNumber, 1u);
-    EXPECT_EQ(hfd.showFooter, 1u);
+    EXPECT_EQ(Value(hfd.showDate), 1u);
+    EXPECT_EQ(Value(hfd.autoDate), 1u);
+    EXPECT_EQ(Value(hfd.dateFormat), 0x0A0B);
+    EXPECT_EQ(Value(hfd.fixedDate), 1u);
+    EXPECT_EQ(Value(hfd.showSlideNumber), 1u);
+    EXPECT_EQ(Value(hfd.showFooter), 1u);
     EXPECT_EQ(gAborts, 0);
 }
 
@@ -372,9 +379,9 @@ TEST_F(RecordReaderTest, FontNamesAreAlwaysTerminatedAndCharacterSetsMapped) {
         Font(w, c.name, c.windowsCharSet);
         Load(w);
         const FontAtom f = Block<FontAtom>(Read(RM_SCAN));
-        EXPECT_EQ(f.name[32], 0);
+        EXPECT_EQ(Value(f.name[32]), 0);
         EXPECT_EQ(std::string(f.name), c.expectName);
-        EXPECT_EQ(f.fontCharSet, c.expectCharSet);
+        EXPECT_EQ(Value(f.fontCharSet), c.expectCharSet);
     }
 }
 
@@ -399,11 +406,11 @@ TEST_F(RecordReaderTest, AColourListNeverHoldsMoreThan32OrFewerThanNoColours) {
         Load(w);
         Read(RM_SECTION);
         const ColourList& list = proc->data.save.slideColours;
-        EXPECT_EQ(list.count, c.expect);
+        EXPECT_EQ(Value(list.count), c.expect);
         if (c.expect == 32) {
-            EXPECT_EQ(list.entries[31].red, 31);
+            EXPECT_EQ(Value(list.entries[31].red), 31);
         }
-        EXPECT_EQ(proc->data.save.shapeRotated, 0x5A5A5A5Au) << "nothing written beyond the list";
+        EXPECT_EQ(Value(proc->data.save.shapeRotated), 0x5A5A5A5Au) << "nothing written beyond the list";
     }
 }
 
@@ -439,7 +446,7 @@ TEST_F(RecordReaderTest, PolygonPointsHoldOnlyThePointsTheRecordAndTheAtomAllow)
         Read(RM_SLIDE);
         const RecordInfo r = Read(RM_SLIDE);
         EXPECT_EQ(r.data, 0u);
-        EXPECT_EQ(proc->data.polygonPointsHeld, c.expectHeld);
+        EXPECT_EQ(Value(proc->data.polygonPointsHeld), c.expectHeld);
         const MemHandle block = proc->data.polygonPoints;
         EXPECT_EQ(MemSize(block), c.expectHeld * 8);
         EXPECT_EQ(block == 0, c.expectHeld == 0);
@@ -462,7 +469,7 @@ TEST_F(RecordReaderTest, ANewPolygonPointsRecordReleasesThePreviousBlock) {
     const uint64_t live = memtest::LiveBlocks();
     Read(RM_SLIDE);
     EXPECT_EQ(memtest::LiveBlocks(), live) << "one block replaced by one";
-    EXPECT_EQ(proc->data.polygonPointsHeld, 1u);
+    EXPECT_EQ(Value(proc->data.polygonPointsHeld), 1u);
     EXPECT_EQ(Pairs(proc->data.polygonPoints)[0], 3u);
 }
 
@@ -509,16 +516,16 @@ TEST_F(RecordReaderTest, BytesPastTheEndOfTheDataAreStoredAsMinusOne) {
     Load(w);
     Read(RM_SLIDE);
     const HeaderFooterAtom& hf = proc->data.save.headerFooter;
-    EXPECT_EQ(hf.showDate, 1u);
-    EXPECT_EQ(hf.autoDate, 0u);
-    EXPECT_EQ(hf.dateFormat, 0xFEFF);
-    EXPECT_EQ(hf.fixedDate, 0xFFFFFFFFu);
-    EXPECT_EQ(hf.showFooter, 0xFFFFFFFFu);
+    EXPECT_EQ(Value(hf.showDate), 1u);
+    EXPECT_EQ(Value(hf.autoDate), 0u);
+    EXPECT_EQ(Value(hf.dateFormat), 0xFEFF);
+    EXPECT_EQ(Value(hf.fixedDate), 0xFFFFFFFFu);
+    EXPECT_EQ(Value(hf.showFooter), 0xFFFFFFFFu);
 
     StreamWriter p;
     p.Header(RT_PLACEHOLDER, 0, 1);
     Load(p);
-    EXPECT_EQ(Block<PlaceholderAtom>(Read(RM_INNER)).kind, 0xFF);
+    EXPECT_EQ(Value(Block<PlaceholderAtom>(Read(RM_INNER)).kind), 0xFF);
 }
 
 TEST_F(RecordReaderTest, AnAtomBlockThatCannotBeHadGivesNoDataAndTheRecordIsStillSkipped) {
@@ -528,12 +535,12 @@ TEST_F(RecordReaderTest, AnAtomBlockThatCannotBeHadGivesNoDataAndTheRecordIsStil
     Load(w);
     memtest::FailAllocation(1);
     const RecordInfo a = Read(RM_SCAN);
-    EXPECT_EQ(a.data, 0u);
-    EXPECT_EQ(a.nextPos, 24u);
+    EXPECT_EQ(Value(a.data), 0u);
+    EXPECT_EQ(Value(a.nextPos), 24u);
     memtest::FailAllocation(1);
     const RecordInfo t = Read(RM_SCAN);
-    EXPECT_EQ(t.data, 0u);
-    EXPECT_EQ(t.nextPos, 24u + 16 + 16);
+    EXPECT_EQ(Value(t.data), 0u);
+    EXPECT_EQ(Value(t.nextPos), 24u + 16 + 16);
 }
 
 // ----- Damaged data ---------------------------------------------------------
@@ -564,7 +571,7 @@ TEST_F(RecordReaderTest, ImpossibleTypesAndRecordsEndingPast4GiBEndTheWalk) {
         EXPECT_TRUE(ReadAborts(RM_SCAN));
         EXPECT_EQ(gAborts, 1);
         EXPECT_EQ(gAbortCode, 1u);
-        EXPECT_EQ(proc->data.aborted, 1u);
+        EXPECT_EQ(Value(proc->data.aborted), 1u);
     }
 }
 

@@ -15,6 +15,13 @@ using namespace ppt7::test;
 
 namespace {
 
+// A field of a packed structure, by value: the test macros take their
+// arguments by reference, which a packed field cannot give.
+template <typename T>
+T Value(T field) {
+    return field;
+}
+
 ProcBlock* Proc(const RecordingHost& host) { return static_cast<ProcBlock*>(host.proc()); }
 
 template <typename Entry>
@@ -89,60 +96,60 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         EXPECT_EQ(host.info().charSet, 0x30100u);
         EXPECT_STREQ(host.info().formatName, "PowerPoint");
         const InstanceData& d = Proc(host)->data;
-        EXPECT_EQ(d.read32, order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG);
-        EXPECT_EQ(d.charsetId, 0x30100u);
-        EXPECT_EQ(d.ownStream, 0);
+        EXPECT_EQ(Value(d.read32), order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG);
+        EXPECT_EQ(Value(d.charsetId), 0x30100u);
+        EXPECT_EQ(Value(d.ownStream), 0);
 
         // Fonts: the reserved slot is a null entry, so the next font keeps index 2.
-        ASSERT_EQ(d.fontCount, 3);
+        ASSERT_EQ(Value(d.fontCount), 3);
         const std::vector<MemHandle> fonts = Entries<MemHandle>(d.fontList);
         ASSERT_EQ(fonts.size(), 3u);
         EXPECT_STREQ(BlockAtom<FontAtom>(fonts[0]).name, "Arial");
         EXPECT_EQ(fonts[1], 0u);
         EXPECT_STREQ(BlockAtom<FontAtom>(fonts[2]).name, "MS Mincho");
-        EXPECT_EQ(BlockAtom<FontAtom>(fonts[2]).fontCharSet, KX_CHARSET_SHIFT_JIS);
+        EXPECT_EQ(Value(BlockAtom<FontAtom>(fonts[2]).fontCharSet), KX_CHARSET_SHIFT_JIS);
 
         // Pictures: each entry is the header position of its 4033 record.
-        ASSERT_EQ(d.pictureCount, 2u);
+        ASSERT_EQ(Value(d.pictureCount), 2u);
         const std::vector<PictureEntry> pictures = Entries<PictureEntry>(d.pictureList);
         for (const PictureEntry& p : pictures) {
             EXPECT_EQ(Word(stream, p.recordPos, order), 4033u);
-            EXPECT_EQ(p.tag, 0u);
+            EXPECT_EQ(Value(p.tag), 0u);
         }
         EXPECT_EQ(Word(stream, pictures[0].recordPos + 8, order), 40u);
         EXPECT_EQ(Word(stream, pictures[1].recordPos + 8, order), 12u);
 
         // Rulers and tab stops share their indices; a reserved slot is empty in both.
-        ASSERT_EQ(d.rulerCount, 3u);
-        ASSERT_EQ(d.tabCount, 3u);
+        ASSERT_EQ(Value(d.rulerCount), 3u);
+        ASSERT_EQ(Value(d.tabCount), 3u);
         const std::vector<RulerAtom> rulers = Entries<RulerAtom>(d.rulerList);
-        EXPECT_EQ(rulers[0].words[0], 77u);
-        EXPECT_EQ(rulers[0].words[12], 2u);
-        EXPECT_EQ(rulers[1].words[0], 0u);
+        EXPECT_EQ(Value(rulers[0].words[0]), 77u);
+        EXPECT_EQ(Value(rulers[0].words[12]), 2u);
+        EXPECT_EQ(Value(rulers[1].words[0]), 0u);
         const std::vector<MemHandle> tabs = Entries<MemHandle>(d.tabList);
         ASSERT_EQ(tabs.size(), 3u);
         const std::vector<TabStopPair> pairs = Entries<TabStopPair>(tabs[0]);
         ASSERT_EQ(pairs.size(), 2u);
-        EXPECT_EQ(pairs[1].position, 200u);
-        EXPECT_EQ(pairs[1].kind, 1u);
+        EXPECT_EQ(Value(pairs[1].position), 200u);
+        EXPECT_EQ(Value(pairs[1].kind), 1u);
         EXPECT_EQ(tabs[1], 0u) << "reserved slot";
         EXPECT_EQ(tabs[2], 0u) << "a ruler without tab stops";
 
         // The masters.
-        EXPECT_EQ(d.save.mainMasterId, 0x80000000u);
-        EXPECT_EQ(d.save.secondMasterId, 0x80000007u);
-        EXPECT_EQ(BlockAtom<ColourList>(d.mainMasterColours).count, 8);
-        EXPECT_EQ(BlockAtom<ColourList>(d.secondMasterColours).count, 3);
-        EXPECT_EQ(BlockAtom<StyleAtom>(d.mainMasterStyle).fillColour, 0x08000003u);
-        EXPECT_NE(d.secondMasterStyle, 0u);
+        EXPECT_EQ(Value(d.save.mainMasterId), 0x80000000u);
+        EXPECT_EQ(Value(d.save.secondMasterId), 0x80000007u);
+        EXPECT_EQ(Value(BlockAtom<ColourList>(d.mainMasterColours).count), 8);
+        EXPECT_EQ(Value(BlockAtom<ColourList>(d.secondMasterColours).count), 3);
+        EXPECT_EQ(Value(BlockAtom<StyleAtom>(d.mainMasterStyle).fillColour), 0x08000003u);
+        EXPECT_NE(Value(d.secondMasterStyle), 0u);
         EXPECT_EQ(Word(stream, d.mainMasterStyleEnd - 56 - 16, order), 3005u);
         EXPECT_EQ(Word(stream, d.secondMasterStyleEnd - 56 - 16, order), 3005u);
-        EXPECT_EQ(d.slideListEmpty, 0u);
+        EXPECT_EQ(Value(d.slideListEmpty), 0u);
 
         // The reader stands at the first child of the slide list.
         EXPECT_EQ(Word(stream, d.save.slideListStart - 16, order), 2000u);
         EXPECT_EQ(Word(stream, d.save.slideListStart - 4, order), 10u);
-        EXPECT_EQ(d.save.slideListSize, Word(stream, d.save.slideListStart - 8, order));
+        EXPECT_EQ(Value(d.save.slideListSize), Word(stream, d.save.slideListStart - 8, order));
         const RecordInfo next = ReadRecord(Proc(host), RM_SECTION);
         EXPECT_EQ(next.type, 2001u);
         EXPECT_EQ(next.nextPos, d.save.slideListStart + 20);
@@ -158,8 +165,8 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         EXPECT_EQ(std::memcmp(save.data(), &expected, sizeof expected), 0);
 
         host.Close();
-        EXPECT_EQ(d.streamReader, 0u);
-        EXPECT_EQ(d.fontList, 0u);
+        EXPECT_EQ(Value(d.streamReader), 0u);
+        EXPECT_EQ(Value(d.fontList), 0u);
     }
     EXPECT_FALSE(file->closed) << "a file the host handed in is never closed";
 }
@@ -172,8 +179,8 @@ TEST_F(ScanTest, ACompoundFileIsReadThroughItsPresentationStreamWhichCloseCloses
     {
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
-        EXPECT_EQ(Proc(host)->data.ownStream, 1);
-        EXPECT_EQ(Proc(host)->data.fontCount, 3);
+        EXPECT_EQ(Value(Proc(host)->data.ownStream), 1);
+        EXPECT_EQ(Value(Proc(host)->data.fontCount), 3);
         ASSERT_EQ(file->openCalls.size(), 1u);
         EXPECT_EQ(file->openCalls[0].name, "PowerPoint Document");
         EXPECT_EQ(file->openCalls[0].kind, 11u);
@@ -206,7 +213,7 @@ TEST_F(ScanTest, TheSlideListAtomTellsAnEmptySlideList) {
         auto file = MemoryFile(BuildPresentation(spec));
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
-        EXPECT_EQ(Proc(host)->data.slideListEmpty, value == 0 ? 1u : 0u) << value;
+        EXPECT_EQ(Value(Proc(host)->data.slideListEmpty), value == 0 ? 1u : 0u) << value;
     }
 }
 
@@ -260,7 +267,7 @@ TEST_F(ScanTest, RecordsOfTheSlideListAfterItsAtomAreNeverRead) {
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     EXPECT_EQ(host.aborts, 0);
-    EXPECT_EQ(Proc(host)->data.fontListLength, 1u);
+    EXPECT_EQ(Value(Proc(host)->data.fontListLength), 1u);
 }
 
 TEST_F(ScanTest, TheRecordAfterTheMasterListIsStillReadInTheMasterListState) {
@@ -280,8 +287,8 @@ TEST_F(ScanTest, TheRecordAfterTheMasterListIsStillReadInTheMasterListState) {
     auto file = MemoryFile(HandDeck(parts));
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
-    EXPECT_EQ(Proc(host)->data.save.mainMasterId, 0x80000000u);
-    EXPECT_EQ(Proc(host)->data.save.secondMasterId, 0x222u);
+    EXPECT_EQ(Value(Proc(host)->data.save.mainMasterId), 0x80000000u);
+    EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), 0x222u);
 }
 
 TEST_F(ScanTest, ListsMetAfterTheSlideListAreOutsideTheCountsAndStillReleased) {
@@ -308,10 +315,10 @@ TEST_F(ScanTest, ListsMetAfterTheSlideListAreOutsideTheCountsAndStillReleased) {
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     const InstanceData& d = Proc(host)->data;
-    EXPECT_EQ(d.fontCount, 0);
-    EXPECT_EQ(d.tabCount, 0u);
-    EXPECT_EQ(d.fontListLength, 2u);
-    EXPECT_EQ(d.tabListLength, 1u);
+    EXPECT_EQ(Value(d.fontCount), 0);
+    EXPECT_EQ(Value(d.tabCount), 0u);
+    EXPECT_EQ(Value(d.fontListLength), 2u);
+    EXPECT_EQ(Value(d.tabListLength), 1u);
     // The fixture's check after the host is gone shows the late blocks were freed.
 }
 
@@ -321,8 +328,8 @@ TEST_F(ScanTest, FontsBeyond255AreReleasedNotListed) {
     auto file = MemoryFile(BuildPresentation(spec));
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
-    EXPECT_EQ(Proc(host)->data.fontCount, 255);
-    EXPECT_EQ(Proc(host)->data.fontListLength, 255u);
+    EXPECT_EQ(Value(Proc(host)->data.fontCount), 255);
+    EXPECT_EQ(Value(Proc(host)->data.fontListLength), 255u);
     EXPECT_EQ(MemSize(Proc(host)->data.fontList), 255u * 4);
 }
 
@@ -405,7 +412,7 @@ TEST_F(ScanTest, DamagedDecksAbortTheOpenWhenTheHostReturnsFromSoAbort) {
         const uint64_t live = memtest::LiveBlocks();
         EXPECT_EQ(host.Open(file->file()), KX_ERR_ABORTED);
         EXPECT_EQ(host.aborts, 1) << "one report, then the walk stops";
-        EXPECT_EQ(Proc(host)->data.aborted, 1u);
+        EXPECT_EQ(Value(Proc(host)->data.aborted), 1u);
         EXPECT_EQ(memtest::LiveBlocks(), live) << "the open released what it had built";
         host.Close();
     }
@@ -420,9 +427,9 @@ TEST_F(ScanTest, DamagedDecksLeaveEverythingToCloseWhenTheHostLeavesByLongjmp) {
             host.abortMode = AbortMode::LongJmp;
             EXPECT_EQ(host.Open(file->file()), KX_ERR_ABORTED);
             EXPECT_EQ(host.longJumps, 1);
-            EXPECT_NE(Proc(host)->data.streamReader, 0u) << "the walk never got back to release it";
+            EXPECT_NE(Value(Proc(host)->data.streamReader), 0u) << "the walk never got back to release it";
             host.Close();
-            EXPECT_EQ(Proc(host)->data.streamReader, 0u);
+            EXPECT_EQ(Value(Proc(host)->data.streamReader), 0u);
         }  // KxFreeProc
         EXPECT_EQ(memtest::LiveBlocks(), blocksBefore);
     }
@@ -434,7 +441,7 @@ TEST_F(ScanTest, CloseTwiceIsHarmless) {
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     host.Close();
     host.Close();
-    EXPECT_EQ(Proc(host)->data.streamReader, 0u);
+    EXPECT_EQ(Value(Proc(host)->data.streamReader), 0u);
 }
 
 }  // namespace

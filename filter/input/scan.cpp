@@ -47,20 +47,46 @@ void FreeBlock(MemHandle handle) {
     if (handle != 0) MemFree(handle);
 }
 
-// Appends an item to one of the lists, named by its handle and length
-// fields. False when memory cannot be had.
+// The four lists of the index. Their fields are packed members of the
+// instance data, so they are read and written by value here.
+enum IndexList { FONTS, PICTURES, RULERS, TABS };
+struct ListFields {
+    MemHandle list;
+    uint32_t length;  // entries the list holds
+};
+
+ListFields Fields(const InstanceData& d, IndexList which) {
+    switch (which) {
+        case FONTS: return {d.fontList, d.fontListLength};
+        case PICTURES: return {d.pictureList, d.pictureListLength};
+        case RULERS: return {d.rulerList, d.rulerListLength};
+        case TABS: return {d.tabList, d.tabListLength};
+    }
+    return {0, 0};
+}
+
+void SetFields(InstanceData& d, IndexList which, ListFields f) {
+    switch (which) {
+        case FONTS: d.fontList = f.list, d.fontListLength = f.length; break;
+        case PICTURES: d.pictureList = f.list, d.pictureListLength = f.length; break;
+        case RULERS: d.rulerList = f.list, d.rulerListLength = f.length; break;
+        case TABS: d.tabList = f.list, d.tabListLength = f.length; break;
+    }
+}
+
+// Appends an item to one of the lists. False when memory cannot be had.
 template <typename Item>
-bool Append(InstanceData& d, MemHandle InstanceData::*list, uint32_t InstanceData::*length, const Item& item) {
-    MemHandle grown = AppendEntry(d.*list, d.*length, &item, sizeof item);
+bool Append(InstanceData& d, IndexList which, const Item& item) {
+    const ListFields f = Fields(d, which);
+    const MemHandle grown = AppendEntry(f.list, f.length, &item, sizeof item);
     if (grown == 0) return false;
-    d.*list = grown;
-    d.*length = d.*length + 1;
+    SetFields(d, which, ListFields{grown, f.length + 1});
     return true;
 }
 
 // The handle lists own their blocks: a block that is not listed is freed.
-bool AppendOwned(InstanceData& d, MemHandle InstanceData::*list, uint32_t InstanceData::*length, MemHandle block) {
-    if (Append(d, list, length, block)) return true;
+bool AppendOwned(InstanceData& d, IndexList which, MemHandle block) {
+    if (Append(d, which, block)) return true;
     FreeBlock(block);
     return false;
 }
@@ -70,19 +96,19 @@ bool AppendFont(InstanceData& d, MemHandle font) {
         FreeBlock(font);  // beyond the 255 fonts an 8-bit index can name
         return true;
     }
-    return AppendOwned(d, &InstanceData::fontList, &InstanceData::fontListLength, font);
+    return AppendOwned(d, FONTS, font);
 }
 
 bool AppendTabs(InstanceData& d, MemHandle tabs) {
-    return AppendOwned(d, &InstanceData::tabList, &InstanceData::tabListLength, tabs);
+    return AppendOwned(d, TABS, tabs);
 }
 
 bool AppendRuler(InstanceData& d, const RulerAtom& ruler) {
-    return Append(d, &InstanceData::rulerList, &InstanceData::rulerListLength, ruler);
+    return Append(d, RULERS, ruler);
 }
 
 bool AppendPicture(InstanceData& d, uint32_t recordPos) {
-    return Append(d, &InstanceData::pictureList, &InstanceData::pictureListLength, PictureEntry{recordPos, 0, 0});
+    return Append(d, PICTURES, PictureEntry{recordPos, 0, 0});
 }
 
 // A 2018 reserved slot: an empty entry in the list being read.
