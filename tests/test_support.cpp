@@ -992,5 +992,45 @@ TEST(RecordingHost, GetsTheEntryTableOnceAndReadsTheInformationItems) {
     EXPECT_EQ(host.GetData().size(), size_t{KX_SAVE_DATA_SIZE});
 }
 
+// ReadAll: open, a section, reads until each section break, the next section,
+// and so on to the end break.
+TEST(RecordingHost, ReadAllDrivesABuiltDeckToTheEndBreak) {
+    PresentationSpec spec;
+    SlideSpec slide;
+    slide.body = [](StreamWriter& w) {
+        for (int i = 0; i < 3; ++i) {
+            Line(w, 0, 0, 100 * i, 100);
+            Style(w, StyleFields{});
+        }
+    };
+    spec.slides = {slide, slide};
+    Bytes deck = BuildPresentation(spec);
+
+    struct Run {
+        Pace pace;
+        bool entryItems;
+        RecordingHost host;
+    };
+    Run runs[] = {{Pace::EveryObject, true, {}}, {Pace::EveryObject, false, {}}, {Pace::SectionsOnly, true, {}}};
+    for (Run& r : runs) {
+        auto file = MemoryFile(deck);
+        r.host.pace = r.pace;
+        r.host.recordEntryItems = r.entryItems;
+        EXPECT_EQ(r.host.ReadAll(file->file()), KX_OK);
+        EXPECT_EQ(r.host.aborts, 0);
+        EXPECT_EQ(r.host.sectionBreaks, 1);
+        EXPECT_EQ(r.host.endBreaks, 1);
+        EXPECT_EQ(r.host.sectionCalls, 2);
+        EXPECT_EQ(r.host.Count("SoSectionKind"), 2);
+        EXPECT_EQ(r.host.lastStop, uint32_t{KX_BREAK_END});
+        EXPECT_EQ(r.host.badUserWords, 0);
+    }
+    EXPECT_EQ(runs[0].host.objectBreaks, 6);
+    EXPECT_EQ(runs[0].host.readCalls, 8) << "one read per object, one per section break and the end";
+    EXPECT_EQ(runs[2].host.readCalls, 2) << "one read per section";
+    EXPECT_EQ(runs[0].host.lines.size() - runs[1].host.lines.size(), 3u * 8u)
+        << "the three entry items of every read are left out";
+}
+
 }  // namespace
 }  // namespace ppt7::test

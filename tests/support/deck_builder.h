@@ -228,7 +228,20 @@ struct PresentationSpec {
     uint32_t slideListAtomValue = 1;  // 0: an empty slide list
 };
 
-// The presentation stream of a whole presentation.
+// The presentation stream of a whole presentation, built as the real files
+// are (containers marked {}):
+//   3 {                                  the document; a little-endian stream begins with 03
+//     1000 { 1001,
+//       1010 {                           the environment
+//         2006 { 4028 { 4037 { 4038, 4033 picture bytes } } ... }   (2006: picture list)
+//         4016 { 4069 { 4019 ruler, 4070 tab stops } or 2018 ... }  (4016: ruler list)
+//         2005 { 4022 { 4023 font } or 2018 ... } }                 (2005: font list)
+//       2000 instance 10 { 2001,         the slide list
+//         1006 { 1007, 1005, 4057 { 4058, 4026 date, 4026 header }, [4026 footer],
+//                1012 { 2031 }, 3008 { 3009 frame, 3005 style }, body... } ... }
+//       2000 instance 11 {               the master list
+//         1016 { 1007, 1012 { 2031 }, 3008 { 3009, 3005 }, body... }
+//         [1006 { the same, for the second master }] } } }
 Bytes BuildPresentation(const PresentationSpec& spec);
 
 // ----- Compound files (libgsf) -------------------------------------------

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -221,7 +223,14 @@ Fn RecordingHost::Slot(int slot) const {
 }
 
 RecordingHost::RecordingHost() {
-    KxGetRtns(table_, KX_TABLE_FULL_SLOTS);
+    // The one direct call into the filter: every host takes its entry table
+    // from the same KxGetRtns call, made once per process.
+    struct Table {
+        KxRoutine slots[KX_TABLE_FULL_SLOTS] = {};
+        Table() { KxGetRtns(slots, KX_TABLE_FULL_SLOTS); }
+    };
+    static const Table entryTable;
+    std::copy(std::begin(entryTable.slots), std::end(entryTable.slots), table_);
     proc_ = Slot<KxAllocProcFn>(KX_SLOT_ALLOC_PROC)();
     if (!proc_) throw std::runtime_error("KxAllocProc gave no instance");
     Slot<KxSetUserFn>(KX_SLOT_SET_USER)(reinterpret_cast<uintptr_t>(this), kUserWord2, proc_);
@@ -286,9 +295,13 @@ int16_t RecordingHost::Open(HostFile* file) {
     return Enter(Entry::Open);
 }
 
-int16_t RecordingHost::Section() { return Enter(Entry::Section); }
+int16_t RecordingHost::Section() {
+    ++sectionCalls;
+    return Enter(Entry::Section);
+}
 
 int16_t RecordingHost::Read() {
+    ++readCalls;
     lastStop = 0;
     entryItemsToSkip_ = recordEntryItems ? 0 : 3;
     int16_t status = Enter(Entry::Read);
@@ -366,6 +379,7 @@ void RecordingHost::ClearRecord() {
     aborts = longJumps = 0;
     sectionBreaks = endBreaks = objectBreaks = paragraphBreaks = 0;
     badUserWords = 0;
+    sectionCalls = readCalls = 0;
     lastStop = 0;
 }
 

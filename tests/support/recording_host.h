@@ -97,7 +97,7 @@ public:
     void* proc() const { return proc_; }
     HostFile* file() const { return file_; }
     bool isOpen() const { return open_; }
-    // The entry table as KxGetRtns filled it.
+    // The entry table as KxGetRtns filled it (once per process).
     const KxRoutine* table() const { return table_; }
 
     // What the host has seen.
@@ -105,6 +105,7 @@ public:
     int aborts = 0, longJumps = 0;
     int sectionBreaks = 0, endBreaks = 0, objectBreaks = 0, paragraphBreaks = 0;
     int badUserWords = 0;
+    int sectionCalls = 0, readCalls = 0;  // KxStreamSection and KxStreamRead calls made
     uint32_t lastStop = 0;  // code of the latest break answered nonzero (0: none since the last Read)
     bool sawEnd() const { return endBreaks > 0; }
     // The SoCharOut characters (bytes; a double-byte code as its two bytes;
