@@ -435,6 +435,19 @@ TEST_F(ScanTest, DamagedDecksLeaveEverythingToCloseWhenTheHostLeavesByLongjmp) {
     }
 }
 
+TEST_F(ScanTest, OpeningAgainWithoutCloseReleasesTheEarlierPresentation) {
+    auto first = CompoundFile(BuildCompoundFile(BuildPresentation(PresentationSpec{})));
+    auto second = MemoryFile(BuildPresentation(PresentationSpec{}));
+    ASSERT_NE(first, nullptr);
+    RecordingHost host;
+    ASSERT_EQ(host.Open(first->file()), KX_OK);
+    const uint64_t live = memtest::LiveBlocks();
+    ASSERT_EQ(host.Open(second->file()), KX_OK);
+    EXPECT_EQ(memtest::LiveBlocks(), live);
+    EXPECT_EQ(first->openChildren(), 0) << "the stream opened for the first is closed";
+    EXPECT_EQ(Value(Proc(host)->data.ownStream), 0);
+}
+
 TEST_F(ScanTest, CloseTwiceIsHarmless) {
     auto file = MemoryFile(BuildPresentation(PresentationSpec{}));
     RecordingHost host;

@@ -327,6 +327,7 @@ extern "C" {
 int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void* procArg) {
     ProcBlock* proc = static_cast<ProcBlock*>(procArg);
     InstanceData& d = proc->data;
+    ReleaseOpen(proc);  // a presentation the host opened here before and never closed
     std::memset(&d, 0, sizeof d);
 
     if (info != nullptr) {
