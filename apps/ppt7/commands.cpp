@@ -24,7 +24,7 @@ void Report(const std::string& message) { std::fprintf(stderr, "ppt7: %s\n", mes
 
 bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, int* status) {
     try {
-        if (!common.slides.empty()) options.slides = SlideSelection::Parse(common.slides);
+        if (common.slidesGiven) options.slides = SlideSelection::Parse(common.slides);
     } catch (const std::invalid_argument& e) {
         Report(e.what());
         *status = kExitUsage;

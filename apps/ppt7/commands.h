@@ -12,6 +12,7 @@ namespace ppt7::cli {
 struct CommonOptions {
     std::string filter;  // --filter PATH
     std::string slides;  // --slides LIST
+    bool slidesGiven = false;
     std::string fields = "now";
     std::string output;  // -o FILE ("" for standard output)
 };

@@ -14,7 +14,9 @@ namespace {
 
 void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool output) {
     if (selection) {
-        command->add_option("--slides", common.slides, "Slides to read, e.g. 1-3,7 or 5- (default: all)");
+        command->add_option("--slides", common.slides, "Slides to read, e.g. 1-3,7 or 5- (default: all)")
+            ->type_name("LIST")
+            ->each([&common](const std::string&) { common.slidesGiven = true; });
         command
             ->add_option("--fields", common.fields,
                          "Generated date and time fields: 'now' prints the date and time of the conversion, "
@@ -24,7 +26,8 @@ void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool ou
     }
     if (output)
         command->add_option("-o,--output", common.output,
-                            "Write to FILE instead of standard output (the file appears only when complete)");
+                            "Write to FILE instead of standard output (the file appears only when complete)")
+            ->type_name("FILE");
 }
 
 }  // namespace
@@ -45,31 +48,33 @@ int main(int argc, char** argv) {
     std::vector<std::string> textFiles;
     CLI::App* text =
         app.add_subcommand("text", "Print the text of every slide: one paragraph a line, a form feed between slides");
-    text->add_option("files", textFiles, "Presentation files")->required();
+    text->add_option("files", textFiles, "Presentation files")->type_name("FILE")->required();
     AddCommon(text, common, true, true);
 
     std::string file;
     bool infoJson = false;
     CLI::App* info = app.add_subcommand("info", "Show the properties, slides, fonts, pictures, shapes and text frames");
-    info->add_option("file", file, "Presentation file")->required();
+    info->add_option("file", file, "Presentation file")->type_name("FILE")->required();
     info->add_flag("--json", infoJson, "Print the information as JSON");
     AddCommon(info, common, false, true);
 
     CLI::App* json =
         app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md)");
-    json->add_option("file", file, "Presentation file")->required();
+    json->add_option("file", file, "Presentation file")->type_name("FILE")->required();
     AddCommon(json, common, true, true);
 
     std::string directory;
     CLI::App* pictures =
         app.add_subcommand("pictures", "Write every picture to a directory, its type told from its bytes");
-    pictures->add_option("file", file, "Presentation file")->required();
+    pictures->add_option("file", file, "Presentation file")->type_name("FILE")->required();
     pictures->add_option("-o,--output", directory, "Directory to write the pictures to (made when missing)")
         ->required();
-    pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)");
+    pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)")
+        ->type_name("LIST")
+        ->each([&common](const std::string&) { common.slidesGiven = true; });
 
     CLI::App* trace = app.add_subcommand("trace", "Print every output call of the filter, one a line");
-    trace->add_option("file", file, "Presentation file")->required();
+    trace->add_option("file", file, "Presentation file")->type_name("FILE")->required();
     AddCommon(trace, common, false, true);
 
     BatchOptions batch;
@@ -77,8 +82,11 @@ int main(int argc, char** argv) {
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
     batchCommand->add_option("files", batch.files, "Presentation files, or - to read their names from standard input")
         ->required();
-    batchCommand->add_option("--out", batch.out, "Directory for the results and the manifest")->required();
+    batchCommand->add_option("--out", batch.out, "Directory for the results and the manifest")
+        ->type_name("DIR")
+        ->required();
     batchCommand->add_option("-j,--jobs", batch.jobs, "Files converted at once (default: one per processor)")
+        ->type_name("N")
         ->check(CLI::Range(1, 1024));
     batchCommand->add_option("--format", batch.format, "What to make of each file")
         ->check(CLI::IsMember({"text", "json", "info"}))

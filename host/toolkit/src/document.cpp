@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "core/host_files.h"
@@ -24,13 +25,14 @@ uint32_t Word(const uint8_t* p, bool little) {
 }
 
 // A presentation stream begins with a container header whose type the
-// filter knows, in the byte order its first byte selects.
+// filter knows, in the byte order its first byte selects. (Its length is not
+// checked: a truncated stream is damaged, not something else.)
 bool LooksLikePresentation(const FileObject& stream) {
     uint8_t header[16];
     if (stream.size() < 16 || !stream.ReadAt(0, header, sizeof header)) return false;
     bool little = header[0] == 3;
-    uint32_t type = Word(header, little), kind = Word(header + 4, little), length = Word(header + 8, little);
-    return type <= 6000 && kind == 0xFFFF && length <= stream.size() - 16;
+    uint32_t type = Word(header, little), kind = Word(header + 4, little);
+    return type <= 6000 && kind == 0xFFFF;
 }
 
 std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const std::string& name) {
@@ -117,7 +119,8 @@ std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) cons
 std::optional<uint32_t> Document::streamPosition() const {
     const FileObject* read = impl_->root->compound() ? impl_->root->child(KX_STREAM_NAME) : impl_->root.get();
     if (read == nullptr) return std::nullopt;
-    return read->position();
+    // A seek past the end is as far as reading got: the end of the data.
+    return std::min(read->position(), read->size());
 }
 
 }  // namespace ppt7::host

@@ -206,12 +206,20 @@ void ReaderImpl::FlushPicture() {
 }
 
 std::optional<uint32_t> ReaderImpl::StoppedAt() {
-    if (proc != nullptr && library->streamTell()(file, proc) == KX_OK) {
+    // Ask the filter (KxStreamTell), with an impossible position planted
+    // first: when it has no reader left to tell, the plant stays.
+    if (proc != nullptr) {
+        constexpr uint32_t kUnknown = 0xFFFFFFFFu;
         uint8_t data[KX_SAVE_DATA_SIZE];
         library->getData()(data, proc);
-        uint32_t position;
-        std::memcpy(&position, data + KX_SAVE_READ_POS_OFFSET, sizeof position);
-        return position;
+        std::memcpy(data + KX_SAVE_READ_POS_OFFSET, &kUnknown, sizeof kUnknown);
+        library->setData()(data, proc);
+        uint32_t position = kUnknown;
+        if (library->streamTell()(file, proc) == KX_OK) {
+            library->getData()(data, proc);
+            std::memcpy(&position, data + KX_SAVE_READ_POS_OFFSET, sizeof position);
+        }
+        if (position != kUnknown) return position;
     }
     if (fallback) return fallback();
     return std::nullopt;

@@ -1,0 +1,146 @@
+// Running programs for the command tests, scratch directories, small decks.
+#include "cli_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace ppt7::clitest {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+           const std::vector<std::string>& env) {
+    ScratchDir io;
+    std::string inPath = io.Write("stdin", input), outPath = io / "stdout", errPath = io / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    std::vector<std::string> argStrings = {program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Result result;
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot run " << program;
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+Result Ppt7(const std::vector<std::string>& args, const std::string& input) { return Run(PPT7_CLI, args, input); }
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "ppt7-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string ScratchDir::Write(const std::string& name, const test::Bytes& bytes) const {
+    std::string p = *this / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+std::string ScratchDir::Write(const std::string& name, const std::string& text) const {
+    return Write(name, test::Bytes(text.begin(), text.end()));
+}
+
+std::vector<std::string> ScratchDir::List(const std::string& sub) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(sub.empty() ? path_ : *this / sub, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+test::TextFrameSpec TextOf(const std::string& text, uint32_t size, uint16_t styleBits) {
+    test::TextFrameSpec t;
+    t.text = text;
+    test::CharRunFields run;
+    run.count = static_cast<uint32_t>(text.size()) + 1;
+    run.size = size;
+    run.styleBits = styleBits;
+    t.charRuns = {run};
+    return t;
+}
+
+void TextBox(test::StreamWriter& w, const test::TextFrameSpec& text) {
+    test::ShapeFields shape;
+    shape.frame = text.rect;
+    shape.textFlag = 1;
+    test::Shape(w, shape);
+    test::StyleFields style;
+    style.lineNone = 1;
+    style.fillNone = 1;
+    test::Style(w, style);
+    test::TextContainer(w, text);
+}
+
+test::PresentationSpec TextDeck(const std::vector<std::string>& slideTexts) {
+    test::PresentationSpec spec;
+    spec.slides.resize(slideTexts.size());
+    for (size_t i = 0; i < slideTexts.size(); ++i) {
+        spec.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        std::string text = slideTexts[i];
+        spec.slides[i].body = [text](test::StreamWriter& w) { TextBox(w, TextOf(text)); };
+    }
+    return spec;
+}
+
+test::Bytes CompoundDeck(const test::PresentationSpec& spec, const test::PropertySpec* properties) {
+    return test::BuildCompoundFile(test::BuildPresentation(spec), properties);
+}
+
+nlohmann::json ParseJson(const std::string& text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not JSON: " << e.what() << "\n" << text.substr(0, 2000);
+        return nlohmann::json();
+    }
+}
+
+}  // namespace ppt7::clitest

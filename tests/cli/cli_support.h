@@ -1,0 +1,59 @@
+// Support of the command tests: running ppt7 as a program, scratch
+// directories, and decks written to disk.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/deck_builder.h"
+
+namespace ppt7::clitest {
+
+struct Result {
+    int status = -1;  // the exit status, or 128 + the signal
+    std::string out, err;
+};
+
+// Runs `program` with `args`; standard input from `input` (text), standard
+// output and error captured. `env` entries are NAME=VALUE added to the
+// environment.
+Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
+           const std::vector<std::string>& env = {});
+// Runs the ppt7 command of the build.
+Result Ppt7(const std::vector<std::string>& args, const std::string& input = "");
+
+// A fresh directory, removed with everything in it at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes bytes to a file in the directory and returns its path.
+    std::string Write(const std::string& name, const test::Bytes& bytes) const;
+    std::string Write(const std::string& name, const std::string& text) const;
+    // The names of the files in the directory (or in `sub`), sorted.
+    std::vector<std::string> List(const std::string& sub = "") const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+// Builders of small decks.
+test::TextFrameSpec TextOf(const std::string& text, uint32_t size = 24, uint16_t styleBits = 0);
+// A text box (shape, invisible style, text container) in a slide body.
+void TextBox(test::StreamWriter& w, const test::TextFrameSpec& text);
+// A presentation whose slides hold these texts, one text box each.
+test::PresentationSpec TextDeck(const std::vector<std::string>& slideTexts);
+// The compound file of a presentation, with properties when given.
+test::Bytes CompoundDeck(const test::PresentationSpec& spec, const test::PropertySpec* properties = nullptr);
+
+// The parsed JSON of a command's output; fails the test when it does not parse.
+nlohmann::json ParseJson(const std::string& text);
+
+}  // namespace ppt7::clitest

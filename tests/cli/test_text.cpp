@@ -1,0 +1,159 @@
+// ppt7 text: the text of built decks, slide selection, character sets,
+// generated fields, several files and the output file.
+#include <regex>
+
+#include "cli_support.h"
+
+namespace ppt7::clitest {
+namespace {
+
+using test::Bytes;
+
+struct Container {
+    const char* name;
+    bool compound;
+    test::Order order;
+};
+
+class TextOfSlides : public testing::TestWithParam<Container> {};
+
+// Paragraphs on their own lines, tabs as tabs, line breaks as newlines and a
+// form feed between slides, whatever holds the stream and in either order.
+TEST_P(TextOfSlides, ParagraphsTabsBreaksAndFormFeeds) {
+    test::PresentationSpec spec = TextDeck({"Alpha", "Beta\rGamma", "Tab\there\vbreak"});
+    spec.order = GetParam().order;
+    ScratchDir dir;
+    Bytes stream = test::BuildPresentation(spec);
+    std::string file = dir.Write("deck.ppt", GetParam().compound ? test::BuildCompoundFile(stream) : stream);
+    Result r = Ppt7({"text", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Alpha\n\fBeta\nGamma\n\fTab\there\nbreak\n");
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, TextOfSlides,
+                         testing::Values(Container{"CompoundLittle", true, test::Order::Little},
+                                         Container{"PlainLittle", false, test::Order::Little},
+                                         Container{"PlainBig", false, test::Order::Big},
+                                         Container{"CompoundBig", true, test::Order::Big}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Text, SlideSelectionPicksSlidesAndKeepsTheirOrder) {
+    ScratchDir dir;
+    std::string file = dir.Write("deck.ppt", CompoundDeck(TextDeck({"one", "two", "three", "four"})));
+    struct Case {
+        const char* slides;
+        const char* text;
+    } cases[] = {
+        {"1,3", "one\n\fthree\n"},
+        {"2-", "two\n\fthree\n\ffour\n"},
+        {"4,1-2", "one\n\ftwo\n\ffour\n"},
+        {"9", ""},
+    };
+    for (const Case& c : cases) {
+        Result r = Ppt7({"text", "--slides", c.slides, file});
+        EXPECT_EQ(r.status, 0) << c.slides << ": " << r.err;
+        EXPECT_EQ(r.out, c.text) << c.slides;
+    }
+}
+
+TEST(Text, BadSlideListsAreUsageErrors) {
+    ScratchDir dir;
+    std::string file = dir.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    for (const char* bad : {"0", "3-1", "x", "1,,2", ""}) {
+        Result r = Ppt7({"text", "--slides", bad, file});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("slide"), std::string::npos) << bad << ": " << r.err;
+        EXPECT_EQ(r.out, "") << bad;
+    }
+}
+
+TEST(Text, SingleByteTextIsWindows1252) {
+    ScratchDir dir;
+    std::string file = dir.Write("deck.ppt", CompoundDeck(TextDeck({"Caf\xe9 \x93quoted\x94 \x80 5\xb0"})));
+    Result r = Ppt7({"text", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Caf\u00e9 \u201cquoted\u201d \u20ac 5\u00b0\n");
+}
+
+// A font of each double-byte character set: its lead bytes join the byte
+// after them, and the pair is decoded in that set.
+TEST(Text, DoubleByteSetsAreDecoded) {
+    struct Case {
+        uint8_t windowsCharSet;
+        std::string bytes, utf8;
+    } cases[] = {
+        {128, "\x82\xa0" "A", "\u3042A"},   // Shift-JIS hiragana a
+        {134, "\xc4\xe3", "\u4f60"},        // GB2312
+        {129, "\xb0\xa1", "\uac00"},        // Korean
+        {136, "\xa4\x40", "\u4e00"},        // Big5
+    };
+    for (const Case& c : cases) {
+        test::PresentationSpec spec = TextDeck({c.bytes});
+        spec.fonts = {test::FontSpec{"Asian", c.windowsCharSet}};
+        ScratchDir dir;
+        std::string file = dir.Write("deck.ppt", CompoundDeck(spec));
+        Result r = Ppt7({"text", file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.utf8 + "\n") << int(c.windowsCharSet);
+    }
+}
+
+// A slide that shows its master's date placeholder with a generated date and
+// time (format 7: date, space, time).
+test::PresentationSpec DateDeck() {
+    test::PresentationSpec spec = TextDeck({"Body"});
+    test::SlideSpec& slide = spec.slides[0];
+    slide.showMasterObjects = true;
+    slide.withHeaderFooter = true;
+    slide.headerFooter.showDate = 1;
+    slide.headerFooter.autoDate = 1;
+    slide.headerFooter.dateFormat = 7;
+    spec.mainMaster.body = [](test::StreamWriter& w) {
+        w.Begin(3010);
+        test::Placeholder(w, 6);
+        TextBox(w, TextOf("*"));
+        w.End();
+    };
+    return spec;
+}
+
+TEST(Text, GeneratedDateAndTimeFields) {
+    ScratchDir dir;
+    std::string file = dir.Write("deck.ppt", CompoundDeck(DateDeck()));
+    Result placeholders = Ppt7({"text", "--fields=placeholders", file});
+    EXPECT_EQ(placeholders.status, 0) << placeholders.err;
+    EXPECT_EQ(placeholders.out, "<date> <time>\nBody\n");
+    Result now = Ppt7({"text", file});
+    EXPECT_EQ(now.status, 0) << now.err;
+    EXPECT_TRUE(std::regex_match(now.out, std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}\nBody\n"))) << now.out;
+}
+
+TEST(Text, SeveralFilesGoOnPastABadOne) {
+    ScratchDir dir;
+    std::string a = dir.Write("a.ppt", CompoundDeck(TextDeck({"first"})));
+    std::string b = dir.Write("b.ppt", CompoundDeck(TextDeck({"second"})));
+    Result r = Ppt7({"text", a, dir / "missing.ppt", b});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "first\n\fsecond\n");
+    EXPECT_EQ(r.err, "ppt7: " + (dir / "missing.ppt") + ": no such file\n");
+}
+
+TEST(Text, OutputFileAppearsOnlyWhenComplete) {
+    ScratchDir dir;
+    std::string good = dir.Write("good.ppt", CompoundDeck(TextDeck({"kept"})));
+    Bytes stream = test::BuildPresentation(TextDeck({"lost", "lost too"}));
+    stream.resize(stream.size() * 2 / 3);
+    std::string damaged = dir.Write("damaged.ppt", stream);
+
+    Result ok = Ppt7({"text", "-o", dir / "good.txt", good});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ReadFile(dir / "good.txt"), "kept\n");
+
+    Result bad = Ppt7({"text", "-o", dir / "bad.txt", good, damaged});
+    EXPECT_EQ(bad.status, 7) << bad.err;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"damaged.ppt", "good.ppt", "good.txt"}));
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
