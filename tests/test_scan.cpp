@@ -270,25 +270,30 @@ TEST_F(ScanTest, RecordsOfTheSlideListAfterItsAtomAreNeverRead) {
     EXPECT_EQ(Value(Proc(host)->data.fontListLength), 1u);
 }
 
-TEST_F(ScanTest, TheRecordAfterTheMasterListIsStillReadInTheMasterListState) {
+TEST_F(ScanTest, AMasterListEndsAtItsEndEvenWhenItsLastMasterIsPassedOver) {
     // The last master has children after its style atom: the scan seeks past
-    // the master, and the end test runs on the style atom's own position, so
-    // the record that follows the master list counts as one of its records.
-    Parts parts{PlainEnvironment, PlainSlideList,
-                [](StreamWriter& w) {
-                    w.Container(RT_LIST, [](StreamWriter& l) {
-                        OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
-                        OneMaster(l, RT_SLIDE, 0x80000001, [](StreamWriter& m) {
-                            SlideAtomRecord(m, 0x111, 0);  // passed over by the seek
-                        });
-                    }, kMasterListInstance);
-                },
-                [](StreamWriter& w) { SlideAtomRecord(w, 0x222, 0); }};
-    auto file = MemoryFile(HandDeck(parts));
-    RecordingHost host;
-    ASSERT_EQ(host.Open(file->file()), KX_OK);
-    EXPECT_EQ(Value(Proc(host)->data.save.mainMasterId), 0x80000000u);
-    EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), 0x222u);
+    // the master, and the master list ends there. The record that follows the
+    // list is not one of its records (it must not rename the second master),
+    // and a master list that ends the stream needs nothing after it.
+    auto masters = [](StreamWriter& w) {
+        w.Container(RT_LIST, [](StreamWriter& l) {
+            OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
+            OneMaster(l, RT_SLIDE, 0x80000001, [](StreamWriter& m) {
+                SlideAtomRecord(m, 0x111, 0);  // passed over by the seek
+            });
+        }, kMasterListInstance);
+    };
+    for (bool recordAfter : {true, false}) {
+        SCOPED_TRACE(recordAfter ? "a slide atom follows the master list" : "the master list ends the stream");
+        Parts parts{PlainEnvironment, PlainSlideList, masters, nullptr};
+        if (recordAfter) parts.after = [](StreamWriter& w) { SlideAtomRecord(w, 0x222, 0); };
+        auto file = MemoryFile(HandDeck(parts));
+        RecordingHost host;
+        ASSERT_EQ(host.Open(file->file()), KX_OK);
+        EXPECT_EQ(host.aborts, 0);
+        EXPECT_EQ(Value(Proc(host)->data.save.mainMasterId), 0x80000000u);
+        EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), 0x80000001u);
+    }
 }
 
 TEST_F(ScanTest, ListsMetAfterTheSlideListAreOutsideTheCountsAndStillReleased) {

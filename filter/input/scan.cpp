@@ -261,7 +261,10 @@ bool RunScan(ProcBlock* proc) {
             scan.state = AT_TOP;
             scan.environmentDone = true;
         }
-        if (scan.state == IN_MASTER_LIST && r.nextPos >= scan.masterListEnd) {
+        // The master list ends where the reader stands after the record: past
+        // the whole master container when its style atom sent the reader on,
+        // so that a master list that ends the stream needs nothing after it.
+        if (scan.state == IN_MASTER_LIST && TellStream(proc) >= scan.masterListEnd) {
             scan.state = AT_TOP;
             scan.masterListDone = true;
         }
