@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     int i = 0;
     Bytes first;
     for (const ppt7::seeds::NamedDeck& deck : ppt7::seeds::Decks()) {
-        Bytes stream = ppt7::test::BuildPresentation(deck.spec);
+        Bytes stream = ppt7::seeds::BuildDeck(deck.spec);
         if (first.empty()) first = stream;
         if (target == "fuzz_stream") {
             write(dir, deck.name, stream);

@@ -277,6 +277,18 @@ inline std::vector<NamedDeck> Decks() {
     return decks;
 }
 
+// The stream of a catalogue deck. Real files hold more records after the
+// master list (notes, an end atom); the scan at open relies on one when the
+// last master's style atom is not its last child, so every deck ends with an
+// end atom after its document container.
+inline Bytes BuildDeck(const PresentationSpec& spec) {
+    Bytes stream = BuildPresentation(spec);
+    StreamWriter end(spec.order);
+    end.Header(1002, 0, 0);
+    stream.insert(stream.end(), end.bytes().begin(), end.bytes().end());
+    return stream;
+}
+
 // The properties of the compound seeds.
 inline PropertySpec SeedProperties() {
     PropertySpec p;
