@@ -1,0 +1,191 @@
+// Bad input and bad use: each gets one clear line naming the file and what is
+// wrong, its own exit status, no output, and never a crash.
+#include <gsf/gsf.h>
+
+#include <random>
+
+#include "cli_support.h"
+
+namespace ppt7::clitest {
+namespace {
+
+using test::Bytes;
+
+// A compound file with these streams ("a/b" puts b in storage a), written
+// with libgsf.
+Bytes CompoundWith(const std::vector<std::pair<std::string, Bytes>>& streams) {
+    gsf_init();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* root = gsf_outfile_msole_new(memory);
+    for (const auto& [name, bytes] : streams) {
+        GsfOutfile* parent = root;
+        std::string leaf = name;
+        size_t slash = name.find('/');
+        if (slash != std::string::npos) {
+            parent = GSF_OUTFILE(gsf_outfile_new_child(root, name.substr(0, slash).c_str(), TRUE));
+            leaf = name.substr(slash + 1);
+        }
+        GsfOutput* child = gsf_outfile_new_child(parent, leaf.c_str(), FALSE);
+        gsf_output_write(child, bytes.size(), bytes.data());
+        gsf_output_close(child);
+        g_object_unref(child);
+        if (parent != root) {
+            gsf_output_close(GSF_OUTPUT(parent));
+            g_object_unref(parent);
+        }
+    }
+    gsf_output_close(GSF_OUTPUT(root));
+    g_object_unref(root);
+    const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+    Bytes out(data, data + gsf_output_size(memory));
+    g_object_unref(memory);
+    return out;
+}
+
+const Bytes kLaterFormat = {0x0F, 0x00, 0xE8, 0x03, 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+class Errors : public testing::Test {
+protected:
+    // One line on standard error that names the file, nothing on standard
+    // output, and the status.
+    void Expect(const std::vector<std::string>& args, int status, const std::string& file, const std::string& what) {
+        Result r = Ppt7(args);
+        EXPECT_EQ(r.status, status) << what << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err.rfind("ppt7: " + file + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(what), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(Errors, FilesTheFilterCannotRead) {
+    std::string missing = dir_ / "missing.ppt";
+    Expect({"text", missing}, 3, missing, "no such file");
+    Expect({"info", dir_.path()}, 4, dir_.path(), "cannot read the file: it is a directory");
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int status;
+        const char* what;
+    } cases[] = {
+        {"empty.ppt", {}, 5, "not a presentation: neither a compound file nor a PowerPoint 7 presentation stream"},
+        {"text.ppt", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!'}, 5,
+         "not a presentation"},
+        {"broken.ppt", Bytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 1, 2, 3}, 5,
+         "not a presentation: a damaged compound file"},
+        {"nostream.ppt", CompoundWith({{"Other", Bytes(100, 1)}}), 6,
+         "no presentation stream: the compound file has no \"PowerPoint Document\" stream"},
+        {"later.ppt", CompoundWith({{"PowerPoint Document", kLaterFormat}}), 6,
+         "\"PowerPoint Document\" is not a PowerPoint 7 presentation"},
+    };
+    for (const Case& c : cases) {
+        std::string file = dir_.Write(c.name, c.bytes);
+        for (const char* command : {"text", "json", "info", "trace"}) Expect({command, file}, c.status, file, c.what);
+    }
+}
+
+TEST_F(Errors, DamagedDataSaysWhereReadingStopped) {
+    Bytes stream = test::BuildPresentation(TextDeck({"one", "two"}));
+    stream.resize(stream.size() / 2);
+    std::string file = dir_.Write("damaged.ppt", stream);
+    Result r = Ppt7({"info", file});
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(file + ": damaged data"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("reading stopped at byte "), std::string::npos) << r.err;
+}
+
+// The PowerPoint 7 stream at the root is read, not a copy in a sub-storage.
+TEST_F(Errors, RootStreamIsReadBesideALaterCopy) {
+    Bytes stream = test::BuildPresentation(TextDeck({"from the root"}));
+    std::string file = dir_.Write(
+        "dual.ppt", CompoundWith({{"PowerPoint Document", stream}, {"PP97_DUALSTORAGE/PowerPoint Document", kLaterFormat}}));
+    Result r = Ppt7({"text", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "from the root\n");
+}
+
+TEST_F(Errors, BadCommandLines) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate", file},
+        {"text"},
+        {"info", file, "--jsn"},
+        {"pictures", file},
+        {"batch", file},
+        {"batch", "--out", dir_ / "o", "--jobs", "0", file},
+        {"batch", "--out", dir_ / "o", "--format", "pdf", file},
+        {"text", "--fields", "sometimes", file},
+    };
+    for (const auto& args : cases) {
+        Result r = Ppt7(args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args) << r.err;
+        EXPECT_EQ(r.out, "") << testing::PrintToString(args);
+        EXPECT_EQ(r.err.rfind("ppt7: ", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(Errors, HelpForEverySubcommand) {
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"}) {
+        Result r = Ppt7({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << command;
+        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << command;
+    }
+}
+
+TEST_F(Errors, FilterThatCannotBeLoaded) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    std::string notLibrary = dir_.Write("fake.so", std::string("not a library"));
+    for (const std::string& filter : {dir_ / "none.so", notLibrary}) {
+        Result r = Ppt7({"--filter", filter, "text", file});
+        EXPECT_EQ(r.status, 9) << r.err;
+        EXPECT_NE(r.err.find("ppt7: " + filter + ": cannot load the filter library"), std::string::npos) << r.err;
+        Result env = clitest::Run(PPT7_CLI, {"text", file}, "", {"PPT7_FILTER=" + filter});
+        EXPECT_EQ(env.status, 9) << env.err;
+    }
+    // A library that is not a filter.
+    Result other = Ppt7({"--filter", "libm.so.6", "text", file});
+    EXPECT_EQ(other.status, 9);
+    EXPECT_NE(other.err.find("not a filter library: it has no KxGetRtns"), std::string::npos) << other.err;
+    // The option also stands after the subcommand, and the built filter works.
+    Result ok = Ppt7({"text", "--filter", PPT7_FILTER_SO, file});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "one\n");
+}
+
+TEST_F(Errors, OutputThatCannotBeWritten) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    std::string target = dir_ / "no/such/dir/out.txt";
+    Result r = Ppt7({"text", "-o", target, file});
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.err.rfind("ppt7: " + target + ": cannot create", 0), 0u) << r.err;
+}
+
+// Cut and scrambled decks end in one of the documented statuses, never in a
+// crash or a hang.
+TEST_F(Errors, CutAndScrambledDecksNeverCrash) {
+    test::PresentationSpec spec = TextDeck({"one two", "three\rfour", "five"});
+    Bytes stream = test::BuildPresentation(spec);
+    std::mt19937 random(7);
+    std::vector<Bytes> variants;
+    for (size_t cut = 0; cut < stream.size(); cut += stream.size() / 23 + 1)
+        variants.emplace_back(stream.begin(), stream.begin() + static_cast<long>(cut));
+    for (int i = 0; i < 30; ++i) {
+        Bytes scrambled = stream;
+        for (int k = 0; k < 4; ++k) scrambled[random() % scrambled.size()] = static_cast<uint8_t>(random());
+        variants.push_back(scrambled);
+    }
+    for (size_t i = 0; i < variants.size(); ++i) {
+        std::string file = dir_.Write("variant.ppt", variants[i]);
+        Result r = Ppt7({"json", file});
+        EXPECT_TRUE(r.status == 0 || r.status == 5 || r.status == 7) << "variant " << i << ": " << r.status << r.err;
+        if (r.status == 0 || r.status == 7) ParseJson(r.out);
+    }
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
