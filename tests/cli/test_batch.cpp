@@ -1,0 +1,100 @@
+// ppt7 batch: good and bad files together, in parallel, with the manifest.
+#include <map>
+
+#include "cli_support.h"
+
+namespace ppt7::clitest {
+namespace {
+
+using nlohmann::json;
+using test::Bytes;
+
+std::map<std::string, json> Manifest(const std::string& path) {
+    std::map<std::string, json> byFile;
+    std::string text = ReadFile(path);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        json line = ParseJson(text.substr(start, end - start));
+        byFile[line["file"]] = line;
+        start = end + 1;
+    }
+    return byFile;
+}
+
+class Batch : public testing::Test {
+protected:
+    void SetUp() override {
+        good1_ = dir_.Write("alpha.ppt", CompoundDeck(TextDeck({"alpha one", "alpha two"})));
+        good2_ = dir_.Write("beta.ppt", CompoundDeck(TextDeck({"beta"})));
+        Bytes stream = test::BuildPresentation(TextDeck({"cut", "off"}));
+        stream.resize(stream.size() / 2);
+        damaged_ = dir_.Write("damaged.ppt", stream);
+        notDeck_ = dir_.Write("notes.ppt", std::string("just some notes, not a presentation"));
+        missing_ = dir_ / "missing.ppt";
+    }
+    ScratchDir dir_;
+    std::string good1_, good2_, damaged_, notDeck_, missing_;
+};
+
+TEST_F(Batch, GoodAndBadFilesTogether) {
+    for (const char* format : {"text", "json", "info"}) {
+        std::string out = dir_ / (std::string("out-") + format);
+        Result r = Ppt7({"batch", "--jobs", "3", "--format", format, "--out", out, good1_, damaged_, notDeck_,
+                         missing_, good2_});
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_NE(r.err.find("5 files: 2 converted, 3 failed"), std::string::npos) << r.err;
+
+        std::string ext = std::string(format) == "text" ? ".txt" : std::string(format) == "json" ? ".json" : ".info.json";
+        EXPECT_EQ(dir_.List(std::string("out-") + format),
+                  (std::vector<std::string>{"alpha" + ext, "beta" + ext, "manifest.jsonl"}))
+            << format;
+        auto manifest = Manifest(out + "/manifest.jsonl");
+        ASSERT_EQ(manifest.size(), 5u);
+        EXPECT_EQ(manifest[good1_]["status"], "ok");
+        EXPECT_EQ(manifest[good1_]["slides"], 2);
+        EXPECT_EQ(manifest[good1_]["characters"], std::string("alpha onealpha two").size());
+        EXPECT_EQ(manifest[good1_]["output"], out + "/alpha" + ext);
+        EXPECT_TRUE(manifest[good1_]["error"].is_null());
+        EXPECT_TRUE(manifest[good1_]["milliseconds"].is_number());
+        EXPECT_EQ(manifest[damaged_]["status"], "failed");
+        EXPECT_EQ(manifest[damaged_]["errorKind"], "damaged");
+        EXPECT_TRUE(manifest[damaged_]["position"].is_number());
+        EXPECT_TRUE(manifest[damaged_]["output"].is_null());
+        EXPECT_EQ(manifest[notDeck_]["errorKind"], "not-a-presentation");
+        EXPECT_EQ(manifest[missing_]["errorKind"], "file-missing");
+        EXPECT_EQ(manifest[missing_]["error"], missing_ + ": no such file");
+    }
+    EXPECT_EQ(ReadFile(dir_ / "out-text/alpha.txt"), "alpha one\n\falpha two\n");
+    EXPECT_EQ(ParseJson(ReadFile(dir_ / "out-json/beta.json"))["slides"][0]["objects"][1]["paragraphs"][0]["runs"][0]
+                  ["text"],
+              "beta");
+    EXPECT_EQ(ParseJson(ReadFile(dir_ / "out-info/alpha.info.json"))["slides"], 2);
+}
+
+TEST_F(Batch, ListOnStandardInputAndNameClashes) {
+    std::string sub = dir_ / "sub";
+    std::filesystem::create_directory(sub);
+    std::string other = sub + "/alpha.ppt";
+    std::filesystem::copy_file(good2_, other);
+    Result r = Ppt7({"batch", "--out", dir_ / "out", "-"}, good1_ + "\n\n" + other + "\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir_.List("out"), (std::vector<std::string>{"alpha-2.txt", "alpha.txt", "manifest.jsonl"}));
+    EXPECT_EQ(ReadFile(dir_ / "out/alpha-2.txt"), "beta\n");
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+}
+
+TEST_F(Batch, ManyFilesOnManyThreadsGiveTheSameResults) {
+    std::vector<std::string> args = {"batch", "--jobs", "8", "--out", dir_ / "many"};
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "deck" + std::to_string(i) + ".ppt";
+        args.push_back(dir_.Write(name, CompoundDeck(TextDeck({"deck " + std::to_string(i), "end"}))));
+    }
+    Result r = Ppt7(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(ReadFile(dir_ / ("many/deck" + std::to_string(i) + ".txt")), "deck " + std::to_string(i) + "\n\fend\n");
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
