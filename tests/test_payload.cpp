@@ -22,6 +22,13 @@ namespace {
 
 using test::Bytes;
 
+// A copy of a field of a packed structure, which the checks may bind to a
+// reference.
+template <typename T>
+T Value(T field) {
+    return field;
+}
+
 uint8_t Pattern(uint32_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 
 // `size` bytes of the pattern, counted from `from`.
@@ -78,10 +85,10 @@ TEST_F(PayloadTest, LoadsPiecesOf1024BytesEachWhenTheBytesBeforeItAreUsedUp) {
     StreamAround(100, PatternBytes(0, 3000));
     ASSERT_TRUE(PayloadOpen(Cursor(), 3000, PAYLOAD_CHAR_RUNS, 0, proc));
     PayloadCursor* c = Cursor();
-    EXPECT_EQ(c->start, 100u);
-    EXPECT_EQ(c->loaded, 1024u);
-    EXPECT_EQ(c->unread, 1024u);
-    EXPECT_EQ(c->toLoad, 1976u);
+    EXPECT_EQ(Value(c->start), 100u);
+    EXPECT_EQ(Value(c->loaded), 1024u);
+    EXPECT_EQ(Value(c->unread), 1024u);
+    EXPECT_EQ(Value(c->toLoad), 1976u);
     EXPECT_EQ(MemSize(c->block), 1024u);
     EXPECT_EQ(TellStream(proc), 1124u);  // just after the first piece
 
@@ -95,18 +102,18 @@ TEST_F(PayloadTest, LoadsPiecesOf1024BytesEachWhenTheBytesBeforeItAreUsedUp) {
         ASSERT_EQ(Get(1), Pattern(i)) << "byte " << i;
         if (c->loaded != loadedBefore) {
             EXPECT_EQ(i, loadedBefore);
-            EXPECT_EQ(TellStream(proc), 100 + c->loaded);
+            EXPECT_EQ(TellStream(proc), 100 + Value(c->loaded));
             loads.push_back(c->loaded - loadedBefore);
             SeekStream(proc, 7);
         } else {
             EXPECT_EQ(TellStream(proc), 7u);
         }
-        EXPECT_EQ(MemSize(c->block), c->loaded);
+        EXPECT_EQ(MemSize(c->block), Value(c->loaded));
     }
     EXPECT_EQ(loads, (std::vector<uint32_t>{1024, 952}));
-    EXPECT_EQ(c->loaded, 3000u);
-    EXPECT_EQ(c->toLoad, 0u);
-    EXPECT_EQ(c->unread, 0u);
+    EXPECT_EQ(Value(c->loaded), 3000u);
+    EXPECT_EQ(Value(c->toLoad), 0u);
+    EXPECT_EQ(Value(c->unread), 0u);
     EXPECT_TRUE(PayloadExhausted(c));
 }
 
@@ -114,10 +121,10 @@ TEST_F(PayloadTest, ValueStraddlingTwoPiecesIsTakenWholeAfterTheNextPieceLoads) 
     StreamAround(3, PatternBytes(0, 1030));
     ASSERT_TRUE(PayloadOpen(Cursor(), 1030, PAYLOAD_CHAR_RUNS, 0, proc));
     for (uint32_t i = 0; i < 1022; ++i) Get(1);
-    EXPECT_EQ(Cursor()->loaded, 1024u);
+    EXPECT_EQ(Value(Cursor()->loaded), 1024u);
     const uint32_t expected = Pattern(1022) | Pattern(1023) << 8 | Pattern(1024) << 16 | Pattern(1025) << 24;
     EXPECT_EQ(Get(4), expected);
-    EXPECT_EQ(Cursor()->loaded, 1030u);
+    EXPECT_EQ(Value(Cursor()->loaded), 1030u);
     EXPECT_EQ(Get(2), Pattern(1026) | Pattern(1027) << 8u);
     // A 16-byte gap across a piece end: the bytes after it are the right ones.
     StreamAround(0, PatternBytes(0, 1040));
@@ -166,7 +173,7 @@ TEST_F(PayloadTest, EmptyPayloadGivesAnEmptyBlockAndReadsNothing) {
     StreamAround(20, {});
     const uint64_t reads = file->calls.read;
     ASSERT_TRUE(PayloadOpen(Cursor(), 0, PAYLOAD_CHAR_RUNS, 0, proc));
-    EXPECT_NE(Cursor()->block, 0u);
+    EXPECT_NE(Value(Cursor()->block), 0u);
     EXPECT_EQ(MemSize(Cursor()->block), 0u);
     EXPECT_EQ(TellStream(proc), 20u);
     EXPECT_EQ(Get(4), 0u);
@@ -191,7 +198,7 @@ TEST_F(PayloadTest, HeaderAndFooterTextsStartAtTheirOwnPositions) {
         SeekStream(proc, 10);
         PayloadCursor* cursor = Cursor(c.which);
         ASSERT_TRUE(PayloadOpen(cursor, 8, c.which, c.mode, proc));
-        EXPECT_EQ(cursor->start, c.start) << "which " << c.which << " mode " << c.mode;
+        EXPECT_EQ(Value(cursor->start), c.start) << "which " << c.which << " mode " << c.mode;
         EXPECT_EQ(PayloadGet(1, cursor, proc), Pattern(c.start));
         EXPECT_EQ(TellStream(proc), c.start + 8);
         PayloadClose(cursor);
@@ -305,7 +312,7 @@ TEST_F(PayloadTest, MemoryThatCannotBeHad) {
     StreamAround(0, PatternBytes(0, 2000));
     memtest::FailAllocation(1);
     EXPECT_FALSE(PayloadOpen(Cursor(), 2000, PAYLOAD_CHAR_RUNS, 0, proc));
-    EXPECT_EQ(Cursor()->block, 0u);
+    EXPECT_EQ(Value(Cursor()->block), 0u);
 
     // A block that cannot grow gives up the rest of the payload: it reads as 0.
     SeekStream(proc, 0);
@@ -327,7 +334,7 @@ TEST_F(PayloadTest, OpeningAgainFreesTheBlockHeldBefore) {
     EXPECT_EQ(Get(1), Pattern(50));
     PayloadClose(Cursor());
     EXPECT_EQ(memtest::LiveBlocks(), before);
-    EXPECT_EQ(Cursor()->block, 0u);
+    EXPECT_EQ(Value(Cursor()->block), 0u);
 }
 
 }  // namespace

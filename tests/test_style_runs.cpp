@@ -23,6 +23,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A copy of a field of a packed structure, which the checks may bind to a
+// reference.
+template <typename T>
+T Value(T field) {
+    return field;
+}
+
 std::string Attr(uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
     return "SoTextAttr " + std::to_string(code) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
            std::to_string(c);
@@ -301,12 +308,12 @@ TEST_F(BulletTest, SendsItsSpanBulletInfoAndMarkInOrderAndCountsTagIds) {
                      "SoTextColour 0 0x2445566", Attr(31, 10, 0, 0), "SoTagClose 0xa0120000 0xffffffff", info("0x0"),
                      Attr(93, 10, 0, 1)}));
     EXPECT_EQ(charSet, KX_CHARSET_SHIFT_JIS);
-    EXPECT_EQ(proc->data.save.bulletTag, 1u);
+    EXPECT_EQ(Value(proc->data.save.bulletTag), 1u);
 
     const Lines second = Bullet(para, chars);
     EXPECT_EQ(second.front(), "SoTagOpen 0xa0120000 0x1 null");
     EXPECT_EQ(second.at(11), info("0x1"));
-    EXPECT_EQ(proc->data.save.bulletTag, 2u);
+    EXPECT_EQ(Value(proc->data.save.bulletTag), 2u);
 }
 
 TEST_F(BulletTest, SizeIsThePercentageOfTheCharacterSizeWhenGiven) {
