@@ -3,6 +3,7 @@
 // too early) and from property sets that libgsf wrote, directly and through
 // the first section of a compound file.
 #include <gtest/gtest.h>
+#include <gsf/gsf.h>
 
 #include <algorithm>
 #include <memory>
@@ -263,6 +264,58 @@ TEST(DocumentProperties, SectionGoesOnWithoutThem) {
         EXPECT_EQ(host.lines[1], "SoPaletteBegin");
         EXPECT_EQ(file->openChildren(), 1);  // only the presentation stream stays open
     }
+}
+
+// The properties of the real sample, read by libgsf: every text property of
+// the seven the filter hands on that the file holds, by host id.
+std::vector<std::pair<uint32_t, std::string>> PropertiesByLibgsf(const std::string& path) {
+    gsf_init();
+    std::vector<std::pair<uint32_t, std::string>> runs;
+    GsfInput* input = gsf_input_stdio_new(path.c_str(), nullptr);
+    if (!input) return runs;
+    GsfInfile* ole = gsf_infile_msole_new(input, nullptr);
+    g_object_unref(input);
+    if (!ole) return runs;
+    if (GsfInput* stream = gsf_infile_child_by_name(ole, KX_PROPERTY_STREAM_NAME)) {
+        GsfDocMetaData* meta = gsf_doc_meta_data_new();
+        if (GError* error = gsf_doc_meta_data_read_from_msole(meta, stream)) {
+            g_error_free(error);
+        } else {
+            const std::pair<const char*, uint32_t> names[] = {
+                {GSF_META_NAME_TITLE, 6},         {GSF_META_NAME_SUBJECT, 5},       {GSF_META_NAME_CREATOR, 4},
+                {GSF_META_NAME_KEYWORDS, 2},      {GSF_META_NAME_DESCRIPTION, 5},   {GSF_META_NAME_LAST_SAVED_BY, 3},
+                {GSF_META_NAME_REVISION_COUNT, 48},
+            };
+            for (auto [name, hostId] : names) {
+                GsfDocProp* prop = gsf_doc_meta_data_lookup(meta, name);
+                const GValue* value = prop ? gsf_doc_prop_get_val(prop) : nullptr;
+                if (value && G_VALUE_HOLDS_STRING(value)) runs.emplace_back(hostId, g_value_get_string(value));
+            }
+        }
+        g_object_unref(meta);
+        g_object_unref(stream);
+    }
+    g_object_unref(ole);
+    std::sort(runs.begin(), runs.end());
+    return runs;
+}
+
+TEST(DocumentProperties, FirstSectionOfTheRealSample) {
+    const std::string path = test::CorpusFile("PPT95.ppt");
+    if (path.empty()) GTEST_SKIP() << "PPT95.ppt is absent";
+    const auto expected = PropertiesByLibgsf(path);
+    // Title, author, last author and revision at least.
+    ASSERT_GE(expected.size(), 4u);
+
+    auto file = test::CompoundFileAt(path);
+    ASSERT_NE(file, nullptr);
+    test::RecordingHost host;
+    ASSERT_EQ(host.Open(file->file()), KX_OK);
+    host.ClearRecord();
+    ASSERT_EQ(host.Section(), KX_OK);
+    const auto palette = std::find(host.lines.begin(), host.lines.end(), "SoPaletteBegin");
+    ASSERT_NE(palette, host.lines.end());
+    EXPECT_EQ(RunsOf(Lines(host.lines.begin(), palette)), expected);
 }
 
 }  // namespace

@@ -68,12 +68,16 @@ void takeText(const RecordInfo& r, uint32_t* pos, uint32_t* length) {
 }
 
 // The header/footer container: its first and third text atoms and its
-// header/footer atom (which the record reader keeps in headerFooter).
-void readHeaderFooter(SectionRead* s, ProcBlock* proc) {
+// header/footer atom (which the record reader keeps in headerFooter). The
+// step ends when it has seen two text atoms and the atom, or at the end of
+// the container: real files hold containers with the atom alone, and reading
+// on from there would take the next slide's records for this one's.
+void readHeaderFooter(const RecordInfo& container, SectionRead* s, ProcBlock* proc) {
     SaveData& save = proc->data.save;
+    const uint32_t end = container.kind == kContainerKind ? container.nextPos + container.length : container.nextPos;
     s->hfCount = 0;
     bool sawAtom = false;
-    while (!(s->hfCount >= 2 && sawAtom)) {
+    while (!(s->hfCount == 2 && sawAtom) && TellStream(proc) < end) {
         const RecordInfo r = ReadRecord(proc, RM_SECTION);
         if (r.type == RT_TEXT_ATOM) {
             if (s->hfCount == 0) takeText(r, &save.hfText1Pos, &save.hfText1Length);
@@ -133,7 +137,7 @@ void readSectionRecords(SectionRead* s, DrawingHeader* header, ProcBlock* proc) 
                 if (r.kind == kContainerKind) SeekForward(proc, r.nextPos + r.length);
                 break;
             case RT_HEADER_FOOTER:
-                readHeaderFooter(s, proc);
+                readHeaderFooter(r, s, proc);
                 break;
             case RT_TEXT_ATOM:
                 // The third header/footer text may follow the container.
