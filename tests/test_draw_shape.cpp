@@ -84,9 +84,9 @@ TEST(ApplyOrientation, OrientationCodeTurnsAndMirrors) {
         ShapeAtom shape = Oriented(c.n | 3, c.flip, c.rotation);
         uint32_t rotated = 7;
         ApplyOrientation(&shape, style, &rotated);
-        EXPECT_EQ(int{shape.flip}, int{c.flipAfter}) << std::hex << c.n << std::dec << " " << int(c.flip) << " " << c.rotation;
-        EXPECT_EQ(int32_t{shape.rotation}, c.rotationAfter) << std::hex << c.n << std::dec << " " << int(c.flip) << " "
-                                                   << c.rotation;
+        const std::string where = std::to_string(c.n) + " " + std::to_string(c.flip) + " " + std::to_string(c.rotation);
+        EXPECT_EQ(int{shape.flip}, int{c.flipAfter}) << where;
+        EXPECT_EQ(int32_t{shape.rotation}, c.rotationAfter) << where;
         EXPECT_EQ(rotated, 7u) << "the orientation code leaves shapeRotated alone";
     }
 }
@@ -370,10 +370,12 @@ TEST_F(DrawShapeTest, BrushComesFromBuildFillAndCarriesOverAnUnknownFillKind) {
     style.fillKind = 1;
     style.fillColour = 0x05000000;
     Draw();
-    EXPECT_EQ(host.Matching("SoDrawAttr 0x102"), Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x1000005,extra=0x0}"});
+    EXPECT_EQ(host.Matching("SoDrawAttr 0x102"),
+              Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x1000005,extra=0x0}"});
     style.fillKind = 9;  // sets no style: the previous shape's stays, without colour
     Draw();
-    EXPECT_EQ(host.Matching("SoDrawAttr 0x102"), Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x0,extra=0x0}"});
+    EXPECT_EQ(host.Matching("SoDrawAttr 0x102"),
+              Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x0,extra=0x0}"});
 }
 
 TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
@@ -399,5 +401,123 @@ TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
     proc->data.streamReader = 0;
 }
 
+// ---------------------------------------------------------------------------
+// The real sample: every drawing item sequence it gives is well formed.
+
+namespace corpus {
+
+struct Call {
+    bool attr;
+    uint32_t code;
+    uint32_t size;
+    std::string data;
+};
+
+// "SoDrawObject 0x313 24 Points{...}" and "SoDrawAttr ..." lines; others are
+// left out.
+std::vector<Call> DrawingCalls(const Lines& lines) {
+    std::vector<Call> calls;
+    for (const std::string& line : lines) {
+        const bool attr = line.rfind("SoDrawAttr ", 0) == 0;
+        if (!attr && line.rfind("SoDrawObject ", 0) != 0) continue;
+        const size_t codeAt = line.find(' ') + 1;
+        const size_t sizeAt = line.find(' ', codeAt) + 1;
+        const size_t dataAt = line.find(' ', sizeAt);
+        Call call{attr, 0, 0, dataAt == std::string::npos ? "" : line.substr(dataAt + 1)};
+        call.code = static_cast<uint32_t>(std::stoul(line.substr(codeAt, sizeAt - codeAt - 1), nullptr, 16));
+        call.size = static_cast<uint32_t>(std::stoul(line.substr(sizeAt, dataAt - sizeAt)));
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+uint32_t Field(const std::string& data, const std::string& name) {
+    const size_t at = data.find(name + "=");
+    return at == std::string::npos ? UINT32_MAX : static_cast<uint32_t>(std::stoul(data.substr(at + name.size() + 1)));
+}
+
+bool IsItem(const Call& c, uint32_t code) { return !c.attr && c.code == code; }
+
+// A point list from calls[i]: its header, items of at most 128 points (all
+// but the last full) adding up to the announced count, its end. Returns the
+// index after it, or 0 when it is not well formed.
+size_t PointList(const std::vector<Call>& calls, size_t i) {
+    if (i >= calls.size() || !IsItem(calls[i], KX_ITEM_POINTS_BEGIN) || calls[i].size != 8) return 0;
+    const uint32_t announced = Field(calls[i].data, "count");
+    uint32_t sent = 0;
+    ++i;
+    while (i < calls.size() && IsItem(calls[i], KX_ITEM_POINTS)) {
+        if (calls[i].size % 8 != 0 || calls[i].size > 1024 || calls[i].size == 0) return 0;
+        if (sent % 128 != 0) return 0;  // an item after one that was not full
+        sent += calls[i].size / 8;
+        ++i;
+    }
+    if (sent != announced || i >= calls.size() || !IsItem(calls[i], KX_ITEM_POINTS_END)) return 0;
+    return i + 1;
+}
+
+TEST(DrawShapeCorpus, EveryShapeOfTheRealSampleIsWellFormed) {
+    const std::string path = test::CorpusFile("PPT95.ppt");
+    if (path.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    auto file = test::CompoundFileAt(path);
+    ASSERT_NE(file, nullptr);
+    test::RecordingHost host;
+    host.pace = test::Pace::SectionsOnly;
+    host.ReadAll(file->file());
+    EXPECT_EQ(host.aborts, 0);
+    EXPECT_TRUE(host.sawEnd());
+
+    const std::vector<Call> calls = DrawingCalls(host.lines);
+    int pens = 0, outlines = 0, paths = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const Call& c = calls[i];
+        if (c.attr && c.code == KX_ATTR_PEN) {
+            ++pens;
+            EXPECT_EQ(c.size, 16u);
+            ASSERT_LT(i + 1, calls.size());
+            EXPECT_TRUE(calls[i + 1].attr && calls[i + 1].code == KX_ATTR_BRUSH) << "the brush follows the pen";
+        } else if (c.attr && c.code == KX_ATTR_TRANSFORM) {
+            const uint32_t count = Field(c.data, "count");
+            EXPECT_GE(count, 1u);
+            EXPECT_LE(count, 3u);
+            EXPECT_EQ(c.size, 4 + 40 * count);
+        } else if (IsItem(c, KX_ITEM_PATH_BEGIN)) {
+            ++paths;
+            EXPECT_EQ(Field(c.data, "size"), 24u);
+            EXPECT_EQ(c.size, Field(c.data, "transformCount") == 1 ? 64u : 24u);
+            size_t next = i + 1;
+            int lists = 0;
+            while (size_t after = PointList(calls, next)) {
+                next = after;
+                ++lists;
+            }
+            EXPECT_GE(lists, 1) << "a path holds point lists";
+            ASSERT_LT(next, calls.size());
+            EXPECT_TRUE(IsItem(calls[next], KX_ITEM_PATH_END));
+            ASSERT_LT(next + 1, calls.size());
+            EXPECT_TRUE(IsItem(calls[next + 1], KX_ITEM_PATH_DRAW));
+            i = next;
+        } else if (IsItem(c, KX_ITEM_POINTS_BEGIN)) {
+            const size_t after = PointList(calls, i);
+            EXPECT_NE(after, 0u) << "a point list at call " << i;
+            if (after != 0) i = after - 1;
+        } else if (IsItem(c, KX_ITEM_POINTS) || IsItem(c, KX_ITEM_POINTS_END)) {
+            ADD_FAILURE() << "points outside a point list at call " << i;
+        } else if (!c.attr && (c.code == KX_ITEM_RECTANGLE || c.code == KX_ITEM_ELLIPSE || c.code == KX_ITEM_LINE)) {
+            ++outlines;
+            EXPECT_EQ(c.size, 16u);
+        } else if (!c.attr && (c.code == KX_ITEM_ROUND_RECT || c.code == KX_ITEM_ARC ||
+                               c.code == KX_ITEM_ARC_NEGATIVE)) {
+            ++outlines;
+            EXPECT_EQ(c.size, 24u);
+        }
+    }
+    // The sample draws ellipses, rectangles and lines, and polygons as paths.
+    EXPECT_GT(pens, 0);
+    EXPECT_GT(outlines, 0);
+    EXPECT_GT(paths, 0);
+}
+
+}  // namespace corpus
 }  // namespace
 }  // namespace ppt7
