@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "input/record_reader.h"
+#include "interface/abort.h"
 #include "interface/proc_block.h"
 #include "platform/memory.h"
 #include "support/deck_builder.h"
@@ -618,6 +619,33 @@ TEST_F(TextFrameTest, MemoryThatCannotBeHadSendsNothingForTheFrame) {
     memtest::FailAllocation(7);
     EXPECT_EQ(Tokens(Emit(0), false), "A B |");
     memtest::FailAllocation(0);
+}
+
+TEST_F(TextFrameTest, DamagedChildLeavesTheHeldBlocksWhereClosingFreesThem) {
+    // Flags, frame atom and text are held when a record of an impossible
+    // type ends the walk; closing the presentation frees them.
+    const uint64_t beforeOpen = memtest::LiveBlocks();
+    Open([](StreamWriter& w) {
+        w.Begin(RT_TEXT_CONTAINER);
+        test::TextFlags(w, 0, 0);
+        test::TextFrame(w, 0, test::Rect{0, 0, 10, 10});
+        w.AtomBytes(kTextRecord, {'A', 'B'});
+        w.Header(6001, 0, 0);
+        w.End();
+    });
+    host.ClearRecord();
+    SeekStream(proc, containers.at(0).firstChild);
+    EXPECT_THROW(EmitTextFrame(0, proc, containers[0].end), AbortSignal);
+    EXPECT_EQ(host.Matching("SoAbort"), Lines{"SoAbort 1"});
+    EXPECT_EQ(host.Count("SoDrawObject"), 0);
+    EXPECT_NE(Value(proc->data.frameFlags), 0u);
+    EXPECT_NE(Value(proc->data.frameAtom), 0u);
+    EXPECT_NE(Value(proc->data.cursors[PAYLOAD_TEXT].block), 0u);
+    host.Close();
+    EXPECT_EQ(Value(proc->data.frameFlags), 0u);
+    EXPECT_EQ(Value(proc->data.frameAtom), 0u);
+    EXPECT_EQ(Value(proc->data.cursors[PAYLOAD_TEXT].block), 0u);
+    EXPECT_EQ(memtest::LiveBlocks(), beforeOpen);
 }
 
 TEST(TextFrameCorpus, EveryTextContainerOfTheSampleIsSentWhole) {
