@@ -42,7 +42,7 @@ instructions() {
     tail -20 "$work/valgrind.log" >&2
     exit 1
   fi
-  awk '/^summary:/ { total += $2 } END { printf "%d\n", total }' "$work"/cg.*
+  awk '/^summary:/ { total += $2 } END { printf "%.0f\n", total }' "$work"/cg.*
 }
 
 report() {  # label, instructions, [copies]
@@ -58,7 +58,7 @@ batch() {  # file, n
   rm -rf "$work/in" "$work/out"
   mkdir -p "$work/in" "$work/out"
   for i in $(seq -w 1 "$2"); do cp "$1" "$work/in/copy$i.ppt"; done
-  instructions "$ppt7" batch --out "$work/out" "$work"/in/*.ppt
+  instructions "$ppt7" batch --no-progress --out "$work/out" "$work"/in/*.ppt
 }
 
 measure() {  # label, file
