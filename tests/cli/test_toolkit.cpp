@@ -1,0 +1,219 @@
+// The host toolkit in process: the filter loaded from the build, the
+// Reader's events, saved and restored reading states, documents read on
+// many threads, and the colour and text decoding.
+#include <cstddef>
+#include <stdexcept>
+#include <thread>
+
+#include "cli_support.h"
+#include "interface/proc_block.h"
+#include "ppt7/host/document.h"
+#include "ppt7/host/error.h"
+#include "ppt7/host/filter_library.h"
+#include "ppt7/host/reader.h"
+#include "ppt7/host/text_decoder.h"
+
+namespace ppt7::clitest {
+namespace {
+
+using namespace ppt7::host;
+using test::Bytes;
+
+static_assert(offsetof(ppt7::SaveData, readPos) == KX_SAVE_READ_POS_OFFSET,
+              "the public offset of the saved position matches the instance layout");
+
+std::shared_ptr<const FilterLibrary> Filter() {
+    static auto library = FilterLibrary::Load(PPT7_FILTER_SO);
+    return library;
+}
+
+// Events as short lines: the alternative's index, and the text of text.
+class Recorder : public EventSink {
+public:
+    void OnEvent(const Event& e) override {
+        std::string line = std::to_string(e.index());
+        if (const auto* t = std::get_if<TextEvent>(&e)) line += " " + t->utf8;
+        if (const auto* b = std::get_if<BrushEvent>(&e); b && b->colour.rgb) line += " " + HexColour(*b->colour.rgb);
+        lines.push_back(line);
+        if (throwAt > 0 && --throwAt == 0) throw std::runtime_error("sink failed");
+    }
+    std::vector<std::string> lines;
+    int throwAt = 0;
+};
+
+test::PresentationSpec Deck() {
+    test::PresentationSpec spec = TextDeck({"one", "two", "three"});
+    for (auto& slide : spec.slides) {
+        auto text = slide.body;
+        slide.body = [text](test::StreamWriter& w) {
+            text(w);
+            test::ShapeFields shape;
+            shape.shapeKind = 4093;
+            test::Shape(w, shape);
+            test::StyleFields style;
+            style.fillColour = 0xFE563412;
+            test::Style(w, style);
+            text(w);
+        };
+    }
+    return spec;
+}
+
+TEST(Toolkit, FilterLibraryAnswersItsInformation) {
+    auto library = Filter();
+    EXPECT_EQ(library->saveDataSize(), KX_SAVE_DATA_SIZE);
+    EXPECT_EQ(library->buildDate().size(), 20u) << library->buildDate();
+    EXPECT_THROW(FilterLibrary::Load("/nonexistent/libppt7filter.so"), Error);
+}
+
+// Saved at an object break, read on, restored: the same events again.
+TEST(Toolkit, RestoreRepeatsWhatFollowedTheSave) {
+    auto document = Document::FromBytes(CompoundDeck(Deck()), "deck");
+    Recorder recorder;
+    Reader reader(Filter(), recorder);
+    reader.Open(document->file(), document->name());
+    int objects = 0;
+    while (objects < 5) objects += reader.Read() == Stop::Object;
+    Reader::SavePoint point = reader.Save();
+    size_t mark = recorder.lines.size();
+    reader.ReadToEnd();
+    std::vector<std::string> first(recorder.lines.begin() + static_cast<long>(mark), recorder.lines.end());
+    ASSERT_GT(first.size(), 20u);
+
+    reader.Restore(point);
+    recorder.lines.clear();
+    reader.ReadToEnd();
+    EXPECT_EQ(recorder.lines, first);
+    EXPECT_EQ(reader.sections(), 3);
+    EXPECT_NE(std::find(first.begin(), first.end(), std::to_string(Event(BrushEvent{}).index()) + " #123456"),
+              first.end());
+}
+
+TEST(Toolkit, PacingAtObjectsOrAtSections) {
+    auto document = Document::FromBytes(CompoundDeck(Deck()), "deck");
+    for (bool atObjects : {true, false}) {
+        Recorder recorder;
+        Reader reader(Filter(), recorder);
+        reader.SetStopAtObjects(atObjects);
+        reader.Open(document->file(), document->name());
+        int reads = 0;
+        while (!reader.ended()) {
+            reader.Read();
+            ++reads;
+        }
+        // Three slides of five objects (two text boxes of a shape and a text
+        // frame each, and an ellipse), two section breaks and the end break.
+        EXPECT_EQ(reads, atObjects ? 3 * 5 + 3 : 3);
+    }
+}
+
+// Documents read at once on many threads, one Reader each, give what one
+// thread gives.
+TEST(Toolkit, ManyDocumentsOnManyThreads) {
+    Bytes file = CompoundDeck(Deck());
+    auto readAll = [&file] {
+        auto document = Document::FromBytes(file, "deck");
+        Recorder recorder;
+        Reader reader(Filter(), recorder);
+        reader.Open(document->file(), document->name());
+        reader.ReadToEnd();
+        return recorder.lines;
+    };
+    std::vector<std::string> expected = readAll();
+    std::vector<std::vector<std::string>> results(8);
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back([&result, &readAll] {
+            for (int i = 0; i < 10; ++i) result = readAll();
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& result : results) EXPECT_EQ(result, expected);
+}
+
+// A sink that fails does not throw through the filter: the Reader rethrows
+// once the filter has returned, and the document closes cleanly.
+TEST(Toolkit, FailingSinkIsRethrownAfterTheFilterReturns) {
+    auto document = Document::FromBytes(CompoundDeck(Deck()), "deck");
+    Recorder recorder;
+    recorder.throwAt = 30;
+    Reader reader(Filter(), recorder);
+    reader.Open(document->file(), document->name());
+    EXPECT_THROW(
+        {
+            while (!reader.ended()) reader.Read();
+        },
+        std::runtime_error);
+    EXPECT_EQ(recorder.lines.size(), 30u);
+    reader.Close();
+}
+
+TEST(Toolkit, DamagedDataIsAnErrorWithItsPosition) {
+    Bytes stream = test::BuildPresentation(Deck());
+    stream.resize(stream.size() * 2 / 3);
+    auto document = Document::FromBytes(stream, "cut");
+    Recorder recorder;
+    Reader reader(Filter(), recorder);
+    reader.SetPositionFallback([&] { return document->streamPosition(); });
+    try {
+        reader.Open(document->file(), document->name());
+        reader.ReadToEnd();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged);
+        ASSERT_TRUE(e.position().has_value());
+        EXPECT_LE(*e.position(), stream.size());
+        EXPECT_EQ(std::string(e.what()).rfind("cut: damaged data", 0), 0u) << e.what();
+    }
+}
+
+TEST(Toolkit, HostColoursResolveThroughThePalette) {
+    Palette palette = {Rgb{1, 2, 3}, Rgb{4, 5, 6}};
+    struct Case {
+        uint32_t host;
+        std::optional<Rgb> rgb;
+        int index;
+    } cases[] = {
+        {0x01000001, Rgb{4, 5, 6}, 1},
+        {0x01000002, std::nullopt, -1},  // beyond the palette
+        {0x02563412, Rgb{0x12, 0x34, 0x56}, -1},
+        {0x00000000, std::nullopt, -1},
+        {0x03000000, std::nullopt, -1},
+    };
+    for (const Case& c : cases) {
+        Colour colour = ResolveColour(c.host, palette);
+        EXPECT_EQ(colour.rgb, c.rgb) << std::hex << c.host;
+        EXPECT_EQ(colour.paletteIndex, c.index) << std::hex << c.host;
+    }
+    EXPECT_EQ(HexColour(Rgb{0x0A, 0xBC, 0xFF}), "#0abcff");
+}
+
+TEST(Toolkit, TextDecoding) {
+    TextDecoder decoder;
+    struct Case {
+        uint32_t code, charSet;
+        std::string utf8;
+    } cases[] = {
+        {'A', KX_CHARSET_SINGLE, "A"},
+        {0xE9, KX_CHARSET_SINGLE, "\u00e9"},
+        {0x80, KX_CHARSET_SINGLE, "\u20ac"},
+        {0x92, KX_CHARSET_SINGLE, "\u2019"},
+        {0x81, KX_CHARSET_SINGLE, "\ufffd"},  // unassigned
+        {0x07, KX_CHARSET_SINGLE, "\ufffd"},  // a control character
+        {0x82A0, KX_CHARSET_SHIFT_JIS, "\u3042"},
+        {0xB1, KX_CHARSET_SHIFT_JIS, "\uff71"},  // half-width katakana, one byte
+        {'z', KX_CHARSET_SHIFT_JIS, "z"},
+        {0xC4E3, KX_CHARSET_GB2312, "\u4f60"},
+        {0xB0A1, KX_CHARSET_KOREAN, "\uac00"},
+        {0xA440, KX_CHARSET_BIG5, "\u4e00"},
+        {0x8100, KX_CHARSET_SHIFT_JIS, "\ufffd"},  // not a character
+        {0x4142, KX_CHARSET_SINGLE, "\ufffd"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        decoder.Append(out, c.code, c.charSet);
+        EXPECT_EQ(out, c.utf8) << std::hex << c.code << " in " << c.charSet;
+    }
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
