@@ -72,20 +72,23 @@ bool FontEntry(int32_t index, const ProcBlock* proc, FontAtom* out) {
     return true;
 }
 
-}  // namespace
-
+// The index into fontList of a character run's font: fontRef 0 or more
+// takes fontIndex, -1 and -2 the last entry, -3 or less entry -3 - fontRef.
 int32_t CharFontIndex(const CharRun* chars, const ProcBlock* proc) {
     if (chars->fontRef >= 0) return chars->fontIndex;
     if (chars->fontRef >= -2) return static_cast<int32_t>(proc->data.fontCount) - 1;
     return -3 - static_cast<int32_t>(chars->fontRef);
 }
 
+// The index of a bullet's own font: bulletFontRef 2 takes bulletFontIndex,
+// 3 or more entry bulletFontRef - 3, anything else entry 0.
 int32_t BulletFontIndex(const ParaRun* para) {
     if (para->bulletFontRef == 2) return para->bulletFontIndex;
     if (para->bulletFontRef >= 3) return para->bulletFontRef - 3;
     return 0;
 }
 
+// SoFontName and SoCharSet for entry `index` of fontList; its character set.
 uint32_t EmitFont(int32_t index, ProcBlock* proc) {
     FontAtom font;
     if (!FontEntry(index, proc, &font)) {
@@ -97,6 +100,8 @@ uint32_t EmitFont(int32_t index, ProcBlock* proc) {
     SoCharSet(proc, charSet);
     return charSet;
 }
+
+}  // namespace
 
 void EmitParagraphFormat(const ParaRun* para, const RulerAtom* ruler, ProcBlock* proc) {
     SoTextAttr(proc, KX_TEXT_ALIGN, AlignmentCode(para->alignment), 0, 0);
