@@ -16,6 +16,9 @@
 namespace ppt7 {
 namespace {
 
+// A packed field as a value (the checks bind their arguments to references).
+template <typename T> T Field(T value) { return value; }
+
 using Lines = std::vector<std::string>;
 
 Lines* LogOf(uintptr_t user) { return reinterpret_cast<Lines*>(user); }
@@ -164,21 +167,21 @@ TEST_F(FillFixture, BackgroundCellsKeepTheValueLastSent) {
     BrushInfo brush{};
     StyleAtom overlay = Style(3, 0, 0x03000000u);
     BuildFill(&brush, &overlay, 0, 0, proc.get());
-    EXPECT_EQ(proc->data.ropValue, 9u);
-    EXPECT_EQ(proc->data.bkModeValue, 1u);
+    EXPECT_EQ(Field(proc->data.ropValue), 9u);
+    EXPECT_EQ(Field(proc->data.bkModeValue), 1u);
 
     StyleAtom twoColour = Style(4, 2, 0x03000000u);
     BuildFill(&brush, &twoColour, 0, 0, proc.get());
-    EXPECT_EQ(proc->data.bkModeValue, 2u);
-    EXPECT_EQ(proc->data.ropValue, 9u);  // the read loop resets it after the shape
+    EXPECT_EQ(Field(proc->data.bkModeValue), 2u);
+    EXPECT_EQ(Field(proc->data.ropValue), 9u);  // the read loop resets it after the shape
 
     // The header's pattern sends no background attributes and leaves the cells.
     proc->data.bkModeValue = 1;
     proc->data.ropValue = 13;
     BuildFill(&brush, &overlay, 1, 0, proc.get());
     BuildFill(&brush, &twoColour, 1, 0, proc.get());
-    EXPECT_EQ(proc->data.bkModeValue, 1u);
-    EXPECT_EQ(proc->data.ropValue, 13u);
+    EXPECT_EQ(Field(proc->data.bkModeValue), 1u);
+    EXPECT_EQ(Field(proc->data.ropValue), 13u);
 }
 
 TEST_F(FillFixture, PatternBitmapsCarryTheRowsOfTheirPattern) {

@@ -13,6 +13,9 @@
 namespace ppt7 {
 namespace {
 
+// A packed field as a value (the checks bind their arguments to references).
+template <typename T> T Field(T value) { return value; }
+
 using Lines = std::vector<std::string>;
 
 Lines* LogOf(uintptr_t user) { return reinterpret_cast<Lines*>(user); }
@@ -77,9 +80,9 @@ TEST_F(PaletteFixture, ThreeListsOneAfterAnother) {
     FillList(proc->data.save.slideColours, 8, 8, 0);
     const Lines expected = Framed({EntriesOf(8, 0), EntriesOf(8, 100), EntriesOf(8, 200)});
     EXPECT_EQ(Emit(MasterList(8, 8, 100), MasterList(8, 8, 200)), expected);
-    EXPECT_EQ(proc->data.save.paletteMainBase, 8);
-    EXPECT_EQ(proc->data.save.paletteSecondBase, 16);
-    EXPECT_EQ(proc->data.paletteLimit, 8);
+    EXPECT_EQ(Field(proc->data.save.paletteMainBase), 8);
+    EXPECT_EQ(Field(proc->data.save.paletteSecondBase), 16);
+    EXPECT_EQ(Field(proc->data.paletteLimit), 8);
     EXPECT_EQ(memtest::LockBalance(), 0);
 }
 
@@ -106,9 +109,9 @@ TEST_F(PaletteFixture, MissingAndOddListCounts) {
         const MemHandle main = c.mainCount == -1000 ? 0 : MasterList(c.mainCount, 32, 100);
         const MemHandle second = c.secondCount == -1000 ? 0 : MasterList(c.secondCount, 32, 200);
         EXPECT_EQ(Emit(main, second), c.expected);
-        EXPECT_EQ(proc->data.save.paletteMainBase, c.mainBase);
-        EXPECT_EQ(proc->data.save.paletteSecondBase, c.secondBase);
-        EXPECT_EQ(proc->data.paletteLimit, c.mainBase);
+        EXPECT_EQ(Field(proc->data.save.paletteMainBase), c.mainBase);
+        EXPECT_EQ(Field(proc->data.save.paletteSecondBase), c.secondBase);
+        EXPECT_EQ(Field(proc->data.paletteLimit), c.mainBase);
     }
 }
 

@@ -20,6 +20,9 @@
 namespace ppt7 {
 namespace {
 
+// A packed field as a value (the checks bind their arguments to references).
+template <typename T> T Field(T value) { return value; }
+
 using test::Bytes;
 using test::Order;
 using test::StreamWriter;
@@ -140,14 +143,14 @@ TEST_P(PictureTest, PictureShapeIsCroppedPlacedAndTagged) {
     EmitPicture(deck.proc);
     EXPECT_EQ(deck.host.lines, ShapeLines(0, ShapeDescriptor(deck.stream, kPictureTwo, 1000, 800, 0, 100, 40, 200),
                                           Placement(200, 100, 1000, 800)));
-    EXPECT_EQ(deck.proc->data.save.pictureShapeTag, 1u);
+    EXPECT_EQ(Field(deck.proc->data.save.pictureShapeTag), 1u);
     EXPECT_EQ(TellStream(deck.proc), deck.marks[1]);  // after the last record read
 
     deck.host.ClearRecord();
     EmitPicture(deck.proc);
     EXPECT_EQ(deck.host.lines, ShapeLines(1, ShapeDescriptor(deck.stream, kPictureOne, 1000, 800, 200, 0, 400, 0),
                                           Placement(200, 100, 1000, 800)));
-    EXPECT_EQ(deck.proc->data.save.pictureShapeTag, 2u);
+    EXPECT_EQ(Field(deck.proc->data.save.pictureShapeTag), 2u);
     EXPECT_EQ(TellStream(deck.proc), deck.marks[2]);
     EXPECT_EQ(memtest::LiveBlocks(), blocks);  // every atom block was released
     EXPECT_EQ(memtest::LockBalance(), locks);
@@ -188,7 +191,7 @@ TEST_P(PictureTest, RecordsThatEndTheObjectFirstEmitNothing) {
         SeekStream(deck.proc, deck.marks[0]);
         EmitPicture(deck.proc);
         EXPECT_TRUE(deck.host.lines.empty());
-        EXPECT_EQ(deck.proc->data.save.pictureShapeTag, 7u);
+        EXPECT_EQ(Field(deck.proc->data.save.pictureShapeTag), 7u);
         EXPECT_EQ(TellStream(deck.proc), deck.marks[1]);
     }
 }
@@ -209,7 +212,7 @@ TEST_P(PictureTest, PictureTheListDoesNotHoldIsNotPlaced) {
     SeekStream(deck.proc, deck.marks[0]);
     EmitPicture(deck.proc);
     EXPECT_TRUE(deck.host.lines.empty());
-    EXPECT_EQ(deck.proc->data.save.pictureShapeTag, 0u);
+    EXPECT_EQ(Field(deck.proc->data.save.pictureShapeTag), 0u);
     EXPECT_EQ(TellStream(deck.proc), deck.marks[1]);  // its records are read all the same
 
     EmitPicture(deck.proc);
@@ -255,10 +258,10 @@ TEST_P(PictureTest, PictureFillsAreDescribedOnceAndThenReferredToByTag) {
         EXPECT_EQ(brush.colour, 1u);
         EXPECT_EQ(brush.extra, s.extra);
         EXPECT_EQ(deck.host.lines, s.lines);
-        EXPECT_EQ(proc->data.save.itemCounter, s.itemCounter + 1);
+        EXPECT_EQ(Field(proc->data.save.itemCounter), s.itemCounter + 1);
         EXPECT_EQ(TellStream(proc), here);  // the reader is back where it was
     }
-    EXPECT_EQ(proc->data.save.pictureFillTag, 3u);
+    EXPECT_EQ(Field(proc->data.save.pictureFillTag), 3u);
     PictureEntry entry{};
     ASSERT_TRUE(GetPictureEntry(0, proc, &entry));
     EXPECT_EQ(entry.tag, 1u);
@@ -278,11 +281,11 @@ TEST_P(PictureTest, PictureFillOfAPictureTheListDoesNotHold) {
         EXPECT_EQ(brush.style, 1u) << index;
         EXPECT_EQ(brush.colour, 0u);
         EXPECT_EQ(brush.extra, 0u);
-        EXPECT_EQ(deck.proc->data.save.itemCounter, 5);
+        EXPECT_EQ(Field(deck.proc->data.save.itemCounter), 5);
         EXPECT_EQ(DescribePictureFill(index, deck.proc), 0u);
     }
     EXPECT_TRUE(deck.host.lines.empty());
-    EXPECT_EQ(deck.proc->data.save.pictureFillTag, 0u);
+    EXPECT_EQ(Field(deck.proc->data.save.pictureFillTag), 0u);
 }
 
 TEST_P(PictureTest, PictureShapeFillReadsItsRecordsWhereItIsTold) {

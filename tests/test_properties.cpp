@@ -20,6 +20,9 @@
 namespace ppt7 {
 namespace {
 
+// A packed field as a value (the checks bind their arguments to references).
+template <typename T> T Field(T value) { return value; }
+
 using test::Bytes;
 using test::PutLE32;
 using Lines = std::vector<std::string>;
@@ -232,7 +235,7 @@ TEST(DocumentProperties, FirstSectionOfACompoundFile) {
     EXPECT_EQ(file->openCalls[1].name, KX_PROPERTY_STREAM_NAME);
     EXPECT_EQ(file->openCalls[1].kind, 11u);
     EXPECT_EQ(file->openCalls[1].flag, 1u);
-    EXPECT_EQ(static_cast<ProcBlock*>(host.proc())->data.propertyReader, 0u);
+    EXPECT_EQ(Field(static_cast<ProcBlock*>(host.proc())->data.propertyReader), 0u);
 }
 
 TEST(DocumentProperties, SectionGoesOnWithoutThem) {

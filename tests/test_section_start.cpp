@@ -22,6 +22,9 @@
 namespace ppt7 {
 namespace {
 
+// A packed field as a value (the checks bind their arguments to references).
+template <typename T> T Field(T value) { return value; }
+
 using test::Bytes;
 using test::Colour;
 using test::Order;
@@ -153,21 +156,21 @@ TEST_P(SectionStart, FirstSectionInOrderAndTheStateItLeaves) {
         EXPECT_EQ(deck.host.lines, expected);
 
         const SaveData& save = proc->data.save;
-        EXPECT_EQ(save.bodyStart, bodyPos);
+        EXPECT_EQ(Field(save.bodyStart), bodyPos);
         EXPECT_EQ(TellStream(proc), showMasterObjects ? save.slideListStart + save.slideListSize : bodyPos);
-        EXPECT_EQ(save.masterPhase, showMasterObjects ? 1u : 0u);
-        EXPECT_EQ(save.skipMasterStyle, 1u);
-        EXPECT_EQ(save.colourMode, 0u);
-        EXPECT_EQ(save.colourModeCopy, 0u);
-        EXPECT_EQ(save.itemCounter, 0);
-        EXPECT_EQ(save.masterRef, kMainId);
-        EXPECT_EQ(save.paletteMainBase, 8);
-        EXPECT_EQ(save.paletteSecondBase, 16);
-        EXPECT_EQ(save.shapeAtom.frameLeft, 10);
-        EXPECT_EQ(save.shapeAtom.frameBottom, 4340);
-        EXPECT_EQ(save.sectionCount, 0);
-        EXPECT_EQ(save.nextSectionStart, 0u);
-        EXPECT_EQ(proc->data.sectionStyle, 0u);
+        EXPECT_EQ(Field(save.masterPhase), showMasterObjects ? 1u : 0u);
+        EXPECT_EQ(Field(save.skipMasterStyle), 1u);
+        EXPECT_EQ(Field(save.colourMode), 0u);
+        EXPECT_EQ(Field(save.colourModeCopy), 0u);
+        EXPECT_EQ(Field(save.itemCounter), 0);
+        EXPECT_EQ(Field(save.masterRef), kMainId);
+        EXPECT_EQ(Field(save.paletteMainBase), 8);
+        EXPECT_EQ(Field(save.paletteSecondBase), 16);
+        EXPECT_EQ(Field(save.shapeAtom.frameLeft), 10);
+        EXPECT_EQ(Field(save.shapeAtom.frameBottom), 4340);
+        EXPECT_EQ(Field(save.sectionCount), 0);
+        EXPECT_EQ(Field(save.nextSectionStart), 0u);
+        EXPECT_EQ(Field(proc->data.sectionStyle), 0u);
         EXPECT_EQ(memtest::LiveBlocks(), blocks);  // every block of the section start released
     }
 }
@@ -216,7 +219,7 @@ TEST_P(SectionStart, BackgroundByTheMasterRules) {
         ASSERT_EQ(deck.host.Section(), KX_OK);
         EXPECT_EQ(deck.host.lines.back(), trace::SoDrawingHeader(&c.header));
         EXPECT_EQ(deck.Background(), c.lines);
-        EXPECT_EQ(deck.proc->data.save.colourMode, 0u);
+        EXPECT_EQ(Field(deck.proc->data.save.colourMode), 0u);
     }
 }
 
@@ -263,12 +266,12 @@ TEST(SectionStartRecords, HeaderFooterTexts) {
     Opened deck(spec);
     ASSERT_EQ(deck.host.Section(), KX_OK);
     const SaveData& save = deck.proc->data.save;
-    EXPECT_EQ(save.hfText1Pos, PositionOf(deck.stream, "DATE"));
-    EXPECT_EQ(save.hfText1Length, 4u);
-    EXPECT_EQ(save.hfText3Pos, PositionOf(deck.stream, "FOOTER"));
-    EXPECT_EQ(save.hfText3Length, 6u);
-    EXPECT_EQ(save.headerFooter.dateFormat, 7);
-    EXPECT_EQ(save.headerFooter.showFooter, 1u);
+    EXPECT_EQ(Field(save.hfText1Pos), PositionOf(deck.stream, "DATE"));
+    EXPECT_EQ(Field(save.hfText1Length), 4u);
+    EXPECT_EQ(Field(save.hfText3Pos), PositionOf(deck.stream, "FOOTER"));
+    EXPECT_EQ(Field(save.hfText3Length), 6u);
+    EXPECT_EQ(Field(save.headerFooter.dateFormat), 7);
+    EXPECT_EQ(Field(save.headerFooter.showFooter), 1u);
 }
 
 TEST(SectionStartRecords, HeaderFooterContainerShapes) {
@@ -387,8 +390,8 @@ TEST(SectionStartRecords, PassedOverAndRepeatedRecords) {
         EXPECT_EQ(deck.host.lines.back(), trace::SoDrawingHeader(&header));
         EXPECT_EQ(deck.host.lines[1], "SoPaletteBegin");  // no properties in a later section
         EXPECT_EQ(deck.host.lines[2], trace::SoPaletteEntry(70, 0, 99));
-        EXPECT_EQ(deck.proc->data.save.masterRef, kSecondId);
-        EXPECT_EQ(deck.proc->data.save.bodyStart, leading.marks[0]);
+        EXPECT_EQ(Field(deck.proc->data.save.masterRef), kSecondId);
+        EXPECT_EQ(Field(deck.proc->data.save.bodyStart), leading.marks[0]);
     }
 }
 
@@ -409,7 +412,7 @@ TEST(SectionStartRecords, LaterSectionStartsAtNextSectionStart) {
     EXPECT_EQ(deck.file->openCalls.size(), 2u);  // the property set was opened once
     const DrawingHeader header = Header(test::Rect{0, 0, 200, 300}, 0x01000008u, 0, 0x01000008u, 0);
     EXPECT_EQ(deck.host.lines.back(), trace::SoDrawingHeader(&header));
-    EXPECT_EQ(deck.proc->data.save.sectionCount, 1);
+    EXPECT_EQ(Field(deck.proc->data.save.sectionCount), 1);
 }
 
 TEST(SectionStartRecords, PictureShapeBackgroundIsReadAfterTheLeadingRecords) {
@@ -435,8 +438,8 @@ TEST(SectionStartRecords, PictureShapeBackgroundIsReadAfterTheLeadingRecords) {
     // background is MapColour(0) in the slide's scheme (16 + 0).
     const DrawingHeader header = Header(test::Rect{0, 0, 400, 300}, 0x01000010u, 0, 0, 0);
     EXPECT_EQ(deck.host.lines.back(), trace::SoDrawingHeader(&header));
-    EXPECT_EQ(deck.proc->data.save.bodyStart, bodyPos);  // the reader came back
-    EXPECT_EQ(deck.proc->data.save.pictureShapeTag, 1u);
+    EXPECT_EQ(Field(deck.proc->data.save.bodyStart), bodyPos);  // the reader came back
+    EXPECT_EQ(Field(deck.proc->data.save.pictureShapeTag), 1u);
 }
 
 TEST(SectionStartRecords, DataEndingBeforeTheFiveRecordsAborts) {
@@ -599,7 +602,7 @@ TEST(SectionStartCorpus, FirstSectionOfTheRealSample) {
               0u)
         << header;
     // The reading state: the slide's own drawing records follow its frame group.
-    EXPECT_EQ(static_cast<ProcBlock*>(host.proc())->data.save.bodyStart, frameGroup->pos + 16 + frameGroup->length);
+    EXPECT_EQ(Field(static_cast<ProcBlock*>(host.proc())->data.save.bodyStart), frameGroup->pos + 16 + frameGroup->length);
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ uint32_t DescribePictureFill(uint32_t index, ProcBlock* proc) {
     PictureEntry entry{};
     if (!GetPictureEntry(index, proc, &entry)) return 0;
     const uint32_t knownTag = entry.tag;
-    const uint32_t tag = knownTag != 0 ? knownTag : d.save.pictureFillTag;
+    uint32_t tag = knownTag;
+    if (tag == 0) tag = d.save.pictureFillTag;
 
     SoTagOpen(proc, KX_TAG_PICTURE_FILL, tag, nullptr);
     SoDrawAttr(proc, KX_ATTR_PICTURE_FILL, KX_PICTURE_FILL_ATTR_SIZE, kPictureFillAttr);

@@ -61,10 +61,17 @@ void emitProperties(HostFile* file, ProcBlock* proc) {
     if (propertyFile->close != nullptr) propertyFile->close(propertyFile);
 }
 
-// A text atom's payload: where it starts and how long it is.
-void takeText(const RecordInfo& r, uint32_t* pos, uint32_t* length) {
-    *pos = r.nextPos - r.length;
-    *length = r.length;
+// A text atom's payload starts its length before the atom's end.
+uint32_t textStart(const RecordInfo& r) { return r.nextPos - r.length; }
+
+void takeFirstText(const RecordInfo& r, SaveData& save) {
+    save.hfText1Pos = textStart(r);
+    save.hfText1Length = r.length;
+}
+
+void takeThirdText(const RecordInfo& r, SaveData& save) {
+    save.hfText3Pos = textStart(r);
+    save.hfText3Length = r.length;
 }
 
 // The header/footer container: its first and third text atoms and its
@@ -80,8 +87,8 @@ void readHeaderFooter(const RecordInfo& container, SectionRead* s, ProcBlock* pr
     while (!(s->hfCount == 2 && sawAtom) && TellStream(proc) < end) {
         const RecordInfo r = ReadRecord(proc, RM_SECTION);
         if (r.type == RT_TEXT_ATOM) {
-            if (s->hfCount == 0) takeText(r, &save.hfText1Pos, &save.hfText1Length);
-            if (s->hfCount == 2) takeText(r, &save.hfText3Pos, &save.hfText3Length);
+            if (s->hfCount == 0) takeFirstText(r, save);
+            if (s->hfCount == 2) takeThirdText(r, save);
             ++s->hfCount;
         } else if (r.type == RT_HEADER_FOOTER_ATOM) {
             sawAtom = true;
@@ -141,7 +148,7 @@ void readSectionRecords(SectionRead* s, DrawingHeader* header, ProcBlock* proc) 
                 break;
             case RT_TEXT_ATOM:
                 // The third header/footer text may follow the container.
-                if (s->hfCount == 2) takeText(r, &d.save.hfText3Pos, &d.save.hfText3Length);
+                if (s->hfCount == 2) takeThirdText(r, d.save);
                 break;
             default:
                 break;
