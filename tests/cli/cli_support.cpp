@@ -25,8 +25,8 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-           const std::vector<std::string>& env) {
+Result RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                  const std::vector<std::string>& env) {
     ScratchDir io;
     std::string inPath = io.Write("stdin", input), outPath = io / "stdout", errPath = io / "stderr";
     posix_spawn_file_actions_t actions;
@@ -63,7 +63,9 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
     return result;
 }
 
-Result Ppt7(const std::vector<std::string>& args, const std::string& input) { return Run(PPT7_CLI, args, input); }
+Result Ppt7(const std::vector<std::string>& args, const std::string& input) {
+    return RunProgram(PPT7_CLI, args, input);
+}
 
 ScratchDir::ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "ppt7-cli-XXXXXX").string();

@@ -20,8 +20,8 @@ struct Result {
 // Runs `program` with `args`; standard input from `input` (text), standard
 // output and error captured. `env` entries are NAME=VALUE added to the
 // environment.
-Result Run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
-           const std::vector<std::string>& env = {});
+Result RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
+                  const std::vector<std::string>& env = {});
 // Runs the ppt7 command of the build.
 Result Ppt7(const std::vector<std::string>& args, const std::string& input = "");
 

@@ -40,12 +40,14 @@ protected:
 TEST_F(Batch, GoodAndBadFilesTogether) {
     for (const char* format : {"text", "json", "info"}) {
         std::string out = dir_ / (std::string("out-") + format);
-        Result r = Ppt7({"batch", "--jobs", "3", "--format", format, "--out", out, good1_, damaged_, notDeck_,
-                         missing_, good2_});
+        Result r = Ppt7(
+            {"batch", "--jobs", "3", "--format", format, "--out", out, good1_, damaged_, notDeck_, missing_, good2_});
         EXPECT_EQ(r.status, 10) << r.err;
         EXPECT_NE(r.err.find("5 files: 2 converted, 3 failed"), std::string::npos) << r.err;
 
-        std::string ext = std::string(format) == "text" ? ".txt" : std::string(format) == "json" ? ".json" : ".info.json";
+        std::string ext = std::string(format) == "text"   ? ".txt"
+                          : std::string(format) == "json" ? ".json"
+                                                          : ".info.json";
         EXPECT_EQ(dir_.List(std::string("out-") + format),
                   (std::vector<std::string>{"alpha" + ext, "beta" + ext, "manifest.jsonl"}))
             << format;
@@ -66,9 +68,9 @@ TEST_F(Batch, GoodAndBadFilesTogether) {
         EXPECT_EQ(manifest[missing_]["error"], missing_ + ": no such file");
     }
     EXPECT_EQ(ReadFile(dir_ / "out-text/alpha.txt"), "alpha one\n\falpha two\n");
-    EXPECT_EQ(ParseJson(ReadFile(dir_ / "out-json/beta.json"))["slides"][0]["objects"][1]["paragraphs"][0]["runs"][0]
-                  ["text"],
-              "beta");
+    EXPECT_EQ(
+        ParseJson(ReadFile(dir_ / "out-json/beta.json"))["slides"][0]["objects"][1]["paragraphs"][0]["runs"][0]["text"],
+        "beta");
     EXPECT_EQ(ParseJson(ReadFile(dir_ / "out-info/alpha.info.json"))["slides"], 2);
 }
 
@@ -93,7 +95,8 @@ TEST_F(Batch, ManyFilesOnManyThreadsGiveTheSameResults) {
     Result r = Ppt7(args);
     ASSERT_EQ(r.status, 0) << r.err;
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(ReadFile(dir_ / ("many/deck" + std::to_string(i) + ".txt")), "deck " + std::to_string(i) + "\n\fend\n");
+        EXPECT_EQ(ReadFile(dir_ / ("many/deck" + std::to_string(i) + ".txt")),
+                  "deck " + std::to_string(i) + "\n\fend\n");
 }
 
 }  // namespace

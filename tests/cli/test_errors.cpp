@@ -100,8 +100,8 @@ TEST_F(Errors, DamagedDataSaysWhereReadingStopped) {
 // The PowerPoint 7 stream at the root is read, not a copy in a sub-storage.
 TEST_F(Errors, RootStreamIsReadBesideALaterCopy) {
     Bytes stream = test::BuildPresentation(TextDeck({"from the root"}));
-    std::string file = dir_.Write(
-        "dual.ppt", CompoundWith({{"PowerPoint Document", stream}, {"PP97_DUALSTORAGE/PowerPoint Document", kLaterFormat}}));
+    std::string file = dir_.Write("dual.ppt", CompoundWith({{"PowerPoint Document", stream},
+                                                            {"PP97_DUALSTORAGE/PowerPoint Document", kLaterFormat}}));
     Result r = Ppt7({"text", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "from the root\n");
@@ -144,7 +144,7 @@ TEST_F(Errors, FilterThatCannotBeLoaded) {
         Result r = Ppt7({"--filter", filter, "text", file});
         EXPECT_EQ(r.status, 9) << r.err;
         EXPECT_NE(r.err.find("ppt7: " + filter + ": cannot load the filter library"), std::string::npos) << r.err;
-        Result env = clitest::Run(PPT7_CLI, {"text", file}, "", {"PPT7_FILTER=" + filter});
+        Result env = RunProgram(PPT7_CLI, {"text", file}, "", {"PPT7_FILTER=" + filter});
         EXPECT_EQ(env.status, 9) << env.err;
     }
     // A library that is not a filter.

@@ -34,7 +34,7 @@ test::PresentationSpec RichDeck() {
     test::PresentationSpec spec;
     spec.fonts = {test::FontSpec{"Arial", 0}, test::FontSpec{"Courier New", 0}};
     spec.pictures = {kPng};
-    std::vector<test::Colour> scheme = {{255, 255, 255}, {0, 0, 0}, {1, 2, 3}, {4, 5, 6},
+    std::vector<test::Colour> scheme = {{255, 255, 255}, {0, 0, 0}, {1, 2, 3},    {4, 5, 6},
                                         {0, 102, 204},   {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
     spec.mainMaster.colours = scheme;
     spec.secondMaster.colours = scheme;

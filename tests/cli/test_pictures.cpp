@@ -32,8 +32,17 @@ std::vector<Kind> Kinds() {
     Bytes pict(10, 0);
     pict.insert(pict.end(), {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00});
     // A 2 × 1 DIB of 24 bits: header, then one padded row.
-    Bytes dib = Concat({Le32(40), Le32(2), Le32(1), {1, 0, 24, 0}, Le32(0), Le32(8), Le32(0), Le32(0), Le32(0),
-                        Le32(0), {1, 2, 3, 4, 5, 6, 0, 0}});
+    Bytes dib = Concat({Le32(40),
+                        Le32(2),
+                        Le32(1),
+                        {1, 0, 24, 0},
+                        Le32(0),
+                        Le32(8),
+                        Le32(0),
+                        Le32(0),
+                        Le32(0),
+                        Le32(0),
+                        {1, 2, 3, 4, 5, 6, 0, 0}});
     return {
         {"wmf", "slide001-1.wmf", WithPadding({0xD7, 0xCD, 0xC6, 0x9A, 0, 0})},  // with the placeable header
         {"wmf", "slide001-2.wmf", WithPadding({1, 0, 9, 0, 0, 3, 0x20, 0, 0, 0})},
@@ -75,8 +84,8 @@ TEST(Pictures, EachTypeIsToldFromItsBytesAndWrittenOnce) {
     size_t lines = 0;
     for (const Kind& k : kinds) {
         std::string written = ReadFile(dir / ("out/" + std::string(k.file)));
-        std::string line = dir / ("out/" + std::string(k.file)) + "\t" + k.type + "\t" +
-                           std::to_string(k.bytes.size()) + " bytes\n";
+        std::string line =
+            dir / ("out/" + std::string(k.file)) + "\t" + k.type + "\t" + std::to_string(k.bytes.size()) + " bytes\n";
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
         ++lines;
         if (std::string(k.type) == "dib") {

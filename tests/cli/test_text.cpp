@@ -83,10 +83,13 @@ TEST(Text, DoubleByteSetsAreDecoded) {
         uint8_t windowsCharSet;
         std::string bytes, utf8;
     } cases[] = {
-        {128, "\x82\xa0" "A", "\u3042A"},   // Shift-JIS hiragana a
-        {134, "\xc4\xe3", "\u4f60"},        // GB2312
-        {129, "\xb0\xa1", "\uac00"},        // Korean
-        {136, "\xa4\x40", "\u4e00"},        // Big5
+        {128,
+         "\x82\xa0"
+         "A",
+         "\u3042A"},                  // Shift-JIS hiragana a
+        {134, "\xc4\xe3", "\u4f60"},  // GB2312
+        {129, "\xb0\xa1", "\uac00"},  // Korean
+        {136, "\xa4\x40", "\u4e00"},  // Big5
     };
     for (const Case& c : cases) {
         test::PresentationSpec spec = TextDeck({c.bytes});

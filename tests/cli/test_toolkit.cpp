@@ -173,11 +173,8 @@ TEST(Toolkit, HostColoursResolveThroughThePalette) {
         std::optional<Rgb> rgb;
         int index;
     } cases[] = {
-        {0x01000001, Rgb{4, 5, 6}, 1},
-        {0x01000002, std::nullopt, -1},  // beyond the palette
-        {0x02563412, Rgb{0x12, 0x34, 0x56}, -1},
-        {0x00000000, std::nullopt, -1},
-        {0x03000000, std::nullopt, -1},
+        {0x01000001, Rgb{4, 5, 6}, 1},           {0x01000002, std::nullopt, -1},  // beyond the palette
+        {0x02563412, Rgb{0x12, 0x34, 0x56}, -1}, {0x00000000, std::nullopt, -1}, {0x03000000, std::nullopt, -1},
     };
     for (const Case& c : cases) {
         Colour colour = ResolveColour(c.host, palette);
