@@ -1,0 +1,114 @@
+// The real sample presentation (skipped when absent) and the sample deck the
+// build makes: their text and their properties through the command.
+#include <gsf/gsf.h>
+
+#include <sstream>
+
+#include "cli_support.h"
+#include "ppt7/host/text_decoder.h"
+#include "support/recording_host.h"
+
+namespace ppt7::clitest {
+namespace {
+
+// A stream of a compound file, read with libgsf.
+std::string StreamOf(const std::string& path, const char* name) {
+    gsf_init();
+    GError* error = nullptr;
+    GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
+    if (input == nullptr) return {};
+    GsfInfile* root = gsf_infile_msole_new(input, &error);
+    g_object_unref(input);
+    if (root == nullptr) return {};
+    std::string bytes;
+    if (GsfInput* stream = gsf_infile_child_by_name(root, name)) {
+        gsf_off_t size = gsf_input_size(stream);
+        if (const guint8* data = gsf_input_read(stream, size, nullptr))
+            bytes.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+        g_object_unref(stream);
+    }
+    g_object_unref(root);
+    return bytes;
+}
+
+std::vector<std::string> Words(const std::string& utf8) {
+    std::vector<std::string> words;
+    std::istringstream in(utf8);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::string Windows1252(const std::string& bytes) {
+    host::TextDecoder decoder;
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\r' || c == '\n' || c == '\t' || c == 0x0B)
+            out.push_back(' ');
+        else
+            decoder.Append(out, c, KX_CHARSET_SINGLE);
+    }
+    return out;
+}
+
+// Every word of the text the authoring program saved in "Text_Content"
+// appears in the output of ppt7 text, in the same order.
+TEST(Corpus, EveryWordOfTheTextContentInOrder) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    std::vector<std::string> expected = Words(Windows1252(StreamOf(file, "Text_Content")));
+    ASSERT_GT(expected.size(), 100u);
+
+    Result r = Ppt7({"text", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = r.out;
+    for (char& c : text)
+        if (c == '\f') c = ' ';
+    std::vector<std::string> got = Words(text);
+    size_t at = 0, found = 0;
+    for (const std::string& word : expected) {
+        size_t start = at;
+        while (at < got.size() && got[at] != word) ++at;
+        if (at == got.size()) {
+            ADD_FAILURE() << "word " << found << " \"" << word << "\" not found in order after output word " << start;
+            return;
+        }
+        ++at;
+        ++found;
+    }
+    EXPECT_EQ(found, expected.size());
+}
+
+TEST(Corpus, InfoShowsTheProperties) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    Result r = Ppt7({"info", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"Title:        An XML Introduction\n", "Author:       Ian S. Graham\n",
+                             "Last author:  David Sitsky\n", "Revision:     20\n", "Container:    compound file\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    Result json = Ppt7({"info", "--json", file});
+    ASSERT_EQ(json.status, 0) << json.err;
+    auto info = ParseJson(json.out);
+    EXPECT_EQ(info["properties"]["title"], "An XML Introduction");
+    EXPECT_GT(info["slides"].get<int>(), 0);
+    EXPECT_EQ(info["pictures"]["types"]["wmf"], info["pictures"]["count"]);
+}
+
+// The sample deck of the README, made by the build.
+TEST(SampleDeck, TextAndInfo) {
+    Result text = Ppt7({"text", PPT7_SAMPLE_DECK});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "A sample deck\nMade by the ppt7filter build\n"
+              "\fWhat ppt7 reads\nText with its formatting\nShapes, pens and brushes\nPictures and their types\n"
+              "Document properties\n"
+              "\fShapes and a picture\n");
+    Result info = Ppt7({"info", PPT7_SAMPLE_DECK});
+    ASSERT_EQ(info.status, 0) << info.err;
+    for (const char* line :
+         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 77 bytes\n"})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
