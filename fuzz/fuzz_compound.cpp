@@ -5,10 +5,19 @@
 // Inputs libgsf does not take for a compound file are passed over. As in
 // fuzz_stream, sizes that leave 3 when divided by 4 get a host that leaves
 // SoAbort by longjmp.
+#include <glib.h>
+
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_host.h"
+
+// libgsf warns about every damaged compound file it meets; the fuzzer meets
+// millions of them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ppt7::fuzz;

@@ -103,9 +103,10 @@ inline void ShapesBody(StreamWriter& w) {
     Style(w, StyleFields{});
     Arc(w, Rect{100, 100, 900, 700}, 16 * 30, 16 * 200, 16 * 45);
     Style(w, StyleFields{});
+    // A polygon's points follow its style atom.
     Polygon(w, Rect{0, 0, 100, 100}, Rect{1000, 1000, 2000, 1800}, 5, true);
-    PolygonPointsRecord(w, {{0, 0}, {100, 0}, {100, 100}, {50, 150}, {0, 100}});
     Style(w, StyleFields{});
+    PolygonPointsRecord(w, {{0, 0}, {100, 0}, {100, 100}, {50, 150}, {0, 100}});
 }
 
 // A picture shape: a shape atom carrying the picture flag, its style, the

@@ -1,0 +1,108 @@
+// Allocation failure: for representative decks, the Nth allocation of the
+// memory layer fails, for every N from 1 to the number a whole read makes.
+// Every read still ends with a defined status or a clean abort, and nothing
+// is live after KxStreamClose and KxFreeProc.
+#include "test_hostile_input.h"
+
+namespace ppt7::test {
+namespace {
+
+// A whole read in which the nth allocation from the open on fails (0: none).
+template <typename MakeFile>
+Outcome ReadFailing(MakeFile makeFile, uint64_t n) {
+    ReadOptions options;
+    options.failAllocation = n;
+    return ReadWith(makeFile, options);
+}
+
+struct DeckCase {
+    const char* deck;
+    bool compound;  // in a compound file with a property set
+};
+
+const DeckCase kDecks[] = {
+    {"text", false}, {"placeholders", false}, {"pictures", false}, {"shapes", false}, {"minimal", true},
+};
+
+class FailNth : public ::testing::TestWithParam<DeckCase> {};
+
+TEST_P(FailNth, EveryAllocationOfAWholeReadMayFail) {
+    const DeckCase c = GetParam();
+    const Bytes stream = CatalogueDeck(c.deck);
+    const PropertySpec properties = seeds::SeedProperties();
+    const Bytes bytes = c.compound ? BuildCompoundFile(stream, &properties) : stream;
+    auto makeFile = [&] { return c.compound ? CompoundFile(bytes) : MemoryFile(bytes); };
+
+    const Outcome full = ReadFailing(makeFile, 0);
+    const uint64_t total = full.allocations;
+    ASSERT_EQ(full.status, KX_OK);
+    ASSERT_EQ(full.endBreaks, 1);
+    ASSERT_EQ(full.liveAfter, 0u);
+    ASSERT_GT(total, 0u) << "the read allocates nothing";
+
+    for (uint64_t n = 1; n <= total; ++n) {
+        const Outcome o = ReadFailing(makeFile, n);
+        const std::string what = std::string(c.deck) + ", allocation " + std::to_string(n) + " of " +
+                                 std::to_string(total) + " failing";
+        EXPECT_TRUE(o.ended) << what << ": the read did not end";
+        EXPECT_TRUE(DefinedStatus(o.status)) << what << ": undefined status " << o.status;
+        EXPECT_EQ(o.locksAfter, 0) << what << ": locks left after close";
+        EXPECT_EQ(o.liveAfter, 0u) << what << ": blocks left after close";
+        EXPECT_LE(o.lines.size(), full.lines.size() + kCallsConstant) << what << ": more work than the full read";
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, FailNth, ::testing::ValuesIn(kDecks), [](const auto& param) {
+    return std::string(param.param.deck) + (param.param.compound ? "_compound" : "");
+});
+
+// The real sample makes about fifteen hundred allocations in a whole read;
+// every one of the open's first 64 fails once, then a spread of the rest.
+TEST(FailNthOfTheSample, AllocationsOfTheRealSampleMayFail) {
+    const std::string path = CorpusFile("PPT95.ppt");
+    if (path.empty()) GTEST_SKIP() << "the real sample is absent";
+    auto makeFile = [&] { return CompoundFileAt(path); };
+    const Outcome full = ReadFailing(makeFile, 0);
+    const uint64_t total = full.allocations;
+    ASSERT_EQ(full.status, KX_OK);
+    ASSERT_EQ(full.liveAfter, 0u);
+    const uint64_t step = total / 64 + 1;
+    for (uint64_t n = 1; n <= total; n += n < 64 ? 1 : step) {
+        const Outcome o = ReadFailing(makeFile, n);
+        const std::string what = "sample, allocation " + std::to_string(n) + " of " + std::to_string(total);
+        ExpectCleanFailure(o, what);
+        if (HasFailure()) break;
+    }
+}
+
+// The first allocations of a presentation: the instance block itself, then
+// what the open needs. Neither leaves anything behind when it fails.
+TEST(FailFirst, NoInstanceBlockWhenItCannotBeHad) {
+    NoInjectionAfter guard;
+    const uint64_t liveBefore = memtest::LiveBlocks();
+    memtest::FailAllocation(1);
+    EXPECT_EQ(KxAllocProc(), nullptr);
+    EXPECT_EQ(memtest::LiveBlocks(), liveBefore);
+}
+
+TEST(FailFirst, OpenWithoutItsReaderReturnsMemoryAndLeavesNothing) {
+    NoInjectionAfter guard;
+    const Bytes stream = CatalogueDeck("minimal");
+    const uint64_t liveBefore = memtest::LiveBlocks();
+    {
+        auto file = MemoryFile(stream);
+        RecordingHost host;
+        memtest::FailAllocation(1);  // the reader is the open's first allocation
+        EXPECT_EQ(host.Open(file->file()), KX_ERR_MEMORY);
+        memtest::FailAllocation(0);
+        EXPECT_EQ(host.aborts, 0) << "no memory is not damaged data";
+        EXPECT_TRUE(host.lines.empty());
+        host.Close();
+        EXPECT_FALSE(file->closed) << "the host's own file is never closed";
+    }
+    EXPECT_EQ(memtest::LiveBlocks(), liveBefore);
+}
+
+}  // namespace
+}  // namespace ppt7::test
