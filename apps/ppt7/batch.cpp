@@ -122,6 +122,11 @@ public:
         std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-30s", bar.c_str(), done, total_, failed, name.c_str());
         std::fflush(stderr);
     }
+    // A failure gets its own line above the bar.
+    void Failed(const std::string& message) {
+        if (shown_) std::fprintf(stderr, "\r\033[K");
+        Report(message);
+    }
     void Finish() {
         if (shown_) std::fprintf(stderr, "\n");
     }
@@ -170,7 +175,10 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
             std::lock_guard<std::mutex> guard(lock);
             if (std::fputs(line.c_str(), manifest) < 0 || std::fflush(manifest) != 0) manifestFailed = true;
             ++done;
-            if (!outcome.ok) ++failed;
+            if (!outcome.ok) {
+                ++failed;
+                progress.Failed(outcome.error);
+            }
             progress.Update(done, failed, jobs[i].input);
         }
     };

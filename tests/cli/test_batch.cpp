@@ -44,6 +44,7 @@ TEST_F(Batch, GoodAndBadFilesTogether) {
             {"batch", "--jobs", "3", "--format", format, "--out", out, good1_, damaged_, notDeck_, missing_, good2_});
         EXPECT_EQ(r.status, 10) << r.err;
         EXPECT_NE(r.err.find("5 files: 2 converted, 3 failed"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ppt7: " + missing_ + ": no such file\n"), std::string::npos) << r.err;
 
         std::string ext = std::string(format) == "text"   ? ".txt"
                           : std::string(format) == "json" ? ".json"
