@@ -94,6 +94,23 @@ TEST(Corpus, InfoShowsTheProperties) {
     EXPECT_EQ(info["pictures"]["types"]["wmf"], info["pictures"]["count"]);
 }
 
+TEST(Corpus, PicturesAreWrittenOnceAsMetafiles) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    Result info = Ppt7({"info", "--json", file});
+    ASSERT_EQ(info.status, 0) << info.err;
+    size_t count = ParseJson(info.out)["pictures"]["count"];
+    ScratchDir dir;
+    Result r = Ppt7({"pictures", file, "-o", dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names = dir.List();
+    EXPECT_EQ(names.size(), count);
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.substr(name.size() - 4), ".wmf");
+        EXPECT_EQ(ReadFile(dir / name).substr(0, 6), std::string("\x01\x00\x09\x00\x00\x03", 6)) << name;
+    }
+}
+
 // The sample deck of the README, made by the build.
 TEST(SampleDeck, TextAndInfo) {
     Result text = Ppt7({"text", PPT7_SAMPLE_DECK});
