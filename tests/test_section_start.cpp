@@ -100,7 +100,7 @@ struct Opened {
     }
 };
 
-// Spec of a presentation whose lists and styles can all be told apart.
+// A presentation whose lists and styles can all be told apart.
 test::PresentationSpec DistinctSpec(Order order) {
     test::PresentationSpec spec;
     spec.order = order;
