@@ -1,7 +1,5 @@
 // ppt7 text: the text of built decks, slide selection, character sets,
 // generated fields, several files and the output file.
-#include <regex>
-
 #include "cli_support.h"
 
 namespace ppt7::clitest {
@@ -129,7 +127,11 @@ TEST(Text, GeneratedDateAndTimeFields) {
     EXPECT_EQ(placeholders.out, "<date> <time>\nBody\n");
     Result now = Ppt7({"text", file});
     EXPECT_EQ(now.status, 0) << now.err;
-    EXPECT_TRUE(std::regex_match(now.out, std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}\nBody\n"))) << now.out;
+    // YYYY-MM-DD HH:MM
+    ASSERT_EQ(now.out.size(), std::string("2025-01-31 12:34\nBody\n").size()) << now.out;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15}) EXPECT_TRUE(std::isdigit(now.out[i])) << now.out;
+    EXPECT_EQ(now.out.substr(4, 1) + now.out.substr(7, 1) + now.out.substr(10, 1) + now.out.substr(13, 1), "-- :");
+    EXPECT_EQ(now.out.substr(16), "\nBody\n");
 }
 
 TEST(Text, SeveralFilesGoOnPastABadOne) {

@@ -36,11 +36,11 @@ TEST(Trace, SameCallsAsTheRecordingHost) {
     properties.title = "Traced";
     Bytes file = CompoundDeck(TracedDeck(), &properties);
 
+    auto compound = test::CompoundFile(file);  // outlives the host, which closes it
+    ASSERT_NE(compound, nullptr);
     test::RecordingHost host;
     host.nextPatternId = 1;  // the ids ppt7 hands out
     host.nextGradientId = 1;
-    auto compound = test::CompoundFile(file);
-    ASSERT_NE(compound, nullptr);
     host.ReadAll(compound->file());
     ASSERT_TRUE(host.sawEnd());
 

@@ -83,7 +83,9 @@ std::shared_ptr<const FilterLibrary> FilterLibrary::LoadDefault(const std::strin
 }
 
 std::shared_ptr<const FilterLibrary> FilterLibrary::Load(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The library stays mapped after the last FilterLibrary is gone: what it
+    // keeps for the process (its module handle, its memory layer) stays valid.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
         const char* why = dlerror();
         throw Error(ErrorKind::FilterLoad, path, std::string("cannot load the filter library: ") + (why ? why : "?"));
