@@ -1,7 +1,9 @@
 // Allocation failure: for representative decks, the Nth allocation of the
 // memory layer fails, for every N from 1 to the number a whole read makes.
-// Every read still ends with a defined status or a clean abort, and nothing
-// is live after KxStreamClose and KxFreeProc.
+// Every read still ends with a defined status, and nothing is live after
+// KxStreamClose and KxFreeProc: the reader or an index list of the open
+// fails the open with -3; any other block costs at most the output that
+// needed it, and the read goes on to its end.
 #include "test_hostile_input.h"
 
 namespace ppt7::test {
@@ -13,6 +15,29 @@ Outcome ReadFailing(MakeFile makeFile, uint64_t n) {
     ReadOptions options;
     options.failAllocation = n;
     return ReadWith(makeFile, options);
+}
+
+// Allocations the open alone makes.
+template <typename MakeFile>
+uint64_t OpenAllocations(MakeFile makeFile) {
+    std::unique_ptr<TestFile> file = makeFile();
+    RecordingHost host;
+    const uint64_t before = memtest::Allocations();
+    EXPECT_EQ(host.Open(file->file()), KX_OK);
+    const uint64_t n = memtest::Allocations() - before;
+    host.Close();
+    return n;
+}
+
+void ExpectFailureOutcome(const Outcome& o, uint64_t n, uint64_t openAllocations, const std::string& what) {
+    ExpectCleanFailure(o, what);
+    if (o.status == KX_ERR_MEMORY) {
+        EXPECT_LE(n, openAllocations) << what << ": -3 after the open";
+        EXPECT_TRUE(o.lines.empty()) << what << ": output from a failed open";
+    } else {
+        EXPECT_EQ(o.status, KX_OK) << what;
+        EXPECT_EQ(o.endBreaks, 1) << what << ": the read goes on to its end";
+    }
 }
 
 struct DeckCase {
@@ -35,20 +60,19 @@ TEST_P(FailNth, EveryAllocationOfAWholeReadMayFail) {
 
     const Outcome full = ReadFailing(makeFile, 0);
     const uint64_t total = full.allocations;
+    const uint64_t open = OpenAllocations(makeFile);
     ASSERT_EQ(full.status, KX_OK);
     ASSERT_EQ(full.endBreaks, 1);
     ASSERT_EQ(full.liveAfter, 0u);
-    ASSERT_GT(total, 0u) << "the read allocates nothing";
+    ASSERT_GT(open, 0u) << "the open allocates nothing";
+    ASSERT_GT(total, open) << "the read allocates nothing after the open";
 
     for (uint64_t n = 1; n <= total; ++n) {
         const Outcome o = ReadFailing(makeFile, n);
         const std::string what = std::string(c.deck) + ", allocation " + std::to_string(n) + " of " +
                                  std::to_string(total) + " failing";
-        EXPECT_TRUE(o.ended) << what << ": the read did not end";
-        EXPECT_TRUE(DefinedStatus(o.status)) << what << ": undefined status " << o.status;
-        EXPECT_EQ(o.locksAfter, 0) << what << ": locks left after close";
-        EXPECT_EQ(o.liveAfter, 0u) << what << ": blocks left after close";
-        EXPECT_LE(o.lines.size(), full.lines.size() + kCallsConstant) << what << ": more work than the full read";
+        ExpectFailureOutcome(o, n, open, what);
+        EXPECT_LE(o.lines.size(), full.lines.size()) << what << ": more output than the full read";
         if (HasFailure()) break;
     }
 }
@@ -65,13 +89,13 @@ TEST(FailNthOfTheSample, AllocationsOfTheRealSampleMayFail) {
     auto makeFile = [&] { return CompoundFileAt(path); };
     const Outcome full = ReadFailing(makeFile, 0);
     const uint64_t total = full.allocations;
+    const uint64_t open = OpenAllocations(makeFile);
     ASSERT_EQ(full.status, KX_OK);
     ASSERT_EQ(full.liveAfter, 0u);
     const uint64_t step = total / 64 + 1;
     for (uint64_t n = 1; n <= total; n += n < 64 ? 1 : step) {
         const Outcome o = ReadFailing(makeFile, n);
-        const std::string what = "sample, allocation " + std::to_string(n) + " of " + std::to_string(total);
-        ExpectCleanFailure(o, what);
+        ExpectFailureOutcome(o, n, open, "sample, allocation " + std::to_string(n) + " of " + std::to_string(total));
         if (HasFailure()) break;
     }
 }

@@ -244,7 +244,8 @@ TEST(Lists, MoreThan255Fonts) {
     ExpectSoundRead(o, deck.size(), "300 fonts");
     EXPECT_EQ(o.aborts, 0);
     EXPECT_EQ(o.Count("SoCharOut 97"), 1u) << "the text is still emitted";
-    for (const std::string& line : o.lines) EXPECT_EQ(line.find("Font2"), std::string::npos) << line;
+    EXPECT_EQ(o.Count("SoFontName 1 \"Font299\""), 0u) << "font 299 is not listed";
+    EXPECT_GE(o.Count("SoFontName 1 \"\""), 1u) << "an unlisted font has no name";
 }
 
 // A slide whose colour list has `colours` entries and claims `count`.
@@ -380,37 +381,47 @@ TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
             Style(w, s);
         };
     };
+    // What stands in for the missing entry, and what must not be sent for it.
+    const std::string noFont = "SoFontName 1 \"\"";
+    const std::string zeroRuler = "SoTextAttr 88 0 0 0";
+    const std::string zeroIndents = "SoTextAttr 13 0 0 0";
+    const std::string solidBrush = "SoDrawAttr 0x102 12 BrushInfo{style=0,";
+    const std::string noBrush = "SoDrawAttr 0x102 12 BrushInfo{style=1,";
     struct Case {
         const char* name;
         std::function<void(StreamWriter&)> body;
-        bool isText;
+        std::string sent;     // a line that begins so is sent
+        std::string notSent;  // no line begins so
     };
     const Case cases[] = {
-        {"font index 5000", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontIndex = 5000; }), true},
+        {"font index 5000", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontIndex = 5000; }),
+         noFont, ""},
         {"negative font index", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontIndex = -7; }),
-         true},
+         noFont, ""},
         {"font reference -300", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontRef = -300; }),
-         true},
+         noFont, ""},
         {"bullet font index 4000", text([](TextFrameSpec&, CharRunFields&, ParaRunFields& p) {
              p.bulletBits = 0x05;
              p.bulletFontRef = 2;
              p.bulletFontIndex = 4000;
          }),
-         true},
+         noFont, ""},
         {"bullet font reference 900", text([](TextFrameSpec&, CharRunFields&, ParaRunFields& p) {
              p.bulletBits = 0x05;
              p.bulletFontRef = 900;
          }),
-         true},
-        {"ruler index 77", text([](TextFrameSpec& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 77; }), true},
+         noFont, ""},
+        {"ruler index 77", text([](TextFrameSpec& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 77; }),
+         zeroRuler, "SoTabStop"},
         {"ruler index 2^32 - 1",
-         text([](TextFrameSpec& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 0xFFFFFFFFu; }), true},
+         text([](TextFrameSpec& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 0xFFFFFFFFu; }), zeroRuler,
+         "SoTabStop"},
         {"indent level 200", text([](TextFrameSpec&, CharRunFields&, ParaRunFields& p) { p.indentLevel = 200; }),
-         true},
-        {"pattern 38", fill(4, 38), false},
-        {"pattern 2^32 - 1", fill(4, 0xFFFFFFFFu), false},
-        {"picture fill 99", fill(6, 99), false},
-        {"picture fill 2^32 - 1", fill(6, 0xFFFFFFFFu), false},
+         zeroIndents, ""},
+        {"pattern 38", fill(4, 38), solidBrush, "SoPatternBitmap"},
+        {"pattern 2^32 - 1", fill(4, 0xFFFFFFFFu), solidBrush, "SoPatternBitmap"},
+        {"picture fill 99", fill(6, 99), noBrush, "SoGraphicObject"},
+        {"picture fill 2^32 - 1", fill(6, 0xFFFFFFFFu), noBrush, "SoGraphicObject"},
         {"picture shape 99",
          [](StreamWriter& w) {
              ShapeFields s;
@@ -420,7 +431,7 @@ TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
              Crop(w, 0, 0, 0, 0);
              PictureRef(w, 99);
          },
-         false},
+         "", "SoGraphicObject"},
     };
     for (const Case& c : cases) {
         Bytes deck = DeckWithBody(c.body);
@@ -429,7 +440,13 @@ TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
         EXPECT_EQ(o.aborts, 0) << c.name;
         EXPECT_EQ(o.endBreaks, 1) << c.name;
         EXPECT_EQ(o.Count("SoBreakOut 10"), 1u) << c.name << ": the object is still complete";
-        if (c.isText) {
+        if (!c.sent.empty()) {
+            EXPECT_GE(o.Count(c.sent), 1u) << c.name << ": " << c.sent;
+        }
+        if (!c.notSent.empty()) {
+            EXPECT_EQ(o.Count(c.notSent), 0u) << c.name << ": " << c.notSent;
+        }
+        if (c.sent.rfind("SoTextAttr", 0) == 0 || c.sent == noFont) {
             EXPECT_EQ(o.Count("SoCharOut 121"), 1u) << c.name << ": the text is still emitted";
         }
     }
