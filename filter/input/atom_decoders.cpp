@@ -5,6 +5,8 @@
 // of the data is -1 and is stored as -1 in its field's width (all bits set).
 #include "input/atom_decoders.h"
 
+#include "interface/abort.h"
+
 #include <cstring>
 
 #include "input/record_reader.h"
@@ -103,15 +105,22 @@ void DecodeSlideAtom(ProcBlock* proc, SlideAtom& atom) {
 
 void DecodeColourList(ProcBlock* proc, ColourList& list) {
     Skip(proc, 16);
-    int32_t count = S32(proc);
-    if (count < 0) count = 0;
-    if (count > kColourListRoom) count = kColourListRoom;
+    int32_t stated = S32(proc);
+    int32_t count = stated < 0 ? 0 : stated > kColourListRoom ? kColourListRoom : stated;
     list.count = static_cast<int16_t>(count);
     for (int i = 0; i < count; ++i) {
         list.entries[i].red = Byte16(U8(proc));
         list.entries[i].green = Byte16(U8(proc));
         list.entries[i].blue = Byte16(U8(proc));
         U8(proc);
+    }
+    // Colours beyond the room are passed over, so that the stream stands
+    // where the whole list ends (a colour list is often a container, whose
+    // next record follows its last colour).
+    if (stated > kColourListRoom) {
+        uint64_t end = static_cast<uint64_t>(TellStream(proc)) + 4u * static_cast<uint64_t>(stated - count);
+        if (end > 0xFFFFFFFFu) RaiseAbort(proc);
+        SeekStream(proc, static_cast<uint32_t>(end));
     }
 }
 
