@@ -262,6 +262,32 @@ inline std::vector<NamedDeck> Decks() {
         p.mainMaster.body = MasterPlaceholders;
         decks.push_back({"empty_slide_list", p});
     }
+    {  // Records the walks pass over or skip whole: containers skipped by
+       // length (1008, 3012), always-skipped types also as containers, text
+       // atoms outside a header/footer, records that end a picture shape's
+       // search, an unknown type above the highest known one.
+        PresentationSpec p = BaseDeck();
+        p.slides[0].body = [](StreamWriter& w) {
+            const uint32_t skipped[] = {1008, 3012, 3037, 4017, 4006, 4008, 4012, 4026};
+            for (uint32_t type : skipped) {
+                w.Begin(type);
+                Shape(w, ShapeFields{});
+                w.End();
+            }
+            TextAtom(w, "loose text");
+            ShapeFields s;
+            s.pictureFlag = 1;
+            Shape(w, s);
+            Style(w, StyleFields{});
+            w.AtomBytes(4075, Bytes(4, 0));
+            w.AtomBytes(4032, Bytes(4, 0));
+            w.AtomBytes(4047, Bytes(4, 0));
+            w.AtomBytes(5999, Bytes(8, 0));
+            Shape(w, ShapeFields{});
+            Style(w, StyleFields{});
+        };
+        decks.push_back({"passed_over", p});
+    }
     {  // The smallest whole presentation.
         PresentationSpec p;
         decks.push_back({"minimal", p});

@@ -275,10 +275,7 @@ TEST(Lists, ColourCountsBeyondTheRoomOrBelowZero) {
 
 // A colour list of more than 32 colours keeps the first 32 and is otherwise
 // read as it stands: the records after it are read as usual.
-// DISABLED: the colour list decoder stops reading after the 32nd colour, so
-// the rest of the list is taken for record headers and the read aborts
-// (filter/input/atom_decoders.cpp, DecodeColourList).
-TEST(Lists, DISABLED_ColourListsAbove32KeepTheFirst32) {
+TEST(Lists, ColourListsAbove32KeepTheFirst32) {
     const Bytes deck = DeckWithColours(40, 40);
     Outcome o = ReadStream(deck);
     ExpectSoundRead(o, deck.size(), "40 colours");
