@@ -26,9 +26,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 Result RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                  const std::vector<std::string>& env) {
+                  const std::vector<std::string>& env, const std::string& stdoutTo) {
     ScratchDir io;
-    std::string inPath = io.Write("stdin", input), outPath = io / "stdout", errPath = io / "stderr";
+    std::string inPath = io.Write("stdin", input), errPath = io / "stderr";
+    std::string outPath = stdoutTo.empty() ? io / "stdout" : stdoutTo;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
@@ -58,7 +59,7 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
+    if (stdoutTo.empty()) result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
 }

@@ -18,10 +18,10 @@ struct Result {
 };
 
 // Runs `program` with `args`; standard input from `input` (text), standard
-// output and error captured. `env` entries are NAME=VALUE added to the
-// environment.
+// output and error captured (standard output goes to `stdoutTo` instead
+// when given). `env` entries are NAME=VALUE added to the environment.
 Result RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
-                  const std::vector<std::string>& env = {});
+                  const std::vector<std::string>& env = {}, const std::string& stdoutTo = "");
 // Runs the ppt7 command of the build.
 Result Ppt7(const std::vector<std::string>& args, const std::string& input = "");
 

@@ -87,6 +87,16 @@ TEST_F(Batch, ListOnStandardInputAndNameClashes) {
     EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
 }
 
+// On a terminal (here the pseudo-terminal of script(1)) a progress bar.
+TEST_F(Batch, ProgressBarOnATerminal) {
+    if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1)";
+    std::string command = std::string(PPT7_CLI) + " batch --out " + (dir_ / "bar") + " " + good1_ + " " + good2_;
+    Result r = RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\r[###############...............] 1/2  0 failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("] 2/2  0 failed"), std::string::npos) << r.out;
+}
+
 TEST_F(Batch, ManyFilesOnManyThreadsGiveTheSameResults) {
     std::vector<std::string> args = {"batch", "--jobs", "8", "--out", dir_ / "many"};
     for (int i = 0; i < 24; ++i) {

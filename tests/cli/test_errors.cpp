@@ -165,6 +165,15 @@ TEST_F(Errors, OutputThatCannotBeWritten) {
     EXPECT_EQ(r.err.rfind("ppt7: " + target + ": cannot create", 0), 0u) << r.err;
 }
 
+TEST_F(Errors, StandardOutputThatCannotBeWritten) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    for (const char* command : {"text", "json", "info", "trace"}) {
+        Result r = RunProgram(PPT7_CLI, {command, file}, "", {}, "/dev/full");
+        EXPECT_EQ(r.status, 8) << command << r.err;
+        EXPECT_EQ(r.err.rfind("ppt7: standard output: cannot write", 0), 0u) << r.err;
+    }
+}
+
 // Cut and scrambled decks end in one of the documented statuses, never in a
 // crash or a hang.
 TEST_F(Errors, CutAndScrambledDecksNeverCrash) {
