@@ -25,15 +25,17 @@ uint32_t LE32At(const Bytes& deck, size_t at) {
     return deck[at] | deck[at + 1] << 8 | deck[at + 2] << 16 | static_cast<uint32_t>(deck[at + 3]) << 24;
 }
 
-// Position of the first header of a little-endian deck with this type and
-// kind (0 when there is none).
-size_t FindRecord(const Bytes& deck, uint32_t type, uint32_t kind) {
-    for (size_t at = 0; at + 16 <= deck.size(); ++at)
+// Position of the first header at or after `from` of a little-endian deck
+// with this type and kind (0 when there is none).
+size_t FindRecord(const Bytes& deck, uint32_t type, uint32_t kind, size_t from = 0) {
+    for (size_t at = from; at + 16 <= deck.size(); ++at)
         if (LE32At(deck, at) == type && LE32At(deck, at + 4) == kind) return at;
     ADD_FAILURE() << "no record of type " << type << " and kind " << kind;
     return 0;
 }
-size_t FindContainer(const Bytes& deck, uint32_t type) { return FindRecord(deck, type, 0xFFFF); }
+size_t FindContainer(const Bytes& deck, uint32_t type, size_t from = 0) {
+    return FindRecord(deck, type, 0xFFFF, from);
+}
 
 // Where the record whose header is at `at` ends.
 size_t RecordEnd(const Bytes& deck, size_t at) { return at + 16 + LE32At(deck, at + 8); }
@@ -258,6 +260,14 @@ Bytes DeckWithColours(size_t colours, int32_t count) {
     return deck;
 }
 
+// The main master's colour list, which the scan decodes into a block of its own.
+Bytes DeckWithMasterColourCount(int32_t count) {
+    Bytes deck = seeds::BuildDeck(seeds::BaseDeck());
+    const size_t masterList = FindContainer(deck, RT_MAIN_MASTER);
+    PutLE32At(deck, FindContainer(deck, RT_COLOUR_LIST, masterList) + 32, static_cast<uint32_t>(count));
+    return deck;
+}
+
 // Colour counts beyond the list's room or below zero write nothing outside
 // it; the list as the record holds it may be read on as damaged data.
 TEST(Lists, ColourCountsBeyondTheRoomOrBelowZero) {
@@ -270,6 +280,20 @@ TEST(Lists, ColourCountsBeyondTheRoomOrBelowZero) {
         Outcome o = ReadStream(c.deck);
         ExpectSoundRead(o, c.deck.size(), c.name);
         EXPECT_LE(o.Count("SoPaletteEntry"), 32u + 16u) << c.name;
+    }
+}
+
+// A colour count whose colours would end past 2^32 is damaged data, also in a
+// list the scan decodes into a block: the block is released with the abort.
+// DISABLED: the decoder raises the abort while the record reader still holds
+// the list's block, which nothing frees (one block live after close;
+// filter/input/atom_decoders.cpp, DecodeColourList).
+TEST(Lists, DISABLED_ColourCountsEndingPastTwoToThe32LeaveNothingBehind) {
+    for (int32_t count : {0x7FFFFFFF, 0x40000000}) {
+        const Bytes deck = DeckWithMasterColourCount(count);
+        Outcome o = ReadStream(deck);
+        ExpectSoundRead(o, deck.size(), "master colour count " + std::to_string(count));
+        EXPECT_EQ(o.status, KX_ERR_ABORTED) << count;
     }
 }
 
