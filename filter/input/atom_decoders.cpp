@@ -5,8 +5,6 @@
 // of the data is -1 and is stored as -1 in its field's width (all bits set).
 #include "input/atom_decoders.h"
 
-#include "interface/abort.h"
-
 #include <cstring>
 
 #include "input/record_reader.h"
@@ -116,10 +114,14 @@ void DecodeColourList(ProcBlock* proc, ColourList& list) {
     }
     // Colours beyond the room are passed over, so that the stream stands
     // where the whole list ends (a colour list is often a container, whose
-    // next record follows its last colour).
+    // next record follows its last colour). A list that would end past 2^32
+    // is damaged data.
     if (stated > kColourListRoom) {
         uint64_t end = static_cast<uint64_t>(TellStream(proc)) + 4u * static_cast<uint64_t>(stated - count);
-        if (end > 0xFFFFFFFFu) RaiseAbort(proc);
+        if (end > 0xFFFFFFFFu) {
+            proc->data.decodeDamaged = 1;
+            return;
+        }
         SeekStream(proc, static_cast<uint32_t>(end));
     }
 }

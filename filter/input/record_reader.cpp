@@ -91,13 +91,45 @@ MemHandle Decode(ProcBlock* proc, int mode, uint32_t type, uint32_t length) {
 
 }  // namespace
 
-RecordInfo ReadRecord(ProcBlock* proc, int mode) {
-    RecordInfo record{};
-    const uint32_t headerPos = TellStream(proc);
+namespace {
+
+// A 32-bit value from four bytes in the stream's byte order.
+uint32_t Word(const uint8_t* p, bool little) {
+    if (little)
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
+}
+
+// The four header words. While the window holds all 16 bytes they are taken
+// from it in place (the byte fetch written out for the whole header);
+// otherwise value by value through the fill.
+void ReadHeader(ProcBlock* proc, ReadBuffer* reader, RecordInfo& record) {
+    if (reader->remaining >= 16) {
+        const uint8_t* p = reader->cursor;
+        const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
+        record.type = Word(p, little);
+        record.kind = Word(p + 4, little);
+        record.length = Word(p + 8, little);
+        record.instance = Word(p + 12, little);
+        reader->cursor += 16;
+        reader->remaining = static_cast<int16_t>(reader->remaining - 16);
+        return;
+    }
     record.type = Read32(proc);
     record.kind = Read32(proc);
     record.length = Read32(proc);
     record.instance = Read32(proc);
+}
+
+}  // namespace
+
+RecordInfo ReadRecord(ProcBlock* proc, int mode) {
+    RecordInfo record{};
+    ReadBuffer* reader = StreamReader(proc);
+    const uint32_t headerPos = ReadBufferTell(reader);
+    ReadHeader(proc, reader, record);
 
     // Damaged data ends the walk: an impossible type (also what a header read
     // past the end of the data gives), or a record reaching past 2^32, whose
@@ -108,8 +140,14 @@ RecordInfo ReadRecord(ProcBlock* proc, int mode) {
     if (end > UINT32_MAX) RaiseAbort(proc);
 
     record.data = Decode(proc, mode, record.type, record.length);
-    if (record.kind != kContainerKind || AlwaysSkipped(record.type)) SeekStream(proc, static_cast<uint32_t>(end));
-    record.nextPos = TellStream(proc);
+    if (proc->data.decodeDamaged != 0) {
+        proc->data.decodeDamaged = 0;
+        ReleaseRecord(record);
+        RaiseAbort(proc);
+    }
+    if (record.kind != kContainerKind || AlwaysSkipped(record.type))
+        ReadBufferSeek(reader, static_cast<uint32_t>(end), 0);
+    record.nextPos = ReadBufferTell(reader);
     return record;
 }
 

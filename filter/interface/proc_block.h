@@ -123,7 +123,11 @@ struct InstanceData {
     MemHandle frameAtom;      // TextFrameAtom of the frame being gathered
     PayloadCursor cursors[3];  // by PayloadWhich
 
-    uint8_t reserved[519];
+    // Set by an atom decoder that met damaged data; the record reader frees
+    // the atom's block and ends the walk.
+    uint8_t decodeDamaged;
+
+    uint8_t reserved[518];
 };
 
 #pragma pack(pop)
