@@ -285,10 +285,7 @@ TEST(Lists, ColourCountsBeyondTheRoomOrBelowZero) {
 
 // A colour count whose colours would end past 2^32 is damaged data, also in a
 // list the scan decodes into a block: the block is released with the abort.
-// DISABLED: the decoder raises the abort while the record reader still holds
-// the list's block, which nothing frees (one block live after close;
-// filter/input/atom_decoders.cpp, DecodeColourList).
-TEST(Lists, DISABLED_ColourCountsEndingPastTwoToThe32LeaveNothingBehind) {
+TEST(Lists, ColourCountsEndingPastTwoToThe32LeaveNothingBehind) {
     for (int32_t count : {0x7FFFFFFF, 0x40000000}) {
         const Bytes deck = DeckWithMasterColourCount(count);
         Outcome o = ReadStream(deck);
