@@ -4,6 +4,10 @@
 // entries, made on first use and never moved, so that looking up a handle is
 // two loads and needs no lock. Allocation, reallocation and freeing take a
 // mutex; an entry itself is only touched by the thread that owns the block.
+//
+// Locking and unlocking only count in the block's own entry (no shared
+// counter, so the text and record readers, which lock blocks constantly, pay
+// no atomic operation); the lock balance of the tests adds the entries up.
 #include "platform/memory.h"
 
 #include <atomic>
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace ppt7 {
 namespace {
@@ -28,7 +33,7 @@ constexpr uint32_t kChunkSize = 1u << kChunkBits;
 constexpr uint32_t kChunkCount = 1u << (32 - kChunkBits);
 
 struct Table {
-    std::atomic<Entry*> chunks[kChunkCount];
+    std::atomic<Entry*> chunks[kChunkCount] = {};
     std::mutex mutex;
     uint32_t nextFresh = 1;    // handle 0 is never given out
     uint32_t* freeList = nullptr;  // handles ready for reuse
@@ -36,16 +41,18 @@ struct Table {
     uint32_t freeCapacity = 0;
 };
 
-Table& table() {
-    // Made on first use and kept for the life of the process.
-    static Table* t = new Table();
-    return *t;
-}
+// Zero-initialised at compile time: the table lies in zero-filled pages that
+// cost nothing until a chunk pointer is written (a table made at run time
+// had to clear its 512 KB of chunk pointers first). It has no destructor, so
+// it lasts until the process ends, also for blocks freed by other statics.
+constinit Table gTable{};
+static_assert(std::is_trivially_destructible_v<Table>);
+
+Table& table() { return gTable; }
 
 std::atomic<uint64_t> gLiveBlocks{0};
 std::atomic<uint64_t> gLiveBytes{0};
 std::atomic<uint64_t> gPeakBytes{0};
-std::atomic<int64_t> gLocks{0};
 std::atomic<uint64_t> gAttempts{0};
 std::atomic<uint64_t> gFailCountdown{0};
 
@@ -155,7 +162,6 @@ MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
 MemHandle MemFree(MemHandle handle) {
     Entry* e = lookup(handle);
     if (e == nullptr) return 0;
-    gLocks.fetch_sub(e->locks, std::memory_order_relaxed);
     addLive(-1, -static_cast<int64_t>(e->size));
     std::free(e->address);
     *e = Entry{nullptr, 0, 0, 0, 0};
@@ -169,7 +175,6 @@ void* MemLock(MemHandle handle) {
     Entry* e = lookup(handle);
     if (e == nullptr) return nullptr;
     ++e->locks;
-    gLocks.fetch_add(1, std::memory_order_relaxed);
     return e->address;
 }
 
@@ -177,7 +182,6 @@ bool MemUnlock(MemHandle handle) {
     Entry* e = lookup(handle);
     if (e == nullptr || e->locks == 0) return false;
     --e->locks;
-    gLocks.fetch_sub(1, std::memory_order_relaxed);
     return e->locks > 0;
 }
 
@@ -195,7 +199,22 @@ namespace memtest {
 uint64_t LiveBlocks() { return gLiveBlocks.load(); }
 uint64_t LiveBytes() { return gLiveBytes.load(); }
 uint64_t PeakLiveBytes() { return gPeakBytes.load(); }
-int64_t LockBalance() { return gLocks.load(); }
+// Sums the lock counts of the live blocks. It reads the entries of every
+// thread's blocks, so it is for moments when no other thread locks blocks
+// (the tests call it between reads).
+int64_t LockBalance() {
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.mutex);
+    int64_t balance = 0;
+    const uint32_t used = t.nextFresh == 0 ? kChunkCount : (t.nextFresh - 1) / kChunkSize + 1;
+    for (uint32_t c = 0; c < used; ++c) {
+        const Entry* chunk = t.chunks[c].load(std::memory_order_acquire);
+        if (chunk == nullptr) continue;
+        for (uint32_t i = 0; i < kChunkSize; ++i)
+            if (chunk[i].address != nullptr) balance += chunk[i].locks;
+    }
+    return balance;
+}
 uint64_t Allocations() { return gAttempts.load(); }
 void FailAllocation(uint64_t n) { gFailCountdown.store(n); }
 void ResetPeak() { gPeakBytes.store(gLiveBytes.load()); }
