@@ -2,9 +2,8 @@
 // objects of the host toolkit: the filter opens "PowerPoint Document" and the
 // property set through them.
 //
-// Inputs libgsf does not take for a compound file are passed over. As in
-// fuzz_stream, sizes that leave 3 when divided by 4 get a host that leaves
-// SoAbort by longjmp.
+// Inputs libgsf does not take for a compound file are passed over. The
+// host's ways follow the input's size, as in fuzz_stream.
 #include <glib.h>
 
 #include <cstddef>
@@ -23,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ppt7::fuzz;
     auto file = ppt7::host::OpenCompound(std::vector<uint8_t>(data, data + size));
     if (file == nullptr) return 0;
-    ReadPresentation(*file, size, size % 4 == 3 ? AbortMode::LongJmp : AbortMode::Return);
+    ReadPresentation(*file, size);
     return 0;
 }

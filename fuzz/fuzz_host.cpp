@@ -65,8 +65,8 @@ int16_t breakOut(uint32_t code, uint32_t, uintptr_t u1, uintptr_t) {
             return 1;
         case KX_BREAK_SECTION:
         case KX_BREAK_END:
-            h->lastBreak = code;
-            return 1;
+            h->lastBreak = code;  // the call ends here whatever the answer
+            return h->zeroAtBreaks ? 0 : 1;
         default:
             Fail("unknown break code", code, 0);
     }
@@ -164,14 +164,15 @@ uint64_t FileCallsOf(const host::FileObject& file) {
     return calls;
 }
 
-void ReadPresentation(host::FileObject& file, size_t inputSize, AbortMode abortMode) {
-    FuzzHost host(inputSize, abortMode);
+void ReadPresentation(host::FileObject& file, size_t inputSize) {
+    FuzzHost host(inputSize, inputSize % 4 == 3 ? AbortMode::LongJmp : AbortMode::Return, (inputSize / 4) % 2 == 1);
     host.Run(file.file(), [&file] { return FileCallsOf(file); });
     if (file.openChildren() != 0) Fail("a child stream the filter opened is still open", file.openChildren(), 0);
 }
 
 // ----- The driver --------------------------------------------------------
-FuzzHost::FuzzHost(size_t inputSize, AbortMode mode) : abortMode(mode), inputSize_(inputSize) {}
+FuzzHost::FuzzHost(size_t inputSize, AbortMode mode, bool zero)
+    : abortMode(mode), zeroAtBreaks(zero), inputSize_(inputSize) {}
 
 int16_t FuzzHost::Call(int slot, HostFile* file) {
     KxStreamFn fn = reinterpret_cast<KxStreamFn>(table_[slot]);

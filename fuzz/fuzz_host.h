@@ -12,7 +12,8 @@
 //    calls of one section stay below kCallsPerByte times the input size plus
 //    kCallsConstant, and the entry calls of a section below a linear bound;
 //  - the number of sections is below a linear bound, so every run ends;
-//  - KxStreamRead returns only after a section, end or object break;
+//  - KxStreamRead returns only after a section, end or object break, also
+//    when the host answers the section and end breaks with 0;
 //  - after an abort, every further KxStreamSection and KxStreamRead returns
 //    -2 at once, without a single output call;
 //  - after KxStreamClose and KxFreeProc no block of the memory layer is live.
@@ -36,8 +37,9 @@ enum class AbortMode { Return, LongJmp };
 
 class FuzzHost {
 public:
-    // `inputSize` sets the bounds; `abortMode` says how SoAbort is left.
-    FuzzHost(size_t inputSize, AbortMode abortMode);
+    // `inputSize` sets the bounds; `abortMode` says how SoAbort is left;
+    // `zeroAtBreaks` makes the host answer the section and end breaks with 0.
+    FuzzHost(size_t inputSize, AbortMode abortMode, bool zeroAtBreaks);
 
     // Opens the presentation in `file`, reads all of it and closes it.
     // `fileCalls` gives the calls made so far on the file and its children.
@@ -53,6 +55,7 @@ public:
     // Where SoAbort jumps in LongJmp mode.
     std::jmp_buf abortJump;
     AbortMode abortMode;
+    bool zeroAtBreaks;
 
 private:
     int16_t Call(int slot, HostFile* file);  // one stream entry point, catching a longjmp out of SoAbort
@@ -75,8 +78,11 @@ private:
 // Calls made on a file object and on every child stream opened through it.
 uint64_t FileCallsOf(const host::FileObject& file);
 
-// Reads the presentation in `file` to its end with a FuzzHost.
-void ReadPresentation(host::FileObject& file, size_t inputSize, AbortMode abortMode);
+// Reads the presentation in `file` to its end with a FuzzHost. The host's
+// ways follow the input's size: sizes that leave 3 when divided by 4 get a
+// host that leaves SoAbort by longjmp, and every other group of four sizes a
+// host that answers 0 at section and end breaks.
+void ReadPresentation(host::FileObject& file, size_t inputSize);
 
 // Prints what went wrong and traps (the fault libFuzzer reports).
 [[noreturn]] void Fail(const char* what, uint64_t value = 0, uint64_t bound = 0);

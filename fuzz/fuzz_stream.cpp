@@ -1,7 +1,6 @@
 // fuzz_stream: the input is a presentation stream, read from memory.
-//
-// Inputs whose size leaves 3 when divided by 4 are read by a host that
-// leaves SoAbort by longjmp; all others by a host that returns from it.
+// The host's ways (how it leaves SoAbort, what it answers at breaks) follow
+// the input's size (fuzz_host.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ppt7::fuzz;
     auto file = ppt7::host::OpenMemory(std::vector<uint8_t>(data, data + size));
-    ReadPresentation(*file, size, size % 4 == 3 ? AbortMode::LongJmp : AbortMode::Return);
+    ReadPresentation(*file, size);
     return 0;
 }
