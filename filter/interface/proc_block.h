@@ -27,12 +27,14 @@ enum PayloadWhich : int { PAYLOAD_TEXT = 0, PAYLOAD_CHAR_RUNS = 1, PAYLOAD_PARA_
 #pragma pack(push, 1)
 
 // A cursor over a record's payload, loaded in pieces of at most 1024 bytes.
+// The block stays locked while the cursor is open; `bytes` is its address.
 struct PayloadCursor {
     uint32_t start;
     uint32_t loaded;
     uint32_t toLoad;
     uint32_t unread;
     MemHandle block;
+    uint8_t* bytes;
 };
 
 struct SaveData {
@@ -127,7 +129,7 @@ struct InstanceData {
     // the atom's block and ends the walk.
     uint8_t decodeDamaged;
 
-    uint8_t reserved[518];
+    uint8_t reserved[518 - 3 * sizeof(uint8_t*)];
 };
 
 #pragma pack(pop)

@@ -1,5 +1,7 @@
 // Payload cursors: a record's payload loaded piece by piece into one growing
-// block, and the characters and style runs decoded from it.
+// block, and the characters and style runs decoded from it. The block stays
+// locked from PayloadOpen to PayloadClose, so every value is taken straight
+// from it without a lock of its own.
 #include "text/payload.h"
 
 #include <cstring>
@@ -32,10 +34,7 @@ void ReadStreamBytes(ReadBuffer* reader, uint8_t* out, uint32_t count) {
 // Fills the last `piece` bytes of the cursor's block from the stream.
 void FillPiece(PayloadCursor* cursor, uint32_t piece, ProcBlock* proc) {
     if (piece == 0) return;
-    const MemHandle block = cursor->block;
-    uint8_t* bytes = static_cast<uint8_t*>(MemLock(block));
-    ReadStreamBytes(StreamReader(proc), bytes + (cursor->loaded - piece), piece);
-    MemUnlock(block);
+    ReadStreamBytes(StreamReader(proc), cursor->bytes + (cursor->loaded - piece), piece);
 }
 
 // Loads the next piece (at most 1024 bytes). When the block cannot grow, the
@@ -48,6 +47,7 @@ void LoadPiece(PayloadCursor* cursor, ProcBlock* proc) {
         cursor->toLoad = 0;
         return;
     }
+    cursor->bytes = static_cast<uint8_t*>(MemAddress(cursor->block));  // the block may have moved
     SeekStream(proc, cursor->start + loaded);
     cursor->unread = cursor->unread + piece;
     cursor->loaded = loaded + piece;
@@ -74,6 +74,7 @@ bool PayloadOpen(PayloadCursor* cursor, uint32_t length, int which, int mode, Pr
     cursor->unread = piece;
     cursor->toLoad = length - piece;
     cursor->block = block;
+    cursor->bytes = static_cast<uint8_t*>(MemLock(block));  // locked until PayloadClose
     FillPiece(cursor, piece, proc);
     return true;
 }
@@ -90,11 +91,9 @@ uint32_t PayloadGet(int width, PayloadCursor* cursor, ProcBlock* proc) {
     if (width != 1 && width != 2 && width != 4) return 0;
     if (have == 0) return 0;
 
-    const MemHandle block = cursor->block;
-    const uint8_t* bytes = static_cast<const uint8_t*>(MemLock(block)) + (cursor->loaded - unread);
+    const uint8_t* bytes = cursor->bytes + (cursor->loaded - unread);
     uint32_t value = 0;
     for (uint32_t i = 0; i < have; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    MemUnlock(block);
     return value;
 }
 
@@ -149,7 +148,10 @@ void DecodeRun(void* out, int kind, PayloadCursor* cursor, int, ProcBlock* proc)
 
 void PayloadClose(PayloadCursor* cursor) {
     const MemHandle block = cursor->block;
-    if (block != 0) MemFree(block);
+    if (block != 0) {
+        MemUnlock(block);
+        MemFree(block);
+    }
     *cursor = PayloadCursor{};
 }
 
