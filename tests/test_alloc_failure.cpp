@@ -45,6 +45,8 @@ struct DeckCase {
     bool compound;  // in a compound file with a property set
 };
 
+void PrintTo(const DeckCase& c, std::ostream* os) { *os << c.deck << (c.compound ? " in a compound file" : ""); }
+
 const DeckCase kDecks[] = {
     {"text", false}, {"placeholders", false}, {"pictures", false}, {"shapes", false}, {"minimal", true},
 };

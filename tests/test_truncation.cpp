@@ -16,6 +16,8 @@ std::string Name(const SweepCase& c) {
     return std::string(c.deck) + (c.abortMode == AbortMode::LongJmp ? " (longjmp host)" : "");
 }
 
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << Name(c); }
+
 // Text, placeholders and pictures hold the most walks between them; the
 // big-endian deck checks the other reader pair.
 const SweepCase kSweeps[] = {
