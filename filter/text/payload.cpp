@@ -97,51 +97,85 @@ uint32_t PayloadGet(int width, PayloadCursor* cursor, ProcBlock* proc) {
     return value;
 }
 
+namespace {
+
+constexpr uint32_t kCharRunBytes = 44;
+constexpr uint32_t kParaRunBytes = 72;
+
+// The fields of a run in payload order, each taken with get(width).
+template <typename Get>
+void FillCharRun(CharRun& r, Get get) {
+    r.count = static_cast<uint16_t>(get(4));
+    get(16);
+    r.fontIndex = static_cast<int16_t>(get(2));
+    r.fontRef = static_cast<int16_t>(get(2));
+    r.size = static_cast<uint16_t>(get(4));
+    r.styleBits = static_cast<uint16_t>(get(2));
+    r.colour = get(4);
+    get(2);
+    r.charOffset = static_cast<int32_t>(get(4));
+    r.code64Value = get(4);
+}
+
+template <typename Get>
+void FillParaRun(ParaRun& r, Get get) {
+    r.count = static_cast<uint16_t>(get(4));
+    get(16);
+    const uint32_t bits = get(1);
+    r.bulletOn = static_cast<uint8_t>(bits & 3);
+    r.bulletFontGiven = static_cast<uint8_t>((bits >> 2) & 3);
+    r.bulletColourGiven = static_cast<uint8_t>((bits >> 4) & 3);
+    r.bulletSizeGiven = static_cast<uint8_t>(bits >> 6);
+    get(1);
+    r.bulletColour = get(4);
+    r.bulletChar = static_cast<uint8_t>(get(1));
+    get(1);
+    r.bulletFontIndex = static_cast<int16_t>(get(2));
+    r.bulletFontRef = static_cast<int16_t>(get(2));
+    r.bulletSize = get(4);
+    r.unused1 = get(4);
+    r.unused2 = get(4);
+    r.indentLevel = get(4);
+    r.alignment = static_cast<uint8_t>(get(4));
+    r.lineSpacing = static_cast<int32_t>(get(4));
+    r.spaceBefore = static_cast<int32_t>(get(4));
+    r.spaceAfter = static_cast<int32_t>(get(4));
+    r.unused3 = get(4);
+    for (uint8_t& b : r.unusedBytes) b = static_cast<uint8_t>(get(1));
+}
+
+// Decodes a run of `size` bytes: `fill` takes its fields with the getter it
+// is handed. While the loaded bytes hold the whole run the getter reads them
+// in place (the same values PayloadGet gives, without a call and a check for
+// each); otherwise it is PayloadGet.
+template <typename Fill>
+void DecodeWhole(uint32_t size, PayloadCursor* cursor, ProcBlock* proc, Fill fill) {
+    if (cursor->unread >= size) {
+        const uint8_t* p = cursor->bytes + (cursor->loaded - cursor->unread);
+        cursor->unread = cursor->unread - size;
+        fill([&p](int width) {
+            uint32_t value = 0;
+            if (width <= 4)
+                for (int i = 0; i < width; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
+            p += width;
+            return value;
+        });
+        return;
+    }
+    fill([cursor, proc](int width) { return PayloadGet(width, cursor, proc); });
+}
+
+}  // namespace
+
 void DecodeRun(void* out, int kind, PayloadCursor* cursor, int, ProcBlock* proc) {
-    auto get = [cursor, proc](int width) { return PayloadGet(width, cursor, proc); };
     switch (kind) {
-        case RUN_CHARACTER: *static_cast<uint8_t*>(out) = static_cast<uint8_t>(get(1)); return;
-        case RUN_CHAR_RUN: {
-            CharRun& r = *static_cast<CharRun*>(out);
-            r.count = static_cast<uint16_t>(get(4));
-            get(16);
-            r.fontIndex = static_cast<int16_t>(get(2));
-            r.fontRef = static_cast<int16_t>(get(2));
-            r.size = static_cast<uint16_t>(get(4));
-            r.styleBits = static_cast<uint16_t>(get(2));
-            r.colour = get(4);
-            get(2);
-            r.charOffset = static_cast<int32_t>(get(4));
-            r.code64Value = get(4);
+        case RUN_CHARACTER: *static_cast<uint8_t*>(out) = PayloadByte(cursor, proc); return;
+        case RUN_CHAR_RUN:
+            DecodeWhole(kCharRunBytes, cursor, proc, [out](auto get) { FillCharRun(*static_cast<CharRun*>(out), get); });
             return;
-        }
-        case RUN_PARA_RUN: {
-            ParaRun& r = *static_cast<ParaRun*>(out);
-            r.count = static_cast<uint16_t>(get(4));
-            get(16);
-            const uint32_t bits = get(1);
-            r.bulletOn = static_cast<uint8_t>(bits & 3);
-            r.bulletFontGiven = static_cast<uint8_t>((bits >> 2) & 3);
-            r.bulletColourGiven = static_cast<uint8_t>((bits >> 4) & 3);
-            r.bulletSizeGiven = static_cast<uint8_t>(bits >> 6);
-            get(1);
-            r.bulletColour = get(4);
-            r.bulletChar = static_cast<uint8_t>(get(1));
-            get(1);
-            r.bulletFontIndex = static_cast<int16_t>(get(2));
-            r.bulletFontRef = static_cast<int16_t>(get(2));
-            r.bulletSize = get(4);
-            r.unused1 = get(4);
-            r.unused2 = get(4);
-            r.indentLevel = get(4);
-            r.alignment = static_cast<uint8_t>(get(4));
-            r.lineSpacing = static_cast<int32_t>(get(4));
-            r.spaceBefore = static_cast<int32_t>(get(4));
-            r.spaceAfter = static_cast<int32_t>(get(4));
-            r.unused3 = get(4);
-            for (uint8_t& b : r.unusedBytes) b = static_cast<uint8_t>(get(1));
+        case RUN_PARA_RUN:
+            DecodeWhole(kParaRunBytes, cursor, proc, [out](auto get) { FillParaRun(*static_cast<ParaRun*>(out), get); });
             return;
-        }
         default: return;
     }
 }

@@ -62,6 +62,15 @@ bool PayloadOpen(PayloadCursor* cursor, uint32_t length, int which, int mode, Pr
 // 0. Loads at most one further piece when the loaded bytes run short.
 uint32_t PayloadGet(int width, PayloadCursor* cursor, ProcBlock* proc);
 
+// The next byte (a character of the text): taken in place while loaded bytes
+// remain, through PayloadGet otherwise; the same byte PayloadGet(1) gives.
+inline uint8_t PayloadByte(PayloadCursor* cursor, ProcBlock* proc) {
+    const uint32_t unread = cursor->unread;
+    if (unread == 0) return static_cast<uint8_t>(PayloadGet(1, cursor, proc));
+    cursor->unread = unread - 1;
+    return cursor->bytes[cursor->loaded - unread];
+}
+
 // True when every byte of the payload has been taken.
 inline bool PayloadExhausted(const PayloadCursor* cursor) { return cursor->unread == 0 && cursor->toLoad == 0; }
 

@@ -302,9 +302,7 @@ void EmitRulerAndTabs(const RulerAtom& ruler, uint32_t index, ProcBlock* proc) {
 
 // ----- The walk -----------------------------------------------------------
 
-void NextByte(Walk& w, ProcBlock* proc) {
-    DecodeRun(&w.current, RUN_CHARACTER, &proc->data.cursors[PAYLOAD_TEXT], w.mode, proc);
-}
+void NextByte(Walk& w, ProcBlock* proc) { w.current = PayloadByte(&proc->data.cursors[PAYLOAD_TEXT], proc); }
 
 // Characters from `index` to the end of the text.
 uint16_t RestOfText(const Walk& w) { return static_cast<uint16_t>(w.count - w.index); }
