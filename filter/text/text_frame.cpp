@@ -4,6 +4,7 @@
 // characters and run changes, the generated fields, and the end items.
 #include "text/text_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "drawing/draw_items.h"
@@ -54,6 +55,7 @@ struct Walk {
     uint8_t current;
     uint16_t pendingLead;  // a lead byte × 256 waiting for its trail byte, or 0
     uint32_t charSet;      // of the font last selected in this frame, 0 before
+    bool doubleByte;       // charSet is a double-byte set: lead bytes are looked for
     CharRun chars;         // chars.count and para.count: what the runs still cover
     ParaRun para;
     bool charCharge, paraCharge;  // a break byte passed while that run count was 0
@@ -364,6 +366,7 @@ void RunChanges(Walk& w, ProcBlock* proc) {
     if (w.newCharRun || w.para.bulletOn != 0) {
         w.newCharRun = false;
         w.charSet = EmitCharFormat(&w.chars, proc);
+        w.doubleByte = IsDoubleByteSet(w.charSet);
     }
     w.para.bulletOn = 0;  // a bullet is sent once per paragraph run
 }
@@ -374,7 +377,7 @@ void SendByte(Walk& w, ProcBlock* proc) {
     if (w.pendingLead != 0) {
         SoCharOut(proc, static_cast<uint32_t>(w.pendingLead + w.current));
         w.pendingLead = 0;
-    } else if (IsLeadByte(w.charSet, w.current)) {
+    } else if (w.doubleByte && IsLeadByte(w.charSet, w.current)) {
         w.pendingLead = static_cast<uint16_t>(w.current * 256);
     } else if (w.current == kTab) {
         SoSpecialCharOut(proc, KX_SPECIAL_TAB);
@@ -411,14 +414,21 @@ void EmitField(const Walk& w, ProcBlock* proc) {
 // One stretch of characters up to a break, a run change or the end; then the
 // break or the last byte, and the byte after a break charged to the runs.
 void WalkStretch(Walk& w, ProcBlock* proc) {
-    while (w.index + 1 < w.count) {
-        if (w.current == kParagraphEnd || w.current == kLineBreak || w.chars.count == 0 || w.para.count == 0) break;
+    // The bytes before the break: at most up to the last byte of the text and
+    // as far as both runs reach, each followed by the next one. The counters
+    // stay in locals while the bytes go out and are stored once afterwards.
+    const int beforeLast = w.count - 1 - w.index;
+    const int room = std::min({beforeLast, static_cast<int>(w.chars.count), static_cast<int>(w.para.count)});
+    PayloadCursor* text = &proc->data.cursors[PAYLOAD_TEXT];
+    int sent = 0;
+    while (sent < room && w.current != kParagraphEnd && w.current != kLineBreak) {
         SendByte(w, proc);
-        ++w.index;
-        NextByte(w, proc);
-        w.chars.count = static_cast<uint16_t>(w.chars.count - 1);
-        w.para.count = static_cast<uint16_t>(w.para.count - 1);
+        ++sent;
+        w.current = PayloadByte(text, proc);
     }
+    w.index = static_cast<uint16_t>(w.index + sent);
+    w.chars.count = static_cast<uint16_t>(w.chars.count - sent);
+    w.para.count = static_cast<uint16_t>(w.para.count - sent);
 
     const bool last = w.index + 1 == w.count;
     if (w.current == kParagraphEnd) {
