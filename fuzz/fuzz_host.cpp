@@ -183,6 +183,8 @@ int16_t FuzzHost::Call(int slot, HostFile* file) {
 void FuzzHost::Run(HostFile* file, std::function<uint64_t()> fileCalls) {
     fileCalls_ = std::move(fileCalls);
     uint64_t liveBefore = memtest::LiveBlocks();
+    uint64_t bytesBefore = memtest::LiveBytes();
+    memtest::ResetPeak();
     KxGetRtns(table_, KX_TABLE_FULL_SLOTS);
     proc_ = reinterpret_cast<KxAllocProcFn>(table_[KX_SLOT_ALLOC_PROC])();
     if (proc_ == nullptr) Fail("KxAllocProc failed", 0, 0);
@@ -212,6 +214,9 @@ void FuzzHost::Run(HostFile* file, std::function<uint64_t()> fileCalls) {
     proc_ = nullptr;
     if (memtest::LiveBlocks() != liveBefore)
         Fail("blocks live after KxStreamClose and KxFreeProc", memtest::LiveBlocks() - liveBefore, 0);
+    const uint64_t memoryBound = kMemoryPerByte * inputSize_ + kMemoryConstant;
+    if (memtest::PeakLiveBytes() - bytesBefore > memoryBound)
+        Fail("memory beyond what the input can supply", memtest::PeakLiveBytes() - bytesBefore, memoryBound);
 }
 
 void FuzzHost::ReadAll(HostFile* file) {

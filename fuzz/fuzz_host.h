@@ -12,6 +12,8 @@
 //    calls of one section stay below kCallsPerByte times the input size plus
 //    kCallsConstant, and the entry calls of a section below a linear bound;
 //  - the number of sections is below a linear bound, so every run ends;
+//  - memory follows the input: the live bytes of the memory layer never rise
+//    more than kMemoryPerByte times the input size plus kMemoryConstant;
 //  - KxStreamRead returns only after a section, end or object break, also
 //    when the host answers the section and end breaks with 0;
 //  - after an abort, every further KxStreamSection and KxStreamRead returns
@@ -32,6 +34,9 @@ namespace ppt7::fuzz {
 // Bounds of the work of one section, in calls per input byte plus a constant.
 constexpr uint64_t kCallsPerByte = 64;
 constexpr uint64_t kCallsConstant = 4096;
+// Bound of the memory a presentation holds at any time, likewise.
+constexpr uint64_t kMemoryPerByte = 8;
+constexpr uint64_t kMemoryConstant = 256 * 1024;
 
 enum class AbortMode { Return, LongJmp };
 
