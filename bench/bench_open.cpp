@@ -8,6 +8,7 @@
 //   entry_time        seconds per index entry (constant when the open is
 //                     linear in the index)
 //   peak_live_B       peak of the memory layer's live bytes during one open
+//   stream_B          bytes of the presentation stream
 #include <memory>
 
 #include "bench_main.h"
@@ -44,6 +45,7 @@ void BM_Open(benchmark::State& state) {
     state.counters["entry_time"] = Counter(n, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["peak_live_B"] = Counter(static_cast<double>(memtest::PeakLiveBytes()));
     state.counters["entries"] = Counter(n);
+    state.counters["stream_B"] = Counter(static_cast<double>(deck->stream.size()));
 }
 
 }  // namespace
