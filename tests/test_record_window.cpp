@@ -1,6 +1,7 @@
-// Record headers wherever they fall against the reader's 2048-byte window:
-// wholly inside it (taken in place), split by its end (taken through the
-// fill), starting exactly at its end, and in a window loaded by a seek.
+// Record headers and the 16- and 32-bit values of the atom decoders wherever
+// they fall against the reader's 2048-byte window: wholly inside it (taken
+// in place), split by its end (taken through the fill), starting exactly at
+// its end, and in a window loaded by a seek.
 #include <gtest/gtest.h>
 
 #include "input/record_reader.h"
@@ -87,6 +88,34 @@ TEST_P(RecordWindowTest, AHeaderCutByTheEndOfTheDataEndsTheWalk) {
         Load(w);
         ExpectRecord({1234, 0, cut - 24, 0, cut - 8}, 0);
         EXPECT_THROW(ReadRecord(proc, RM_SCAN), AbortSignal);
+    }
+}
+
+// Values of different bytes each, read one after the other from every start
+// around the window's end, then a value cut by the end of the data.
+TEST_P(RecordWindowTest, ValuesReadTheSameAtEveryPlaceAroundTheWindowsEnd) {
+    const bool little = GetParam() == Order::Little;
+    for (uint32_t at = 2036; at <= 2052; ++at) {
+        SCOPED_TRACE(at);
+        StreamWriter w(GetParam());
+        w.Zeros(at);
+        w.U32(0x11223344);
+        w.U16(0x5566);
+        w.U32(0x778899AA);
+        w.U16(0xBBCC);
+        w.U8(0xDD);  // the data ends in the middle of the next value
+        Load(w);
+        SeekStream(proc, 0);
+        for (uint32_t k = 0; k < at / 4; ++k) ASSERT_EQ(Read32(proc), 0u);
+        for (uint32_t k = 0; k < at % 4; ++k) ASSERT_EQ(ReadByte(StreamReader(proc)), 0);
+        EXPECT_EQ(Read32(proc), 0x11223344u);
+        EXPECT_EQ(Read16(proc), 0x5566u);
+        EXPECT_EQ(Read32(proc), 0x778899AAu);
+        EXPECT_EQ(Read16(proc), 0xBBCCu);
+        // A missing byte enters as -1 (all bits set) after its shift.
+        EXPECT_EQ(Read32(proc), little ? 0xFFFFFFDDu : 0xFFFFFFFFu);
+        EXPECT_EQ(TellStream(proc), at + 16);
+        if (HasFailure()) return;
     }
 }
 

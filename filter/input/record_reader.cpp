@@ -7,14 +7,43 @@
 
 namespace ppt7 {
 
+namespace {
+
+// A 32-bit value from four bytes in the stream's byte order.
+uint32_t Word(const uint8_t* p, bool little) {
+    if (little)
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
+}
+
+}  // namespace
+
+// While the window holds the value's bytes they are taken in place (the
+// byte fetch written out); otherwise byte by byte through the fill.
 uint16_t Read16(ProcBlock* proc) {
     ReadBuffer* reader = StreamReader(proc);
-    return proc->data.read16 == BYTE_ORDER_LITTLE ? Read16LE(reader) : Read16BE(reader);
+    const bool little = proc->data.read16 == BYTE_ORDER_LITTLE;
+    if (reader->remaining >= 2) {
+        const uint8_t* p = reader->cursor;
+        reader->cursor += 2;
+        reader->remaining = static_cast<int16_t>(reader->remaining - 2);
+        return little ? static_cast<uint16_t>(p[0] | p[1] << 8) : static_cast<uint16_t>(p[0] << 8 | p[1]);
+    }
+    return little ? Read16LE(reader) : Read16BE(reader);
 }
 
 uint32_t Read32(ProcBlock* proc) {
     ReadBuffer* reader = StreamReader(proc);
-    return proc->data.read32 == BYTE_ORDER_LITTLE ? Read32LE(reader) : Read32BE(reader);
+    const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
+    if (reader->remaining >= 4) {
+        const uint32_t value = Word(reader->cursor, little);
+        reader->cursor += 4;
+        reader->remaining = static_cast<int16_t>(reader->remaining - 4);
+        return value;
+    }
+    return little ? Read32LE(reader) : Read32BE(reader);
 }
 
 void SeekStream(ProcBlock* proc, uint32_t position) { ReadBufferSeek(StreamReader(proc), position, 0); }
@@ -92,15 +121,6 @@ MemHandle Decode(ProcBlock* proc, int mode, uint32_t type, uint32_t length) {
 }  // namespace
 
 namespace {
-
-// A 32-bit value from four bytes in the stream's byte order.
-uint32_t Word(const uint8_t* p, bool little) {
-    if (little)
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           static_cast<uint32_t>(p[3]);
-}
 
 // The four header words. While the window holds all 16 bytes they are taken
 // from it in place (the byte fetch written out for the whole header);
