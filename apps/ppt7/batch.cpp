@@ -70,7 +70,9 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
         AtomicFile out(job.output);
         if (format == "text") {
             TextWriter writer(out);
-            Convert(options, *document, writer, outcome.stats);
+            ConversionOptions textOptions = options;
+            textOptions.textOnly = true;
+            Convert(textOptions, *document, writer, outcome.stats);
         } else if (format == "json") {
             JsonWriter writer(out, job.input);
             Convert(options, *document, writer, outcome.stats);

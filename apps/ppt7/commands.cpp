@@ -57,6 +57,7 @@ int Fail(const Error& e) {
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
     ConversionOptions options;
+    options.textOnly = true;
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {

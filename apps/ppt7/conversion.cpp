@@ -71,6 +71,7 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     host::SlideAssembler assembler(selecting, AssemblerOptionsFor(options, document));
     host::Reader reader(options.library, assembler);
     reader.SetPositionFallback([&document] { return document.streamPosition(); });
+    reader.SetTextOnly(options.textOnly);
     try {
         reader.Open(document.file(), document.name());
         reader.ReadToEnd();

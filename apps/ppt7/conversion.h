@@ -21,6 +21,9 @@ struct ConversionOptions {
     std::shared_ptr<const host::FilterLibrary> library;
     SlideSelection slides;
     FieldMode fields = FieldMode::Now;
+    // Only the text of the slides is wanted (plain text output): the reader
+    // installs only the routines the text needs.
+    bool textOnly = false;
 };
 
 struct ConversionStats {

@@ -2,6 +2,8 @@
 // Reader's events, saved and restored reading states, documents read on
 // many threads, and the colour and text decoding.
 #include <cstddef>
+#include <deque>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "ppt7/host/error.h"
 #include "ppt7/host/filter_library.h"
 #include "ppt7/host/reader.h"
+#include "ppt7/host/slide_assembler.h"
 #include "ppt7/host/text_decoder.h"
 
 namespace ppt7::clitest {
@@ -184,6 +187,108 @@ TEST(Toolkit, HostColoursResolveThroughThePalette) {
     EXPECT_EQ(HexColour(Rgb{0x0A, 0xBC, 0xFF}), "#0abcff");
 }
 
+// A deck with document properties around its text, for the reads below.
+Bytes DeckWithProperties() {
+    test::PropertySpec properties;
+    properties.title = "The title";
+    properties.author = "An author";
+    return CompoundDeck(Deck(), &properties);
+}
+
+// Slides as the text of their paragraphs, one line each.
+class SlideTexts : public SlideHandler {
+public:
+    void OnProperties(const std::vector<DocumentProperty>& properties) override {
+        for (const DocumentProperty& p : properties) lines.push_back("property " + p.name + " " + p.text);
+    }
+    void OnSlide(const Slide& slide) override {
+        lines.push_back("slide " + std::to_string(slide.number));
+        for (const auto& object : slide.objects)
+            if (const auto* frame = std::get_if<TextFrame>(&object))
+                for (const Paragraph& paragraph : frame->paragraphs) lines.push_back("| " + paragraph.Text());
+    }
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> ReadSlideTexts(const Bytes& deck, bool textOnly) {
+    auto document = Document::FromBytes(deck, "deck");
+    SlideTexts texts;
+    SlideAssembler assembler(texts);
+    Reader reader(Filter(), assembler);
+    reader.SetTextOnly(textOnly);
+    reader.Open(document->file(), document->name());
+    reader.ReadToEnd();
+    return texts.lines;
+}
+
+// A text-only read installs only the routines the text needs: the slides'
+// text and the properties are those of a full read, and nothing but text,
+// breaks, sections, tags' spans and text frames arrives.
+TEST(Toolkit, TextOnlyReadGivesTheTextOfAFullRead) {
+    const Bytes deck = DeckWithProperties();
+    const std::vector<std::string> full = ReadSlideTexts(deck, false);
+    ASSERT_GT(full.size(), 6u);
+    EXPECT_EQ(ReadSlideTexts(deck, true), full);
+
+    auto document = Document::FromBytes(deck, "deck");
+    Recorder recorder;
+    Reader reader(Filter(), recorder);
+    reader.SetTextOnly(true);
+    reader.Open(document->file(), document->name());
+    reader.ReadToEnd();
+    const std::set<size_t> allowed = {
+        Event(SectionBegin{}).index(),   Event(PropertyEvent{}).index(), Event(TextFrameBegin{}).index(),
+        Event(TextEvent{}).index(),      Event(SpecialCharEvent{}).index(), Event(ParagraphBreak{}).index(),
+        Event(ObjectBreak{}).index(),    Event(SectionBreak{}).index(),  Event(EndBreak{}).index()};
+    bool sawText = false;
+    for (const std::string& line : recorder.lines) {
+        size_t index = std::stoul(line);
+        EXPECT_TRUE(allowed.count(index)) << "event " << line << " in a text-only read";
+        sawText = sawText || index == Event(TextEvent{}).index();
+    }
+    EXPECT_TRUE(sawText);
+}
+
+// A sink with a text target gets the characters there, in place of the
+// TextEvents: the same stretches, asked anew after every event.
+TEST(Toolkit, CharactersJoinTheSinksTextTargetInPlace) {
+    class Targets : public Recorder {
+    public:
+        std::string* TextTarget() override {
+            lines.push_back("target");
+            return &stretches.emplace_back();
+        }
+        std::deque<std::string> stretches;
+    };
+    const Bytes deck = DeckWithProperties();
+    auto read = [&deck](Recorder& sink) {
+        auto document = Document::FromBytes(deck, "deck");
+        Reader reader(Filter(), sink);
+        reader.Open(document->file(), document->name());
+        reader.ReadToEnd();
+    };
+    Recorder events;
+    read(events);
+    Targets targets;
+    read(targets);
+
+    const std::string textIndex = std::to_string(Event(TextEvent{}).index());
+    std::vector<std::string> expected, stretches;
+    std::vector<std::string> withoutText, withTargets;
+    for (const std::string& line : events.lines) {
+        if (line.rfind(textIndex + " ", 0) == 0) {
+            expected.push_back(line.substr(textIndex.size() + 1));
+            withoutText.push_back("target");
+        } else {
+            withoutText.push_back(line);
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    for (const std::string& s : targets.stretches) stretches.push_back(s);
+    EXPECT_EQ(stretches, expected);
+    EXPECT_EQ(targets.lines, withoutText) << "a TextEvent was sent or the target was not asked at its place";
+}
+
 TEST(Toolkit, TextDecoding) {
     TextDecoder decoder;
     struct Case {
@@ -204,6 +309,10 @@ TEST(Toolkit, TextDecoding) {
         {0xA440, KX_CHARSET_BIG5, "\u4e00"},
         {0x8100, KX_CHARSET_SHIFT_JIS, "\ufffd"},  // not a character
         {0x4142, KX_CHARSET_SINGLE, "\ufffd"},
+        {0x20, KX_CHARSET_SINGLE, " "},
+        {'~', KX_CHARSET_BIG5, "~"},
+        {0x7F, KX_CHARSET_SINGLE, "\ufffd"},  // delete, a control character
+        {0x1F, KX_CHARSET_SHIFT_JIS, "\ufffd"},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -63,6 +63,7 @@ Reader::Reader(std::shared_ptr<const FilterLibrary> library, EventSink& sink)
 Reader::~Reader() { Close(); }
 
 void Reader::SetStopAtObjects(bool stop) { impl_->stopAtObjects = stop; }
+void Reader::SetTextOnly(bool textOnly) { impl_->textOnly = textOnly; }
 void Reader::SetCallObserver(CallObserver* observer) { impl_->observer = observer; }
 void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallback) {
     impl_->fallback = std::move(fallback);
@@ -78,6 +79,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     fresh->observer = impl_->observer;
     fresh->fallback = std::move(impl_->fallback);
     fresh->stopAtObjects = impl_->stopAtObjects;
+    fresh->textOnly = impl_->textOnly;
     impl_ = std::move(fresh);
     ReaderImpl& r = *impl_;
     r.name = name;
@@ -170,6 +172,7 @@ void Reader::Restore(const SavePoint& point) {
     r.ended = false;
     r.aborted = false;
     r.pendingText.clear();
+    r.Sent();
     r.picture.reset();
     r.pictureTagOpen = r.inBullet = r.inProperty = false;
 }
@@ -182,6 +185,12 @@ void ReaderImpl::Emit(Event event) {
     FlushText();
     if (picture && !pictureTagOpen) FlushPicture();
     sink.OnEvent(event);
+    Sent();
+}
+
+void ReaderImpl::Sent() {
+    textTarget = nullptr;
+    textTargetAsked = false;
 }
 
 void ReaderImpl::RethrowFailure() {
@@ -196,6 +205,7 @@ void ReaderImpl::FlushText() {
     TextEvent text{std::move(pendingText)};
     pendingText.clear();
     sink.OnEvent(Event(std::move(text)));
+    Sent();
 }
 
 void ReaderImpl::FlushPicture() {
@@ -203,6 +213,7 @@ void ReaderImpl::FlushPicture() {
     PictureEvent p = std::move(*picture);
     picture.reset();
     sink.OnEvent(Event(std::move(p)));
+    Sent();
 }
 
 std::optional<uint32_t> ReaderImpl::StoppedAt() {
@@ -240,7 +251,11 @@ void ReaderImpl::CharOut(uint32_t code) {
         return;
     }
     if (picture && !pictureTagOpen) FlushPicture();
-    decoder.Append(pendingText, code, textCharSet);
+    if (!textTargetAsked) {
+        textTarget = sink.TextTarget();
+        textTargetAsked = true;
+    }
+    decoder.Append(textTarget != nullptr ? *textTarget : pendingText, code, textCharSet);
 }
 
 void ReaderImpl::SpecialCharOut(uint32_t code) { Emit(SpecialCharEvent{code}); }
@@ -306,7 +321,7 @@ void ReaderImpl::CharSet(uint32_t charSet) {
         return;
     }
     textCharSet = charSet;
-    Emit(FontEvent{fontName, charSet});
+    if (!textOnly) Emit(FontEvent{fontName, charSet});
 }
 
 void ReaderImpl::DrawingHeaderOut(const DrawingHeader* header) {
@@ -321,6 +336,7 @@ void ReaderImpl::DrawingHeaderOut(const DrawingHeader* header) {
 }
 
 void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
+    if (textOnly && code != KX_ITEM_TEXT_FRAME_BEGIN) return;  // the frames are what plain text needs
     auto need = [&](size_t bytes) { return data != nullptr && size >= bytes; };
     switch (code) {
         case KX_ITEM_START: Emit(StartEvent{}); return;

@@ -19,6 +19,8 @@ struct ReaderImpl {
     void InstallRoutines();
 
     void Emit(Event event);
+    // After every event handed to the sink: the text target is asked anew.
+    void Sent();
     void RethrowFailure();
     void FlushText();
     void FlushPicture();
@@ -65,6 +67,7 @@ struct ReaderImpl {
     FilterInfo info{};
     bool open = false;
     bool stopAtObjects = true;
+    bool textOnly = false;  // only the routines plain text needs are installed
 
     // State of the reading.
     int sectionIndex = 0;
@@ -80,6 +83,10 @@ struct ReaderImpl {
 
     // Spans being gathered.
     std::string pendingText;
+    // Where the sink takes characters in place (EventSink::TextTarget), once
+    // asked since the last event; nullptr: into pendingText.
+    std::string* textTarget = nullptr;
+    bool textTargetAsked = false;
     std::string fontName;
     bool inProperty = false;
     PropertyEvent property;

@@ -143,33 +143,36 @@ void ReaderImpl::InstallRoutines() {
     struct Entry {
         int number;
         KxRoutine routine;
+        bool text;  // needed for plain text
     };
     const Entry entries[] = {
-        {SO_CHAR_OUT, Slot(&CharOutRoutine)},
-        {SO_SPECIAL_CHAR_OUT, Slot(&SpecialCharOutRoutine)},
-        {SO_TAB_STOP, Slot(&TabStopRoutine)},
-        {SO_BREAK_OUT, Slot(&BreakOutRoutine)},
-        {SO_SECTION_KIND, Slot(&SectionKindRoutine)},
-        {SO_ABORT, Slot(&AbortRoutine)},
-        {SO_PALETTE_BEGIN, Slot(&PaletteBeginRoutine)},
-        {SO_PALETTE_ENTRY, Slot(&PaletteEntryRoutine)},
-        {SO_PALETTE_END, Slot(&PaletteEndRoutine)},
-        {SO_FONT_NAME, Slot(&FontNameRoutine)},
-        {SO_DRAWING_HEADER, Slot(&DrawingHeaderRoutine)},
-        {SO_DRAW_OBJECT, Slot(&DrawObjectRoutine)},
-        {SO_DRAW_ATTR, Slot(&DrawAttrRoutine)},
-        {SO_GRAPHIC_OBJECT, Slot(&GraphicObjectRoutine)},
-        {SO_TAG_OPEN, Slot(&TagOpenRoutine)},
-        {SO_TAG_CLOSE, Slot(&TagCloseRoutine)},
-        {SO_BULLET, Slot(&BulletRoutine)},
-        {SO_GRAPHIC_PLACEMENT, Slot(&GraphicPlacementRoutine)},
-        {SO_TEXT_COLOUR, Slot(&TextColourRoutine)},
-        {SO_CHAR_SET, Slot(&CharSetRoutine)},
-        {SO_PATTERN_BITMAP, Slot(&PatternBitmapRoutine)},
-        {SO_GRADIENT_FILL, Slot(&GradientFillRoutine)},
-        {SO_TEXT_ATTR, Slot(&TextAttrRoutine)},
+        {SO_CHAR_OUT, Slot(&CharOutRoutine), true},
+        {SO_SPECIAL_CHAR_OUT, Slot(&SpecialCharOutRoutine), true},
+        {SO_TAB_STOP, Slot(&TabStopRoutine), false},
+        {SO_BREAK_OUT, Slot(&BreakOutRoutine), true},
+        {SO_SECTION_KIND, Slot(&SectionKindRoutine), true},
+        {SO_ABORT, Slot(&AbortRoutine), true},
+        {SO_PALETTE_BEGIN, Slot(&PaletteBeginRoutine), false},
+        {SO_PALETTE_ENTRY, Slot(&PaletteEntryRoutine), false},
+        {SO_PALETTE_END, Slot(&PaletteEndRoutine), false},
+        {SO_FONT_NAME, Slot(&FontNameRoutine), false},
+        {SO_DRAWING_HEADER, Slot(&DrawingHeaderRoutine), false},
+        {SO_DRAW_OBJECT, Slot(&DrawObjectRoutine), true},
+        {SO_DRAW_ATTR, Slot(&DrawAttrRoutine), false},
+        {SO_GRAPHIC_OBJECT, Slot(&GraphicObjectRoutine), false},
+        {SO_TAG_OPEN, Slot(&TagOpenRoutine), true},
+        {SO_TAG_CLOSE, Slot(&TagCloseRoutine), true},
+        {SO_BULLET, Slot(&BulletRoutine), false},
+        {SO_GRAPHIC_PLACEMENT, Slot(&GraphicPlacementRoutine), false},
+        {SO_TEXT_COLOUR, Slot(&TextColourRoutine), false},
+        {SO_CHAR_SET, Slot(&CharSetRoutine), true},
+        {SO_PATTERN_BITMAP, Slot(&PatternBitmapRoutine), false},
+        {SO_GRADIENT_FILL, Slot(&GradientFillRoutine), false},
+        {SO_TEXT_ATTR, Slot(&TextAttrRoutine), false},
     };
-    for (const Entry& e : entries) library->setSoRtn()(static_cast<int16_t>(e.number), e.routine, proc);
+    // An uninstalled routine stays an empty slot, which the filter passes over.
+    for (const Entry& e : entries)
+        if (e.text || !textOnly) library->setSoRtn()(static_cast<int16_t>(e.number), e.routine, proc);
     library->setUser()(reinterpret_cast<uintptr_t>(this), 0, proc);
 }
 

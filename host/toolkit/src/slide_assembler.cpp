@@ -37,11 +37,21 @@ Paragraph& SlideAssembler::CurrentParagraph() {
     return paragraphs.back();
 }
 
-void SlideAssembler::AddText(const std::string& text) {
-    if (!frame_) return;
+std::string* SlideAssembler::RunText() {
+    if (!frame_) return nullptr;
     Paragraph& p = CurrentParagraph();
     if (p.runs.empty() || !(p.runs.back().format == format_)) p.runs.push_back(Run{"", format_});
-    p.runs.back().text += text;
+    return &p.runs.back().text;
+}
+
+void SlideAssembler::AddText(const std::string& text) {
+    if (std::string* run = RunText()) *run += text;
+}
+
+std::string* SlideAssembler::TextTarget() {
+    if (std::string* run = RunText()) return run;
+    discarded_.clear();
+    return &discarded_;
 }
 
 void SlideAssembler::PropertiesDone() {

@@ -83,7 +83,7 @@ std::string TextDecoder::CharSetName(uint32_t charSet) {
     }
 }
 
-void TextDecoder::Append(std::string& out, uint32_t code, uint32_t charSet) {
+void TextDecoder::AppendOther(std::string& out, uint32_t code, uint32_t charSet) {
     int index = DoubleByteIndex(charSet);
     if (index < 0 || (code < 0x80 && code >= 0x20)) {
         AppendUtf8(out, code < 0x100 ? SingleByte(code) : kReplacement);

@@ -212,6 +212,11 @@ class EventSink {
 public:
     virtual ~EventSink() = default;
     virtual void OnEvent(const Event& event) = 0;
+    // Where the characters that follow may be appended in place, UTF-8,
+    // instead of arriving as TextEvents: the same text as the TextEvents
+    // would carry. Asked again after every event; nullptr (the default):
+    // send TextEvents.
+    virtual std::string* TextTarget() { return nullptr; }
 };
 
 // The name of a document property by host property id ("title", ...).

@@ -47,6 +47,14 @@ public:
     // Pacing: stop at every object (the default) or only at section and end
     // breaks.
     void SetStopAtObjects(bool stop);
+    // Plain text only: installs just the routines the text of the slides
+    // needs (characters, special characters, breaks, character sets, tags,
+    // abort, and drawing items for the text frames); the filter passes over
+    // every other call. The events are those of a full read less the ones
+    // that carry no text: of the drawing items only TextFrameBegin, and no
+    // drawing or text attributes, fonts, bullets, palettes or pictures.
+    // Takes effect at the next Open.
+    void SetTextOnly(bool textOnly);
     void SetCallObserver(CallObserver* observer);
     // Where reading stopped when the filter cannot say: the furthest byte
     // of the presentation stream the filter has read, as the file saw it.

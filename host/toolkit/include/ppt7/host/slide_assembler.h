@@ -34,6 +34,8 @@ class SlideAssembler : public EventSink {
 public:
     SlideAssembler(SlideHandler& handler, AssemblerOptions options = {});
     void OnEvent(const Event& event) override;
+    // The text of the current run, which characters join in place.
+    std::string* TextTarget() override;
 
     // Fonts in the order of their first use, with their character sets.
     const std::vector<FontUse>& fonts() const { return fonts_; }
@@ -47,6 +49,9 @@ private:
     void PropertiesDone();
     Paragraph& CurrentParagraph();
     void AddText(const std::string& text);
+    // The run that text joins now (begun when the format changed), or
+    // nullptr outside a text frame.
+    std::string* RunText();
 
     SlideHandler& handler_;
     AssemblerOptions options_;
@@ -56,6 +61,7 @@ private:
     int slidesDone_ = 0;
 
     bool inSlide_ = false;
+    std::string discarded_;  // characters outside a text frame
     Slide slide_;
     // The object being drawn.
     Pen pen_;

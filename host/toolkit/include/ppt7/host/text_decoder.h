@@ -20,7 +20,12 @@ public:
     TextDecoder& operator=(const TextDecoder&) = delete;
 
     // Appends the UTF-8 form of `code` in the host character set `charSet`.
-    void Append(std::string& out, uint32_t code, uint32_t charSet);
+    void Append(std::string& out, uint32_t code, uint32_t charSet) {
+        if (code >= 0x20 && code < 0x7F)  // printable ASCII: itself in every set
+            out.push_back(static_cast<char>(code));
+        else
+            AppendOther(out, code, charSet);
+    }
 
     static bool IsDoubleByteSet(uint32_t charSet);
     // "windows-1252", "shift-jis", "gb2312", "korean", "big5", or the code in
@@ -28,6 +33,7 @@ public:
     static std::string CharSetName(uint32_t charSet);
 
 private:
+    void AppendOther(std::string& out, uint32_t code, uint32_t charSet);
     void* converters_[4] = {};  // iconv_t by double-byte set, opened on first use
 };
 
