@@ -3,8 +3,15 @@
 // Conventions: u8 is one byte fetch, u16/u32 are read in the stream's byte
 // order; "skip n" moves the stream n bytes on. A byte that lies past the end
 // of the data is -1 and is stored as -1 in its field's width (all bits set).
+//
+// Each decoder is written once over a source of values and runs over one of
+// two: while the reader's window holds the atom's whole layout, its values
+// are taken in place from the window and the reader moves on once by the
+// bytes taken; otherwise (at a window's end or the data's end) value by value
+// through the fill. The stream reader is looked up once per atom.
 #include "input/atom_decoders.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "input/record_reader.h"
@@ -12,22 +19,94 @@
 namespace ppt7 {
 namespace {
 
-int16_t U8(ProcBlock* proc) { return ReadByte(StreamReader(proc)); }
+// A 32-bit value from four bytes in the given byte order.
+uint32_t Word32(const uint8_t* p, bool little) {
+    if (little)
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
+}
+
+// Values taken in place from bytes the window holds.
+struct InPlace {
+    const uint8_t* at;
+    bool little16, little32;
+    int16_t U8() { return *at++; }
+    uint16_t U16() {
+        const uint8_t* p = at;
+        at += 2;
+        return little16 ? static_cast<uint16_t>(p[0] | p[1] << 8) : static_cast<uint16_t>(p[0] << 8 | p[1]);
+    }
+    uint32_t U32() {
+        const uint32_t value = Word32(at, little32);
+        at += 4;
+        return value;
+    }
+    void Skip(uint32_t count) { at += count; }
+};
+
+// Values read one by one through the reader, which refills its window and
+// gives -1 past the end of the data (16-bit values whose bytes the window
+// holds are still taken in place).
+struct ValueByValue {
+    ReadBuffer* reader;
+    bool little16, little32;
+    int16_t U8() { return ReadByte(reader); }
+    uint16_t U16() {
+        if (reader->remaining >= 2) {
+            InPlace in{reader->cursor, little16, little32};
+            reader->cursor += 2;
+            reader->remaining = static_cast<int16_t>(reader->remaining - 2);
+            return in.U16();
+        }
+        return little16 ? Read16LE(reader) : Read16BE(reader);
+    }
+    uint32_t U32() {
+        if (reader->remaining >= 4) {
+            InPlace in{reader->cursor, little16, little32};
+            reader->cursor += 4;
+            reader->remaining = static_cast<int16_t>(reader->remaining - 4);
+            return in.U32();
+        }
+        return little32 ? Read32LE(reader) : Read32BE(reader);
+    }
+    void Skip(uint32_t count) { ReadBufferSeek(reader, count, 1); }
+};
+
+// Runs `decode` over the values of a layout of at most `size` bytes: in
+// place while the window holds them all, value by value otherwise.
+template <typename Decode>
+void ReadLayout(ProcBlock* proc, uint32_t size, Decode decode) {
+    ReadBuffer* reader = StreamReader(proc);
+    const bool little16 = proc->data.read16 == BYTE_ORDER_LITTLE;
+    const bool little32 = proc->data.read32 == BYTE_ORDER_LITTLE;
+    if (reader->remaining >= 0 && static_cast<uint32_t>(reader->remaining) >= size) {
+        InPlace in{reader->cursor, little16, little32};
+        decode(in);
+        const auto taken = static_cast<uint32_t>(in.at - reader->cursor);
+        assert(taken <= size);
+        reader->cursor += taken;
+        reader->remaining = static_cast<int16_t>(reader->remaining - static_cast<int32_t>(taken));
+        return;
+    }
+    ValueByValue values{reader, little16, little32};
+    decode(values);
+}
 
 // A byte widened without sign, except that -1 (past the end) sets all bits.
 uint8_t Byte8(int16_t byte) { return static_cast<uint8_t>(byte); }
 uint16_t Byte16(int16_t byte) { return static_cast<uint16_t>(byte); }
 uint32_t Byte32(int16_t byte) { return static_cast<uint32_t>(static_cast<int32_t>(byte)); }
 
-void Skip(ProcBlock* proc, uint32_t count) { ReadBufferSeek(StreamReader(proc), count, 1); }
-
-int32_t S32(ProcBlock* proc) { return static_cast<int32_t>(Read32(proc)); }
+template <typename Source>
+int32_t S32(Source& in) {
+    return static_cast<int32_t>(in.U32());
+}
 
 // A 32-bit value in the stream's byte order, taken byte by byte so that the
 // end of the data is seen: false when a byte of it could not be read.
-bool WholeValue32(ProcBlock* proc, uint32_t& value) {
-    ReadBuffer* reader = StreamReader(proc);
-    const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
+bool WholeValue32(ReadBuffer* reader, bool little, uint32_t& value) {
     value = 0;
     for (int i = 0; i < 4; ++i) {
         int16_t byte = ReadByte(reader);
@@ -47,11 +126,13 @@ MemHandle ReadPairs(ProcBlock* proc, uint32_t limit, uint32_t& held) {
     uint32_t batch[2 * kBatch];
     uint32_t inBatch = 0;
     MemHandle block = 0;
+    ReadBuffer* reader = StreamReader(proc);
+    const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
     held = 0;
     bool more = limit > 0;
     while (more) {
         uint32_t first = 0, second = 0;
-        more = WholeValue32(proc, first) && WholeValue32(proc, second);
+        more = WholeValue32(reader, little, first) && WholeValue32(reader, little, second);
         if (more) {
             batch[2 * inBatch] = first;
             batch[2 * inBatch + 1] = second;
@@ -89,29 +170,36 @@ uint32_t HostCharSet(int16_t windowsCharSet) {
 }
 
 void DecodeSlideFlags(ProcBlock* proc, SlideFlagsAtom& atom) {
-    for (int i = 0; i < 4; ++i) atom.values[i] = Read32(proc);
-    atom.showMasterObjects = Byte8(U8(proc));
-    atom.followMasterScheme = Byte8(U8(proc));
-    Read16(proc);
-    atom.followMasterBackground = Byte8(U8(proc));
+    ReadLayout(proc, 21, [&atom](auto& in) {
+        for (int i = 0; i < 4; ++i) atom.values[i] = in.U32();
+        atom.showMasterObjects = Byte8(in.U8());
+        atom.followMasterScheme = Byte8(in.U8());
+        in.U16();
+        atom.followMasterBackground = Byte8(in.U8());
+    });
 }
 
 void DecodeSlideAtom(ProcBlock* proc, SlideAtom& atom) {
-    atom.identifier = Read32(proc);
-    atom.masterRef = Read32(proc);
+    ReadLayout(proc, 8, [&atom](auto& in) {
+        atom.identifier = in.U32();
+        atom.masterRef = in.U32();
+    });
 }
 
 void DecodeColourList(ProcBlock* proc, ColourList& list) {
-    Skip(proc, 16);
-    int32_t stated = S32(proc);
-    int32_t count = stated < 0 ? 0 : stated > kColourListRoom ? kColourListRoom : stated;
-    list.count = static_cast<int16_t>(count);
-    for (int i = 0; i < count; ++i) {
-        list.entries[i].red = Byte16(U8(proc));
-        list.entries[i].green = Byte16(U8(proc));
-        list.entries[i].blue = Byte16(U8(proc));
-        U8(proc);
-    }
+    int32_t stated = 0, count = 0;
+    ReadLayout(proc, 20 + 4 * kColourListRoom, [&](auto& in) {
+        in.Skip(16);
+        stated = S32(in);
+        count = stated < 0 ? 0 : stated > kColourListRoom ? kColourListRoom : stated;
+        list.count = static_cast<int16_t>(count);
+        for (int i = 0; i < count; ++i) {
+            list.entries[i].red = Byte16(in.U8());
+            list.entries[i].green = Byte16(in.U8());
+            list.entries[i].blue = Byte16(in.U8());
+            in.U8();
+        }
+    });
     // Colours beyond the room are passed over, so that the stream stands
     // where the whole list ends (a colour list is often a container, whose
     // next record follows its last colour). A list that would end past 2^32
@@ -126,127 +214,155 @@ void DecodeColourList(ProcBlock* proc, ColourList& list) {
     }
 }
 
-void DecodeSlideListAtom(ProcBlock* proc, SlideListAtom& atom) { atom.value = Read32(proc); }
+void DecodeSlideListAtom(ProcBlock* proc, SlideListAtom& atom) {
+    ReadLayout(proc, 4, [&atom](auto& in) { atom.value = in.U32(); });
+}
 
 void DecodeStyle(ProcBlock* proc, StyleAtom& atom) {
-    atom.lineNone = Byte8(U8(proc));
-    atom.lineDash = Byte8(U8(proc));
-    atom.lineByte3 = Byte8(U8(proc));
-    atom.lineWidth = Byte8(U8(proc));
-    atom.lineColour = Read32(proc);
-    atom.lineValue2 = Read32(proc);
-    atom.fillNone = Byte8(U8(proc));
-    atom.fillKind = Byte8(U8(proc));
-    Read16(proc);
-    atom.fillParam = Read32(proc);
-    atom.fillColour = Read32(proc);
-    atom.fillBackColour = Read32(proc);
-    atom.unusedBytes[0] = Byte8(U8(proc));
-    atom.unusedBytes[1] = Byte8(U8(proc));
-    atom.unusedValue = Read32(proc);
-    Read16(proc);
-    atom.unusedValues[0] = Read32(proc);
-    atom.unusedValues[1] = Read32(proc);
-    atom.unusedByte = Byte8(U8(proc));
-    Skip(proc, 3);
-    atom.styleRotation = S32(proc);
-    atom.styleFlip = S32(proc);
+    ReadLayout(proc, 56, [&atom](auto& in) {
+        atom.lineNone = Byte8(in.U8());
+        atom.lineDash = Byte8(in.U8());
+        atom.lineByte3 = Byte8(in.U8());
+        atom.lineWidth = Byte8(in.U8());
+        atom.lineColour = in.U32();
+        atom.lineValue2 = in.U32();
+        atom.fillNone = Byte8(in.U8());
+        atom.fillKind = Byte8(in.U8());
+        in.U16();
+        atom.fillParam = in.U32();
+        atom.fillColour = in.U32();
+        atom.fillBackColour = in.U32();
+        atom.unusedBytes[0] = Byte8(in.U8());
+        atom.unusedBytes[1] = Byte8(in.U8());
+        atom.unusedValue = in.U32();
+        in.U16();
+        atom.unusedValues[0] = in.U32();
+        atom.unusedValues[1] = in.U32();
+        atom.unusedByte = Byte8(in.U8());
+        in.Skip(3);
+        atom.styleRotation = S32(in);
+        atom.styleFlip = S32(in);
+    });
 }
 
 void DecodeShape(ProcBlock* proc, ShapeAtom& atom) {
-    atom.shapeKind = Read32(proc);
-    atom.adjust = Read32(proc);
-    atom.flip = Byte8(U8(proc));
-    Skip(proc, 3);
-    atom.frameLeft = S32(proc);
-    atom.frameTop = S32(proc);
-    atom.frameRight = S32(proc);
-    atom.frameBottom = S32(proc);
-    atom.rotation = S32(proc);
-    atom.unusedValue = Read32(proc);
-    atom.textFlag = Byte8(U8(proc));
-    atom.pictureFlag = Byte8(U8(proc));
+    ReadLayout(proc, 38, [&atom](auto& in) {
+        atom.shapeKind = in.U32();
+        atom.adjust = in.U32();
+        atom.flip = Byte8(in.U8());
+        in.Skip(3);
+        atom.frameLeft = S32(in);
+        atom.frameTop = S32(in);
+        atom.frameRight = S32(in);
+        atom.frameBottom = S32(in);
+        atom.rotation = S32(in);
+        atom.unusedValue = in.U32();
+        atom.textFlag = Byte8(in.U8());
+        atom.pictureFlag = Byte8(in.U8());
+    });
 }
 
-void DecodePlaceholder(ProcBlock* proc, PlaceholderAtom& atom) { atom.kind = Byte8(U8(proc)); }
+void DecodePlaceholder(ProcBlock* proc, PlaceholderAtom& atom) {
+    ReadLayout(proc, 1, [&atom](auto& in) { atom.kind = Byte8(in.U8()); });
+}
 
 void DecodeLine(ProcBlock* proc, LineAtom& atom) {
-    atom.x1 = S32(proc);
-    atom.y1 = S32(proc);
-    atom.x2 = S32(proc);
-    atom.y2 = S32(proc);
+    ReadLayout(proc, 16, [&atom](auto& in) {
+        atom.x1 = S32(in);
+        atom.y1 = S32(in);
+        atom.x2 = S32(in);
+        atom.y2 = S32(in);
+    });
 }
 
 void DecodePolygon(ProcBlock* proc, PolygonAtom& atom) {
-    for (int i = 0; i < 4; ++i) atom.first[i] = S32(proc);
-    for (int i = 0; i < 4; ++i) atom.second[i] = S32(proc);
-    atom.pointCount = Read32(proc);
-    atom.closed = Byte8(U8(proc));
-    Skip(proc, 3);
+    ReadLayout(proc, 40, [&atom](auto& in) {
+        for (int i = 0; i < 4; ++i) atom.first[i] = S32(in);
+        for (int i = 0; i < 4; ++i) atom.second[i] = S32(in);
+        atom.pointCount = in.U32();
+        atom.closed = Byte8(in.U8());
+        in.Skip(3);
+    });
 }
 
 void DecodeArc(ProcBlock* proc, ArcAtom& atom) {
-    atom.left = S32(proc);
-    atom.top = S32(proc);
-    atom.right = S32(proc);
-    atom.bottom = S32(proc);
-    atom.startAngle = S32(proc);
-    atom.sweep = S32(proc);
-    atom.rotation = S32(proc);
+    ReadLayout(proc, 28, [&atom](auto& in) {
+        atom.left = S32(in);
+        atom.top = S32(in);
+        atom.right = S32(in);
+        atom.bottom = S32(in);
+        atom.startAngle = S32(in);
+        atom.sweep = S32(in);
+        atom.rotation = S32(in);
+    });
 }
 
 void DecodeTextFlags(ProcBlock* proc, TextFlagsAtom& atom) {
-    Skip(proc, 8);
-    uint16_t v = Read16(proc);
-    Read16(proc);
-    uint32_t w = Read32(proc);
-    atom.bytes[0] = static_cast<uint8_t>(v & 0x03);
-    atom.bytes[1] = static_cast<uint8_t>((v >> 2) & 0x03);
-    atom.bytes[2] = static_cast<uint8_t>((v >> 4) & 0x30);
-    atom.bytes[3] = static_cast<uint8_t>(w & 0x0F);
-    atom.bytes[4] = static_cast<uint8_t>((w >> 4) & 0x0F);
-    atom.bytes[5] = static_cast<uint8_t>((w >> 8) & 0x03);
+    ReadLayout(proc, 16, [&atom](auto& in) {
+        in.Skip(8);
+        uint16_t v = in.U16();
+        in.U16();
+        uint32_t w = in.U32();
+        atom.bytes[0] = static_cast<uint8_t>(v & 0x03);
+        atom.bytes[1] = static_cast<uint8_t>((v >> 2) & 0x03);
+        atom.bytes[2] = static_cast<uint8_t>((v >> 4) & 0x30);
+        atom.bytes[3] = static_cast<uint8_t>(w & 0x0F);
+        atom.bytes[4] = static_cast<uint8_t>((w >> 4) & 0x0F);
+        atom.bytes[5] = static_cast<uint8_t>((w >> 8) & 0x03);
+    });
 }
 
 void DecodeTextFrame(ProcBlock* proc, TextFrameAtom& atom) {
-    atom.textKind = Read32(proc);
-    Skip(proc, 12);
-    for (int i = 0; i < 5; ++i) atom.values[i] = S32(proc);
+    ReadLayout(proc, 36, [&atom](auto& in) {
+        atom.textKind = in.U32();
+        in.Skip(12);
+        for (int i = 0; i < 5; ++i) atom.values[i] = S32(in);
+    });
 }
 
 void DecodeCrop(ProcBlock* proc, CropAtom& atom) {
-    atom.cropLeft = Read32(proc);
-    atom.cropTop = Read32(proc);
-    atom.cropRight = Read32(proc);
-    atom.cropBottom = Read32(proc);
+    ReadLayout(proc, 16, [&atom](auto& in) {
+        atom.cropLeft = in.U32();
+        atom.cropTop = in.U32();
+        atom.cropRight = in.U32();
+        atom.cropBottom = in.U32();
+    });
 }
 
 void DecodeRuler(ProcBlock* proc, RulerAtom& atom) {
-    for (int i = 0; i < 13; ++i) atom.words[i] = Read32(proc);
+    ReadLayout(proc, 52, [&atom](auto& in) {
+        for (int i = 0; i < 13; ++i) atom.words[i] = in.U32();
+    });
 }
 
-void DecodeIndex(ProcBlock* proc, IndexAtom& atom) { atom.value = Read32(proc); }
+void DecodeIndex(ProcBlock* proc, IndexAtom& atom) {
+    ReadLayout(proc, 4, [&atom](auto& in) { atom.value = in.U32(); });
+}
 
 void DecodeFont(ProcBlock* proc, FontAtom& atom) {
-    Skip(proc, 23);
-    atom.fontCharSet = HostCharSet(U8(proc));
-    Skip(proc, 4);
-    for (int i = 0; i < 32; ++i) {
-        int16_t byte = U8(proc);
-        atom.name[i] = static_cast<char>(Byte8(byte));
-        if (byte == 0) break;
-    }
-    atom.name[32] = 0;
+    ReadLayout(proc, 60, [&atom](auto& in) {
+        in.Skip(23);
+        atom.fontCharSet = HostCharSet(in.U8());
+        in.Skip(4);
+        for (int i = 0; i < 32; ++i) {
+            int16_t byte = in.U8();
+            atom.name[i] = static_cast<char>(Byte8(byte));
+            if (byte == 0) break;
+        }
+        atom.name[32] = 0;
+    });
 }
 
 void DecodeHeaderFooter(ProcBlock* proc, HeaderFooterAtom& atom) {
-    atom.showDate = Byte32(U8(proc));
-    atom.autoDate = Byte32(U8(proc));
-    atom.dateFormat = Read16(proc);
-    atom.fixedDate = Byte32(U8(proc));
-    atom.showSlideNumber = Byte32(U8(proc));
-    atom.unusedFlag = Byte32(U8(proc));
-    atom.showFooter = Byte32(U8(proc));
+    ReadLayout(proc, 8, [&atom](auto& in) {
+        atom.showDate = Byte32(in.U8());
+        atom.autoDate = Byte32(in.U8());
+        atom.dateFormat = in.U16();
+        atom.fixedDate = Byte32(in.U8());
+        atom.showSlideNumber = Byte32(in.U8());
+        atom.unusedFlag = Byte32(in.U8());
+        atom.showFooter = Byte32(in.U8());
+    });
 }
 
 void DecodePolygonPoints(ProcBlock* proc, uint32_t length) {
