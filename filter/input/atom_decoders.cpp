@@ -19,15 +19,6 @@
 namespace ppt7 {
 namespace {
 
-// A 32-bit value from four bytes in the given byte order.
-uint32_t Word32(const uint8_t* p, bool little) {
-    if (little)
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           static_cast<uint32_t>(p[3]);
-}
-
 // Values taken in place from bytes the window holds.
 struct InPlace {
     const uint8_t* at;
@@ -39,7 +30,7 @@ struct InPlace {
         return little16 ? static_cast<uint16_t>(p[0] | p[1] << 8) : static_cast<uint16_t>(p[0] << 8 | p[1]);
     }
     uint32_t U32() {
-        const uint32_t value = Word32(at, little32);
+        const uint32_t value = LoadWord32(at, little32);
         at += 4;
         return value;
     }
@@ -54,22 +45,21 @@ struct ValueByValue {
     bool little16, little32;
     int16_t U8() { return ReadByte(reader); }
     uint16_t U16() {
-        if (reader->remaining >= 2) {
-            InPlace in{reader->cursor, little16, little32};
-            reader->cursor += 2;
-            reader->remaining = static_cast<int16_t>(reader->remaining - 2);
-            return in.U16();
-        }
+        if (const uint8_t* p = Take(2)) return InPlace{p, little16, little32}.U16();
         return little16 ? Read16LE(reader) : Read16BE(reader);
     }
     uint32_t U32() {
-        if (reader->remaining >= 4) {
-            InPlace in{reader->cursor, little16, little32};
-            reader->cursor += 4;
-            reader->remaining = static_cast<int16_t>(reader->remaining - 4);
-            return in.U32();
-        }
+        if (const uint8_t* p = Take(4)) return InPlace{p, little16, little32}.U32();
         return little32 ? Read32LE(reader) : Read32BE(reader);
+    }
+    // The next `count` bytes when the window holds them (the reader moved
+    // past them), else nullptr.
+    const uint8_t* Take(int16_t count) {
+        if (reader->remaining < count) return nullptr;
+        const uint8_t* p = reader->cursor;
+        reader->cursor += count;
+        reader->remaining = static_cast<int16_t>(reader->remaining - count);
+        return p;
     }
     void Skip(uint32_t count) { ReadBufferSeek(reader, count, 1); }
 };

@@ -47,6 +47,15 @@ inline int16_t ReadByte(ReadBuffer* buffer) {
     return ReadBufferFill(buffer);
 }
 
+// A 32-bit value from four bytes in place, little-endian or big-endian.
+inline uint32_t LoadWord32(const uint8_t* p, bool little) {
+    if (little)
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           static_cast<uint32_t>(p[3]);
+}
+
 uint16_t Read16BE(ReadBuffer* buffer);
 uint16_t Read16LE(ReadBuffer* buffer);
 uint32_t Read32BE(ReadBuffer* buffer);

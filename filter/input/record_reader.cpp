@@ -7,19 +7,6 @@
 
 namespace ppt7 {
 
-namespace {
-
-// A 32-bit value from four bytes in the stream's byte order.
-uint32_t Word(const uint8_t* p, bool little) {
-    if (little)
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           static_cast<uint32_t>(p[3]);
-}
-
-}  // namespace
-
 // While the window holds the value's bytes they are taken in place (the
 // byte fetch written out); otherwise byte by byte through the fill.
 uint16_t Read16(ProcBlock* proc) {
@@ -38,7 +25,7 @@ uint32_t Read32(ProcBlock* proc) {
     ReadBuffer* reader = StreamReader(proc);
     const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
     if (reader->remaining >= 4) {
-        const uint32_t value = Word(reader->cursor, little);
+        const uint32_t value = LoadWord32(reader->cursor, little);
         reader->cursor += 4;
         reader->remaining = static_cast<int16_t>(reader->remaining - 4);
         return value;
@@ -129,10 +116,10 @@ void ReadHeader(ProcBlock* proc, ReadBuffer* reader, RecordInfo& record) {
     if (reader->remaining >= 16) {
         const uint8_t* p = reader->cursor;
         const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
-        record.type = Word(p, little);
-        record.kind = Word(p + 4, little);
-        record.length = Word(p + 8, little);
-        record.instance = Word(p + 12, little);
+        record.type = LoadWord32(p, little);
+        record.kind = LoadWord32(p + 4, little);
+        record.length = LoadWord32(p + 8, little);
+        record.instance = LoadWord32(p + 12, little);
         reader->cursor += 16;
         reader->remaining = static_cast<int16_t>(reader->remaining - 16);
         return;
