@@ -28,8 +28,12 @@ Paragraph& SlideAssembler::CurrentParagraph() {
     if (!paragraphOpen_) {
         Paragraph next;
         if (!paragraphs.empty()) {
-            next = paragraphs.back();  // a paragraph run may cover several paragraphs
-            next.runs.clear();
+            // A paragraph run may cover several paragraphs: the format of the
+            // last one goes on (its runs set aside, not copied).
+            Paragraph& last = paragraphs.back();
+            std::vector<Run> runs = std::move(last.runs);
+            next = last;
+            last.runs = std::move(runs);
         }
         paragraphs.push_back(std::move(next));
         paragraphOpen_ = true;
