@@ -38,13 +38,13 @@ test::Rect Box(int32_t left, int32_t top, int32_t width, int32_t height) {
     return test::Rect{left, top, left + width, top + height};
 }
 
-Deck Finish(const test::PresentationSpec& spec, uint32_t slides) {
+Deck Finish(const test::PresentationSpec& layout, uint32_t slides) {
     Deck deck;
-    deck.stream = test::BuildPresentation(spec);
+    deck.stream = test::BuildPresentation(layout);
     deck.slides = slides;
     deck.records = CountRecords(deck.stream);
     // A ruler entry always comes with its tab-stop entry (null when it has none).
-    deck.indexEntries = spec.fonts.size() + spec.pictures.size() + 2 * spec.rulers.size();
+    deck.indexEntries = layout.fonts.size() + layout.pictures.size() + 2 * layout.rulers.size();
     return deck;
 }
 
@@ -266,64 +266,64 @@ void PictureObjects(StreamWriter& w, uint32_t slide, uint32_t pictures) {
 }  // namespace
 
 Deck TextHeavyDeck(uint32_t slides) {
-    test::PresentationSpec spec;
-    spec.fonts = Fonts();
-    spec.rulers = TextRulers();
-    spec.slides.resize(slides);
+    test::PresentationSpec layout;
+    layout.fonts = Fonts();
+    layout.rulers = TextRulers();
+    layout.slides.resize(slides);
     for (uint32_t s = 0; s < slides; ++s) {
-        spec.slides[s].identifier = 256 + s;
-        spec.slides[s].body = [s](StreamWriter& w) {
+        layout.slides[s].identifier = 256 + s;
+        layout.slides[s].body = [s](StreamWriter& w) {
             w.Begin(3000);
             for (uint32_t box = 0; box < 5; ++box) TextObject(w, s, box);
             w.End();
         };
     }
-    return Finish(spec, slides);
+    return Finish(layout, slides);
 }
 
 Deck ShapeHeavyDeck(uint32_t slides) {
-    test::PresentationSpec spec;
-    spec.pictures = {PictureBytes(1024, 1), PictureBytes(1024, 2)};
-    spec.slides.resize(slides);
+    test::PresentationSpec layout;
+    layout.pictures = {PictureBytes(1024, 1), PictureBytes(1024, 2)};
+    layout.slides.resize(slides);
     for (uint32_t s = 0; s < slides; ++s) {
-        spec.slides[s].identifier = 256 + s;
-        spec.slides[s].body = [s](StreamWriter& w) { ShapeObjects(w, s); };
+        layout.slides[s].identifier = 256 + s;
+        layout.slides[s].body = [s](StreamWriter& w) { ShapeObjects(w, s); };
     }
-    return Finish(spec, slides);
+    return Finish(layout, slides);
 }
 
 Deck PictureHeavyDeck(uint32_t slides) {
-    test::PresentationSpec spec;
+    test::PresentationSpec layout;
     const uint32_t pictures = std::max<uint32_t>(slides, 1);
-    spec.pictures.reserve(pictures);
-    for (uint32_t p = 0; p < pictures; ++p) spec.pictures.push_back(PictureBytes(kPictureBytes, p));
-    spec.slides.resize(slides);
+    layout.pictures.reserve(pictures);
+    for (uint32_t p = 0; p < pictures; ++p) layout.pictures.push_back(PictureBytes(kPictureBytes, p));
+    layout.slides.resize(slides);
     for (uint32_t s = 0; s < slides; ++s) {
-        spec.slides[s].identifier = 256 + s;
-        spec.slides[s].body = [s, pictures](StreamWriter& w) { PictureObjects(w, s, pictures); };
+        layout.slides[s].identifier = 256 + s;
+        layout.slides[s].body = [s, pictures](StreamWriter& w) { PictureObjects(w, s, pictures); };
     }
-    return Finish(spec, slides);
+    return Finish(layout, slides);
 }
 
 Deck IndexDeck(uint32_t entries) {
-    test::PresentationSpec spec;
+    test::PresentationSpec layout;
     const uint32_t fonts = std::min<uint32_t>(255, std::max<uint32_t>(1, entries / 16));
     const uint32_t rulers = entries / 4;  // each with its tab stops: two entries
     const uint32_t pictures = entries > fonts + 2 * rulers ? entries - fonts - 2 * rulers : 0;
-    spec.fonts.clear();
+    layout.fonts.clear();
     for (uint32_t f = 0; f < fonts; ++f)
-        spec.fonts.push_back(test::FontSpec{"Font " + std::to_string(f), 0, f % 16 == 15});
-    spec.rulers.assign(rulers, test::RulerSpec{});
+        layout.fonts.push_back(test::FontSpec{"Font " + std::to_string(f), 0, f % 16 == 15});
+    layout.rulers.assign(rulers, test::RulerSpec{});
     for (uint32_t r = 0; r < rulers; ++r) {
         if (r % 32 == 31) {
-            spec.rulers[r].reserved = true;
+            layout.rulers[r].reserved = true;
         } else {
-            spec.rulers[r].words[12] = 1;
-            spec.rulers[r].tabs = {{576 + r % 1000, r % 4}};
+            layout.rulers[r].words[12] = 1;
+            layout.rulers[r].tabs = {{576 + r % 1000, r % 4}};
         }
     }
-    spec.pictures.assign(pictures, Bytes(16, 0x5A));
-    return Finish(spec, 1);
+    layout.pictures.assign(pictures, Bytes(16, 0x5A));
+    return Finish(layout, 1);
 }
 
 Deck DeckByName(const std::string& name, uint32_t slides) {

@@ -25,17 +25,13 @@
 namespace ppt7 {
 namespace {
 
-// The end of a container the loop entered (it stands at its first child),
-// checked against the 32-bit position range.
-uint32_t containerEnd(ProcBlock* proc, const RecordInfo& record) {
-    uint64_t end = static_cast<uint64_t>(record.nextPos) + record.length;
-    if (end > 0xFFFFFFFFu) RaiseAbort(proc);
-    return static_cast<uint32_t>(end);
-}
+// The end of a container the loop entered (it stands at its first child);
+// the record reader has already refused records that end past 2^32.
+uint32_t containerEnd(const RecordInfo& record) { return record.nextPos + record.length; }
 
 // Passes over the rest of a container that ReadRecord entered.
 void skipContainer(ProcBlock* proc, const RecordInfo& record) {
-    if (record.kind == kContainerKind) SeekForward(proc, containerEnd(proc, record));
+    if (record.kind == kContainerKind) SeekForward(proc, containerEnd(record));
 }
 
 uint32_t masterColourMode(const SaveData& s, uint32_t mode) {
@@ -67,7 +63,7 @@ int textModeFor(const SaveData& s) {
 // and footer placeholders that the presentation shows are drawn.
 void selectPlaceholder(ProcBlock* proc, const RecordInfo& container) {
     SaveData& s = proc->data.save;
-    uint32_t end = containerEnd(proc, container);
+    uint32_t end = containerEnd(container);
     RecordInfo atom;
     for (;;) {
         atom = ReadRecord(proc, RM_SLIDE);
@@ -94,7 +90,7 @@ void selectPlaceholder(ProcBlock* proc, const RecordInfo& container) {
 // of a turned frame, and the object break. Returns the host's answer.
 int16_t textContainer(ProcBlock* proc, const RecordInfo& container) {
     SaveData& s = proc->data.save;
-    uint32_t end = containerEnd(proc, container);
+    uint32_t end = containerEnd(container);
     bool hasText = container.length > 32;
     if (hasText) {
         int mode = textModeFor(s);
@@ -143,7 +139,7 @@ Step handleRecord(ProcBlock* proc, const RecordInfo& r, PendingGeometry& pending
             }
             break;
         case RT_LIST:
-            if (s.masterListEnd == 0) s.masterListEnd = containerEnd(proc, r);
+            if (s.masterListEnd == 0) s.masterListEnd = containerEnd(r);
             break;
         case RT_STYLE:
             if (s.masterPhase == 1 && s.skipMasterStyle == 1) {

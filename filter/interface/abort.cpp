@@ -13,31 +13,23 @@ void RaiseAbort(ProcBlock* proc) {
 }
 
 namespace {
-void freeHandle(MemHandle& handle) {
+// Frees a block, if there is one; the handle to store back in its place.
+MemHandle released(MemHandle handle) {
     if (handle != 0) MemFree(handle);
-    handle = 0;
+    return 0;
 }
 }  // namespace
 
 void ReleaseWalkBlocks(ProcBlock* proc) {
     InstanceData& d = proc->data;
-    MemHandle h = d.sectionStyle;
-    freeHandle(h);
-    d.sectionStyle = 0;
-    h = d.frameFlags;
-    freeHandle(h);
-    d.frameFlags = 0;
-    h = d.frameAtom;
-    freeHandle(h);
-    d.frameAtom = 0;
+    d.sectionStyle = released(d.sectionStyle);
+    d.frameFlags = released(d.frameFlags);
+    d.frameAtom = released(d.frameAtom);
     for (PayloadCursor& cursor : d.cursors) {
-        h = cursor.block;
-        freeHandle(h);
+        released(cursor.block);
         cursor = PayloadCursor{};
     }
-    h = d.polygonPoints;
-    freeHandle(h);
-    d.polygonPoints = 0;
+    d.polygonPoints = released(d.polygonPoints);
     d.polygonPointsHeld = 0;
     if (d.propertyReader != 0) {
         ReadBuffer* reader = static_cast<ReadBuffer*>(MemAddress(d.propertyReader));
