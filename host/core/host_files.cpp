@@ -46,17 +46,24 @@ std::string TakeError(GError* err, const char* fallback) {
 
 class MemorySource final : public ByteSource {
 public:
-    explicit MemorySource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    uint64_t Size() const override { return bytes_.size(); }
+    explicit MemorySource(std::vector<uint8_t> bytes)
+        : vector_(std::move(bytes)), data_(vector_.data()), size_(vector_.size()) {}
+    // Bytes in a block of its own (not cleared before they were read in).
+    MemorySource(std::unique_ptr<uint8_t[]> block, size_t size)
+        : block_(std::move(block)), data_(block_.get()), size_(size) {}
+    uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
-        if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
-        if (count) std::memcpy(buffer, bytes_.data() + offset, count);
+        if (offset > size_ || count > size_ - offset) return false;
+        if (count) std::memcpy(buffer, data_ + offset, count);
         return true;
     }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    const uint8_t* data() const { return data_; }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> vector_;
+    std::unique_ptr<uint8_t[]> block_;
+    const uint8_t* data_;
+    size_t size_;
 };
 
 class StdioSource final : public ByteSource {
@@ -84,12 +91,12 @@ private:
 
 class GsfSource final : public ByteSource {
 public:
-    explicit GsfSource(GsfInput* input) : input_(input) {}
-    ~GsfSource() override { g_object_unref(input_); }
-    uint64_t Size() const override {
+    explicit GsfSource(GsfInput* input) : input_(input) {
         gsf_off_t s = gsf_input_size(input_);
-        return s < 0 ? 0 : static_cast<uint64_t>(s);
+        size_ = s < 0 ? 0 : static_cast<uint64_t>(s);
     }
+    ~GsfSource() override { g_object_unref(input_); }
+    uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
         if (count == 0) return true;
         if (gsf_input_seek(input_, static_cast<gsf_off_t>(offset), G_SEEK_SET)) return false;
@@ -98,6 +105,7 @@ public:
 
 private:
     GsfInput* input_;
+    uint64_t size_ = 0;
 };
 
 std::unique_ptr<StdioSource> OpenStdio(const std::string& path, std::string* error) {
@@ -207,7 +215,7 @@ struct FileObject::Ops {
 
 // ----- FileObject -----------------------------------------------------------
 
-FileObject::FileObject(std::string name, std::unique_ptr<ByteSource> source, std::unique_ptr<Storage> storage)
+FileObject::FileObject(std::string name, std::shared_ptr<ByteSource> source, std::unique_ptr<Storage> storage)
     : name_(std::move(name)), source_(std::move(source)), storage_(std::move(storage)) {
     slot_.ops = HostFile{&Ops::Close, &Ops::Read, nullptr, &Ops::Seek, &Ops::Tell, &Ops::GetInfo, &Ops::Open};
     slot_.owner = this;
@@ -236,6 +244,12 @@ int FileObject::openChildren() const {
 
 FileObject* FileObject::OpenChild(const std::string& name) {
     if (!storage_ || !storage_->infile) return nullptr;
+    // A stream opened before is opened again over the same source: libgsf
+    // walks a stream's whole sector chain when it opens it.
+    if (FileObject* earlier = child(name)) {
+        children_.push_back(std::make_unique<FileObject>(name, earlier->source_, nullptr));
+        return children_.back().get();
+    }
     GsfInput* input = gsf_infile_child_by_name(storage_->infile, name.c_str());
     if (!input) return nullptr;
     // A storage (directory) inside the file is not a stream.
@@ -243,7 +257,7 @@ FileObject* FileObject::OpenChild(const std::string& name) {
         g_object_unref(input);
         return nullptr;
     }
-    children_.push_back(std::make_unique<FileObject>(name, std::make_unique<GsfSource>(input), nullptr));
+    children_.push_back(std::make_unique<FileObject>(name, std::make_shared<GsfSource>(input), nullptr));
     return children_.back().get();
 }
 
@@ -287,30 +301,47 @@ std::unique_ptr<FileObject::Storage> OpenStorage(GsfInput* input, std::string* e
 
 }  // namespace
 
-std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error) {
-    EnsureGsf();
-    if (!HasCompoundSignature(bytes.data(), bytes.size())) {
+namespace {
+
+// A compound file over bytes held in memory, named `name`.
+std::unique_ptr<FileObject> CompoundOverMemory(std::unique_ptr<MemorySource> source, std::string name,
+                                               std::string* error) {
+    if (!HasCompoundSignature(source->data(), source->Size())) {
         SetError(error, "not a compound file");
         return nullptr;
     }
-    auto source = std::make_unique<MemorySource>(std::move(bytes));
     // The memory input reads the source's bytes in place; the source outlives
     // the storage because the file object destroys its storage first.
-    const auto& held = source->bytes();
-    GsfInput* input = gsf_input_memory_new(held.data(), static_cast<gsf_off_t>(held.size()), FALSE);
+    GsfInput* input = gsf_input_memory_new(source->data(), static_cast<gsf_off_t>(source->Size()), FALSE);
     if (!input) {
         SetError(error, "cannot read the bytes");
         return nullptr;
     }
     auto storage = OpenStorage(input, error);
     if (!storage) return nullptr;
-    return std::make_unique<FileObject>("memory", std::move(source), std::move(storage));
+    return std::make_unique<FileObject>(std::move(name), std::move(source), std::move(storage));
+}
+
+}  // namespace
+
+std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error) {
+    EnsureGsf();
+    return CompoundOverMemory(std::make_unique<MemorySource>(std::move(bytes)), "memory", error);
 }
 
 std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error) {
     EnsureGsf();
     auto source = OpenStdio(path, error);
     if (!source) return nullptr;
+    if (source->Size() <= kWholeCompoundFile) {
+        auto size = static_cast<size_t>(source->Size());
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+        if (!source->ReadAt(0, bytes.get(), size)) {
+            SetError(error, "cannot read " + path);
+            return nullptr;
+        }
+        return CompoundOverMemory(std::make_unique<MemorySource>(std::move(bytes), size), path, error);
+    }
     GError* err = nullptr;
     GsfInput* input = gsf_input_stdio_new(path.c_str(), &err);
     if (!input) {

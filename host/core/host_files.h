@@ -8,6 +8,11 @@
 //    0 for item 4, and its open operation opens a child stream of the root
 //    storage by the name in the KxOpenRequest. The child is a new file object
 //    owned by its parent; the filter closes it through its close operation.
+//    Children opened under the same name share one libgsf stream, each with
+//    its own position. A compound file on disk of at most kWholeCompoundFile
+//    bytes is read into memory at once (libgsf then takes its sectors from
+//    memory rather than with a seek and a read each); a larger one is read
+//    from the disk as it is needed.
 //    Read directly, a compound file gives its raw bytes.
 // OpenPath picks the kind by the file's first eight bytes.
 //
@@ -89,7 +94,7 @@ public:
 
     // For the factories below.
     struct Storage;
-    FileObject(std::string name, std::unique_ptr<ByteSource> source, std::unique_ptr<Storage> storage);
+    FileObject(std::string name, std::shared_ptr<ByteSource> source, std::unique_ptr<Storage> storage);
 
 private:
     // A HostFile followed by its owner: the operations find the object from
@@ -104,7 +109,7 @@ private:
 
     Slot slot_;
     std::string name_;
-    std::unique_ptr<ByteSource> source_;
+    std::shared_ptr<ByteSource> source_;
     std::unique_ptr<Storage> storage_;
     uint32_t size_ = 0;
     uint32_t position_ = 0;
@@ -120,6 +125,7 @@ std::unique_ptr<FileObject> OpenPlainFile(const std::string& path, std::string* 
 // Null when the bytes are not a compound file libgsf can read.
 std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error = nullptr);
 std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error = nullptr);
+inline constexpr uint64_t kWholeCompoundFile = 32ull << 20;
 // A compound file when the file begins with the compound signature, else a
 // plain file; null when it cannot be opened.
 std::unique_ptr<FileObject> OpenPath(const std::string& path, std::string* error = nullptr);
