@@ -656,6 +656,46 @@ TEST(HostFiles, PathsOpenAsPlainOrCompoundFilesByTheirSignature) {
     std::filesystem::remove_all(dir);
 }
 
+// A compound file on disk is read whole into memory up to a limit and
+// through libgsf's file reader above it; a stream opened twice shares one
+// libgsf stream. Each way, every child reads the stream's bytes from its own
+// position.
+TEST(HostFiles, CompoundFilesReadTheSameInMemoryAndFromTheDisk) {
+    auto dir = std::filesystem::temp_directory_path() / ("ppt7_whole_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    PresentationSpec spec;
+    spec.slides.resize(40);  // a stream of many sectors
+    Bytes deck = BuildPresentation(spec);
+    ASSERT_GT(deck.size(), 8192u);
+    Bytes compound = BuildCompoundFile(deck);
+    std::string path = (dir / "deck.ppt").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(compound.data()), compound.size());
+
+    for (uint64_t limit : {host::kWholeCompoundFile, uint64_t{0}}) {
+        SCOPED_TRACE(limit ? "in memory" : "from the disk");
+        auto file = host::OpenCompoundFile(path, nullptr, limit);
+        ASSERT_NE(file, nullptr);
+        HostFile *first = nullptr, *second = nullptr;
+        ASSERT_EQ(OpenThrough(file->file(), KX_STREAM_NAME, &first), 0);
+        ASSERT_EQ(OpenThrough(file->file(), KX_STREAM_NAME, &second), 0);
+        ASSERT_NE(first, second);
+        // Interleaved reads: the second stream's reads move only its own position.
+        uint8_t head[16], again[16];
+        uint32_t got = 0;
+        ASSERT_EQ(first->read(first, head, sizeof head, &got), 0);
+        ASSERT_EQ(second->seek(second, 0, 5000), 0);
+        ASSERT_EQ(second->read(second, again, sizeof again, &got), 0);
+        EXPECT_TRUE(std::equal(again, again + 16, deck.begin() + 5000));
+        EXPECT_TRUE(std::equal(head, head + 16, deck.begin()));
+        ASSERT_EQ(first->seek(first, 0, 0), 0);
+        EXPECT_EQ(ReadThrough(first), deck);
+        ASSERT_EQ(second->seek(second, 0, 0), 0);
+        EXPECT_EQ(ReadThrough(second), deck);
+        EXPECT_EQ(ReadThrough(file->file()), compound) << "the root reads as its raw bytes";
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HostFiles, RealSampleOpensThroughTheCompoundPath) {
     std::string path = CorpusFile("PPT95.ppt");
     if (path.empty()) GTEST_SKIP() << "the sample presentation is absent";

@@ -329,11 +329,11 @@ std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string
     return CompoundOverMemory(std::make_unique<MemorySource>(std::move(bytes)), "memory", error);
 }
 
-std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error) {
+std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error, uint64_t wholeLimit) {
     EnsureGsf();
     auto source = OpenStdio(path, error);
     if (!source) return nullptr;
-    if (source->Size() <= kWholeCompoundFile) {
+    if (source->Size() <= wholeLimit) {
         auto size = static_cast<size_t>(source->Size());
         std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
         if (!source->ReadAt(0, bytes.get(), size)) {

@@ -10,7 +10,7 @@
 //    owned by its parent; the filter closes it through its close operation.
 //    Children opened under the same name share one libgsf stream, each with
 //    its own position. A compound file on disk of at most kWholeCompoundFile
-//    bytes is read into memory at once (libgsf then takes its sectors from
+//    bytes (`wholeLimit`) is read into memory at once (libgsf then takes its sectors from
 //    memory rather than with a seek and a read each); a larger one is read
 //    from the disk as it is needed.
 //    Read directly, a compound file gives its raw bytes.
@@ -124,8 +124,9 @@ std::unique_ptr<FileObject> OpenMemory(std::vector<uint8_t> bytes, std::string n
 std::unique_ptr<FileObject> OpenPlainFile(const std::string& path, std::string* error = nullptr);
 // Null when the bytes are not a compound file libgsf can read.
 std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error = nullptr);
-std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error = nullptr);
 inline constexpr uint64_t kWholeCompoundFile = 32ull << 20;
+std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error = nullptr,
+                                             uint64_t wholeLimit = kWholeCompoundFile);
 // A compound file when the file begins with the compound signature, else a
 // plain file; null when it cannot be opened.
 std::unique_ptr<FileObject> OpenPath(const std::string& path, std::string* error = nullptr);
