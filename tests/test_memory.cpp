@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/memory.h"
 
@@ -126,6 +128,58 @@ TEST_F(MemoryTest, HandlesAreReusedAfterFreeAndStayDistinctWhileLive) {
     for (int i = 0; i < 100; ++i)
         for (int j = i + 1; j < 100; ++j) ASSERT_NE(handles[i], handles[j]);
     for (MemHandle h : handles) MemFree(h);
+}
+
+// Small freed blocks are kept for the thread's next allocations: a block
+// given out again is a whole new block (zero-filled when asked, its lock
+// count and size its own), and a kept block answers to its old handle no more.
+TEST_F(MemoryTest, ReusedSmallBlocksAreNewBlocks) {
+    MemHandle a = MemAlloc(MEM_MOVABLE, 100);
+    ASSERT_NE(a, 0u);
+    std::memset(MemLock(a), 0xAB, 100);
+    MemLock(a);
+    MemFree(a);  // freed while locked twice
+    EXPECT_EQ(MemLock(a), nullptr);
+    EXPECT_EQ(MemAddress(a), nullptr);
+    EXPECT_EQ(MemSize(a), 0u);
+
+    for (uint32_t size : {100u, 40u, 0u}) {
+        MemHandle b = MemAlloc(MEM_MOVABLE | MEM_ZEROINIT, size);
+        ASSERT_NE(b, 0u);
+        EXPECT_EQ(MemSize(b), size);
+        EXPECT_EQ(memtest::LiveBytes(), bytesBefore + size);
+        const unsigned char* p = static_cast<unsigned char*>(MemLock(b));
+        ASSERT_NE(p, nullptr);
+        for (uint32_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0) << size << " " << i;
+        EXPECT_FALSE(MemUnlock(b)) << "the old block's locks are not the new one's";
+        MemFree(b);
+    }
+    // Many small blocks at once, more than are kept: all distinct, all back.
+    std::vector<MemHandle> many;
+    for (int i = 0; i < 200; ++i) many.push_back(MemAlloc(MEM_FIXED, static_cast<uint32_t>(1 + i % 300)));
+    for (MemHandle h : many) ASSERT_NE(h, 0u);
+    for (size_t i = 0; i < many.size(); ++i)
+        for (size_t j = i + 1; j < many.size(); ++j) ASSERT_NE(many[i], many[j]);
+    for (MemHandle h : many) MemFree(h);
+}
+
+// A thread that ends hands its kept blocks back; blocks of one thread may be
+// freed by another.
+TEST_F(MemoryTest, BlocksOutliveTheirThreadsAndMayBeFreedElsewhere) {
+    std::vector<MemHandle> fromThread;
+    std::thread([&] {
+        for (int i = 0; i < 50; ++i) {
+            MemHandle h = MemAlloc(MEM_MOVABLE, 64);
+            if (i % 2 == 0) fromThread.push_back(h); else MemFree(h);
+        }
+    }).join();
+    EXPECT_EQ(memtest::LiveBlocks(), blocksBefore + 25);
+    for (MemHandle h : fromThread) {
+        ASSERT_NE(MemLock(h), nullptr);
+        MemUnlock(h);
+        MemFree(h);
+    }
+    EXPECT_EQ(memtest::LiveBlocks(), blocksBefore);
 }
 
 TEST_F(MemoryTest, PeakFollowsTheLargestLiveTotal) {

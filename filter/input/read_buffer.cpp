@@ -60,19 +60,7 @@ int16_t ReadBufferFill(ReadBuffer* buffer) {
     return buffer->window[0];
 }
 
-uint32_t ReadBufferTell(const ReadBuffer* buffer) {
-    // `remaining` is signed: past the end it counts the failed fetches.
-    return buffer->windowStart + buffer->windowLength - static_cast<uint32_t>(static_cast<int32_t>(buffer->remaining));
-}
-
-int16_t ReadBufferSeek(ReadBuffer* buffer, uint32_t position, int origin) {
-    if (origin == 1) position += ReadBufferTell(buffer);  // wraps modulo 2^32, as the positions do
-    if (position >= buffer->windowStart && position - buffer->windowStart < buffer->windowLength) {
-        uint32_t offset = position - buffer->windowStart;
-        buffer->remaining = static_cast<int16_t>(buffer->windowLength - offset);
-        buffer->cursor = buffer->window + offset;
-        return 0;
-    }
+int16_t ReadBufferSeekFar(ReadBuffer* buffer, uint32_t position) {
     buffer->remaining = 0;
     buffer->windowLength = 0;
     HostFile* file = buffer->file;

@@ -34,12 +34,29 @@ HostFile* ReadBufferDestroy(ReadBuffer* buffer);
 // Loads the next window; the first byte of it, or -1 when no byte could be read.
 int16_t ReadBufferFill(ReadBuffer* buffer);
 
-// Position of the next byte.
-uint32_t ReadBufferTell(const ReadBuffer* buffer);
+// Position of the next byte. (`remaining` is signed: past the end it counts
+// the failed fetches.)
+inline uint32_t ReadBufferTell(const ReadBuffer* buffer) {
+    return buffer->windowStart + buffer->windowLength - static_cast<uint32_t>(static_cast<int32_t>(buffer->remaining));
+}
 
-// origin 0: absolute; origin 1: relative to ReadBufferTell. 0, or -1 when the
-// file's seek fails. A seek inside the window makes no file call.
-int16_t ReadBufferSeek(ReadBuffer* buffer, uint32_t position, int origin);
+// A seek to a position outside the window: the window is emptied and the
+// file moved. 0, or -1 when the file's seek fails.
+int16_t ReadBufferSeekFar(ReadBuffer* buffer, uint32_t position);
+
+// origin 0: absolute; origin 1: relative to ReadBufferTell (wrapping modulo
+// 2^32, as the positions do). 0, or -1 when the file's seek fails. A seek
+// inside the window makes no file call.
+inline int16_t ReadBufferSeek(ReadBuffer* buffer, uint32_t position, int origin) {
+    if (origin == 1) position += ReadBufferTell(buffer);
+    if (position >= buffer->windowStart && position - buffer->windowStart < buffer->windowLength) {
+        uint32_t offset = position - buffer->windowStart;
+        buffer->remaining = static_cast<int16_t>(buffer->windowLength - offset);
+        buffer->cursor = buffer->window + offset;
+        return 0;
+    }
+    return ReadBufferSeekFar(buffer, position);
+}
 
 // The byte fetch: 0 to 255, or -1 past the end of the data.
 inline int16_t ReadByte(ReadBuffer* buffer) {

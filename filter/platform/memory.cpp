@@ -8,6 +8,13 @@
 // Locking and unlocking only count in the block's own entry (no shared
 // counter, so the text and record readers, which lock blocks constantly, pay
 // no atomic operation); the lock balance of the tests adds the entries up.
+//
+// The filter allocates and frees a small block for nearly every record it
+// decodes, so each thread keeps the last small blocks it freed, with their
+// handles, and gives them out again first: such an allocation needs neither
+// the mutex nor malloc. A kept block names nothing until it is given out
+// again (its entry has no address), and under AddressSanitizer its bytes are
+// poisoned meanwhile, so a use after free is still caught.
 #include "platform/memory.h"
 
 #include <atomic>
@@ -16,6 +23,23 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PPT7_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PPT7_ASAN 1
+#endif
+#ifdef PPT7_ASAN
+#include <sanitizer/asan_interface.h>
+#define PPT7_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define PPT7_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define PPT7_POISON(p, n) ((void)(p), (void)(n))
+#define PPT7_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace ppt7 {
 namespace {
@@ -109,11 +133,77 @@ void giveBackHandle(Table& t, MemHandle h) {
     t.freeList[t.freeCount++] = h;
 }
 
+// The small blocks a thread has freed and keeps for its next allocations,
+// by room: class c holds blocks of at least 32c bytes and serves sizes up to
+// 32c. Small blocks are made with their room rounded up to a multiple of 32,
+// so that a freed block serves every size of its class. (At most 4 blocks a
+// class: a thread keeps at most some 67 KB.)
+constexpr uint32_t kKeptMaxRoom = 1024;
+constexpr uint32_t kRoomStep = 32;
+constexpr uint32_t kKeptClasses = kKeptMaxRoom / kRoomStep + 1;
+constexpr uint32_t kKeptPerClass = 4;
+
+constexpr uint32_t RoomFor(uint32_t size) {
+    return size <= kKeptMaxRoom ? (size + kRoomStep - 1) / kRoomStep * kRoomStep : size;
+}
+
+struct KeptBlock {
+    MemHandle handle;
+    unsigned char* address;
+    uint32_t capacity;
+};
+
+struct KeptBlocks {
+    KeptBlock blocks[kKeptClasses][kKeptPerClass];
+    uint8_t count[kKeptClasses] = {};
+
+    // Gives a kept block for `size` bytes (at most kKeptMaxRoom), or false.
+    bool Take(uint32_t size, KeptBlock& out) {
+        uint32_t c = (size + kRoomStep - 1) / kRoomStep;
+        if (count[c] == 0) return false;
+        out = blocks[c][--count[c]];
+        PPT7_UNPOISON(out.address, out.capacity);
+        return true;
+    }
+    // Keeps a freed block; false when it is too large or its class is full.
+    bool Keep(MemHandle handle, unsigned char* address, uint32_t capacity) {
+        if (capacity > kKeptMaxRoom) return false;
+        uint32_t c = capacity / kRoomStep;
+        if (count[c] == kKeptPerClass) return false;
+        PPT7_POISON(address, capacity);
+        blocks[c][count[c]++] = KeptBlock{handle, address, capacity};
+        return true;
+    }
+    // A thread that ends gives its blocks and handles back.
+    ~KeptBlocks() {
+        Table& t = table();
+        std::lock_guard<std::mutex> guard(t.mutex);
+        for (uint32_t c = 0; c < kKeptClasses; ++c) {
+            while (count[c] > 0) {
+                KeptBlock& b = blocks[c][--count[c]];
+                PPT7_UNPOISON(b.address, b.capacity);
+                std::free(b.address);
+                giveBackHandle(t, b.handle);
+            }
+        }
+    }
+};
+
+thread_local KeptBlocks tKept;
+
 }  // namespace
 
 MemHandle MemAlloc(uint32_t flags, uint32_t size) {
     if (injectedFailure()) return 0;
-    uint32_t capacity = size ? size : 1;
+    KeptBlock kept;
+    if (size <= kKeptMaxRoom && tKept.Take(size, kept)) {
+        if (flags & MEM_ZEROINIT) std::memset(kept.address, 0, size);
+        Entry* chunk = table().chunks[kept.handle >> kChunkBits].load(std::memory_order_acquire);
+        chunk[kept.handle & (kChunkSize - 1)] = Entry{kept.address, size, kept.capacity, 0, flags};
+        addLive(1, size);
+        return kept.handle;
+    }
+    uint32_t capacity = size ? RoomFor(size) : 1;
     unsigned char* address = static_cast<unsigned char*>(
         (flags & MEM_ZEROINIT) ? std::calloc(capacity, 1) : std::malloc(capacity));
     if (address == nullptr) return 0;
@@ -163,8 +253,11 @@ MemHandle MemFree(MemHandle handle) {
     Entry* e = lookup(handle);
     if (e == nullptr) return 0;
     addLive(-1, -static_cast<int64_t>(e->size));
-    std::free(e->address);
+    unsigned char* address = e->address;
+    uint32_t capacity = e->capacity;
     *e = Entry{nullptr, 0, 0, 0, 0};
+    if (tKept.Keep(handle, address, capacity)) return 0;
+    std::free(address);
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.mutex);
     giveBackHandle(t, handle);
