@@ -1,9 +1,9 @@
 // The memory layer: a table of blocks named by 32-bit handles.
 //
-// The table is two-level: 65536 chunk pointers, each chunk holding 65536
-// entries, made on first use and never moved, so that looking up a handle is
-// two loads and needs no lock. Allocation, reallocation and freeing take a
-// mutex; an entry itself is only touched by the thread that owns the block.
+// The table is two-level (memory.h): chunks of entries made on first use and
+// never moved, so that looking up a handle needs no lock. Taking and giving
+// back handles takes a mutex; an entry itself is only touched by the thread
+// that owns the block.
 //
 // Locking and unlocking only count in the block's own entry (no shared
 // counter, so the text and record readers, which lock blocks constantly, pay
@@ -42,22 +42,21 @@
 #endif
 
 namespace ppt7 {
+
+namespace memtable {
+constinit std::atomic<Entry*> gChunks[kChunkCount] = {};
+}  // namespace memtable
+
 namespace {
 
-struct Entry {
-    unsigned char* address;
-    uint32_t size;      // the size the block reports
-    uint32_t capacity;  // the room actually held
-    int32_t locks;
-    uint32_t flags;
-};
-
-constexpr uint32_t kChunkBits = 16;
-constexpr uint32_t kChunkSize = 1u << kChunkBits;
-constexpr uint32_t kChunkCount = 1u << (32 - kChunkBits);
+using memtable::Entry;
+using memtable::gChunks;
+using memtable::kChunkBits;
+using memtable::kChunkCount;
+using memtable::kChunkSize;
+using memtable::Lookup;
 
 struct Table {
-    std::atomic<Entry*> chunks[kChunkCount] = {};
     std::mutex mutex;
     uint32_t nextFresh = 1;    // handle 0 is never given out
     uint32_t* freeList = nullptr;  // handles ready for reuse
@@ -65,10 +64,10 @@ struct Table {
     uint32_t freeCapacity = 0;
 };
 
-// Zero-initialised at compile time: the table lies in zero-filled pages that
-// cost nothing until a chunk pointer is written (a table made at run time
-// had to clear its 512 KB of chunk pointers first). It has no destructor, so
-// it lasts until the process ends, also for blocks freed by other statics.
+// Zero-initialised at compile time: the chunk pointers lie in zero-filled
+// pages that cost nothing until one is written (a table made at run time had
+// to clear its 512 KB first). Neither has a destructor, so both last until
+// the process ends, also for blocks freed by other statics.
 constinit Table gTable{};
 static_assert(std::is_trivially_destructible_v<Table>);
 
@@ -79,14 +78,6 @@ std::atomic<uint64_t> gLiveBytes{0};
 std::atomic<uint64_t> gPeakBytes{0};
 std::atomic<uint64_t> gAttempts{0};
 std::atomic<uint64_t> gFailCountdown{0};
-
-Entry* lookup(MemHandle h) {
-    if (h == 0) return nullptr;
-    Entry* chunk = table().chunks[h >> kChunkBits].load(std::memory_order_acquire);
-    if (chunk == nullptr) return nullptr;
-    Entry* e = &chunk[h & (kChunkSize - 1)];
-    return e->address != nullptr ? e : nullptr;
-}
 
 // Counts an attempt; true when fault injection makes this one fail.
 bool injectedFailure() {
@@ -113,10 +104,10 @@ MemHandle takeHandle(Table& t) {
     if (t.nextFresh == 0) return 0;  // all 2^32 - 1 handles are out
     MemHandle h = t.nextFresh;
     uint32_t c = h >> kChunkBits;
-    if (t.chunks[c].load(std::memory_order_relaxed) == nullptr) {
+    if (gChunks[c].load(std::memory_order_relaxed) == nullptr) {
         Entry* chunk = static_cast<Entry*>(std::calloc(kChunkSize, sizeof(Entry)));
         if (chunk == nullptr) return 0;
-        t.chunks[c].store(chunk, std::memory_order_release);
+        gChunks[c].store(chunk, std::memory_order_release);
     }
     ++t.nextFresh;
     return h;
@@ -198,7 +189,7 @@ MemHandle MemAlloc(uint32_t flags, uint32_t size) {
     KeptBlock kept;
     if (size <= kKeptMaxRoom && tKept.Take(size, kept)) {
         if (flags & MEM_ZEROINIT) std::memset(kept.address, 0, size);
-        Entry* chunk = table().chunks[kept.handle >> kChunkBits].load(std::memory_order_acquire);
+        Entry* chunk = gChunks[kept.handle >> kChunkBits].load(std::memory_order_acquire);
         chunk[kept.handle & (kChunkSize - 1)] = Entry{kept.address, size, kept.capacity, 0, flags};
         addLive(1, size);
         return kept.handle;
@@ -217,14 +208,14 @@ MemHandle MemAlloc(uint32_t flags, uint32_t size) {
         std::free(address);
         return 0;
     }
-    Entry* chunk = t.chunks[h >> kChunkBits].load(std::memory_order_acquire);
+    Entry* chunk = gChunks[h >> kChunkBits].load(std::memory_order_acquire);
     chunk[h & (kChunkSize - 1)] = Entry{address, size, capacity, 0, flags};
     addLive(1, size);
     return h;
 }
 
 MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
-    Entry* e = lookup(handle);
+    Entry* e = Lookup(handle);
     if (e == nullptr) return 0;
     if (injectedFailure()) return 0;
     if (size > e->capacity) {
@@ -250,7 +241,7 @@ MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
 }
 
 MemHandle MemFree(MemHandle handle) {
-    Entry* e = lookup(handle);
+    Entry* e = Lookup(handle);
     if (e == nullptr) return 0;
     addLive(-1, -static_cast<int64_t>(e->size));
     unsigned char* address = e->address;
@@ -262,30 +253,6 @@ MemHandle MemFree(MemHandle handle) {
     std::lock_guard<std::mutex> guard(t.mutex);
     giveBackHandle(t, handle);
     return 0;
-}
-
-void* MemLock(MemHandle handle) {
-    Entry* e = lookup(handle);
-    if (e == nullptr) return nullptr;
-    ++e->locks;
-    return e->address;
-}
-
-bool MemUnlock(MemHandle handle) {
-    Entry* e = lookup(handle);
-    if (e == nullptr || e->locks == 0) return false;
-    --e->locks;
-    return e->locks > 0;
-}
-
-void* MemAddress(MemHandle handle) {
-    Entry* e = lookup(handle);
-    return e != nullptr ? e->address : nullptr;
-}
-
-uint32_t MemSize(MemHandle handle) {
-    Entry* e = lookup(handle);
-    return e != nullptr ? e->size : 0;
 }
 
 namespace memtest {
@@ -301,7 +268,7 @@ int64_t LockBalance() {
     int64_t balance = 0;
     const uint32_t used = t.nextFresh == 0 ? kChunkCount : (t.nextFresh - 1) / kChunkSize + 1;
     for (uint32_t c = 0; c < used; ++c) {
-        const Entry* chunk = t.chunks[c].load(std::memory_order_acquire);
+        const Entry* chunk = gChunks[c].load(std::memory_order_acquire);
         if (chunk == nullptr) continue;
         for (uint32_t i = 0; i < kChunkSize; ++i)
             if (chunk[i].address != nullptr) balance += chunk[i].locks;

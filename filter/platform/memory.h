@@ -12,11 +12,38 @@
 // the lock balance, and a switch that fails the Nth allocation.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ppt7 {
 
 using MemHandle = uint32_t;
+
+// The table of blocks, seen here so that the look-ups below are inline (the
+// readers look blocks up for nearly every value they read). Two levels:
+// 65536 chunk pointers, each chunk holding 65536 entries, made on first use
+// and never moved, so a look-up is two loads and needs no lock.
+namespace memtable {
+struct Entry {
+    unsigned char* address;  // null: no block
+    uint32_t size;           // the size the block reports
+    uint32_t capacity;       // the room actually held
+    int32_t locks;
+    uint32_t flags;
+};
+constexpr uint32_t kChunkBits = 16;
+constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kChunkCount = 1u << (32 - kChunkBits);
+extern std::atomic<Entry*> gChunks[kChunkCount];
+
+inline Entry* Lookup(MemHandle h) {
+    if (h == 0) return nullptr;
+    Entry* chunk = gChunks[h >> kChunkBits].load(std::memory_order_acquire);
+    if (chunk == nullptr) return nullptr;
+    Entry* e = &chunk[h & (kChunkSize - 1)];
+    return e->address != nullptr ? e : nullptr;
+}
+}  // namespace memtable
 
 enum MemFlags : uint32_t {
     MEM_FIXED = 0x0000,
@@ -36,16 +63,34 @@ MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags);
 MemHandle MemFree(MemHandle handle);
 
 // Locks a block and returns its address (null for a null or unknown handle).
-void* MemLock(MemHandle handle);
+// The lock count lives in the block's own entry, touched only by the thread
+// that uses the block.
+inline void* MemLock(MemHandle handle) {
+    memtable::Entry* e = memtable::Lookup(handle);
+    if (e == nullptr) return nullptr;
+    ++e->locks;
+    return e->address;
+}
 
 // Undoes one MemLock. Returns true while the block stays locked.
-bool MemUnlock(MemHandle handle);
+inline bool MemUnlock(MemHandle handle) {
+    memtable::Entry* e = memtable::Lookup(handle);
+    if (e == nullptr || e->locks == 0) return false;
+    --e->locks;
+    return e->locks > 0;
+}
 
 // The address of a fixed block without touching its lock count.
-void* MemAddress(MemHandle handle);
+inline void* MemAddress(MemHandle handle) {
+    memtable::Entry* e = memtable::Lookup(handle);
+    return e != nullptr ? e->address : nullptr;
+}
 
 // The size the block reports (the size last asked for).
-uint32_t MemSize(MemHandle handle);
+inline uint32_t MemSize(MemHandle handle) {
+    memtable::Entry* e = memtable::Lookup(handle);
+    return e != nullptr ? e->size : 0;
+}
 
 // Figures and fault injection for the tests.
 namespace memtest {

@@ -189,6 +189,7 @@ void ReaderImpl::Emit(Event event) {
 }
 
 void ReaderImpl::Sent() {
+    fastText = nullptr;
     textTarget = nullptr;
     textTargetAsked = false;
 }
@@ -255,7 +256,9 @@ void ReaderImpl::CharOut(uint32_t code) {
         textTarget = sink.TextTarget();
         textTargetAsked = true;
     }
-    decoder.Append(textTarget != nullptr ? *textTarget : pendingText, code, textCharSet);
+    std::string& target = textTarget != nullptr ? *textTarget : pendingText;
+    decoder.Append(target, code, textCharSet);
+    if (observer == nullptr && !picture) fastText = &target;
 }
 
 void ReaderImpl::SpecialCharOut(uint32_t code) { Emit(SpecialCharEvent{code}); }

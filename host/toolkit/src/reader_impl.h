@@ -87,6 +87,10 @@ struct ReaderImpl {
     // asked since the last event; nullptr: into pendingText.
     std::string* textTarget = nullptr;
     bool textTargetAsked = false;
+    // Where the next printable ASCII character may go without the general
+    // path: set by a character that went into the text with no observer and
+    // no picture waiting; cleared by every other call and every event.
+    std::string* fastText = nullptr;
     std::string fontName;
     bool inProperty = false;
     PropertyEvent property;

@@ -21,10 +21,12 @@ struct R {
     // Hands the call to the Reader of user word 1, then shows it to the
     // observer. Nothing may be thrown back into the filter: a failure is
     // kept and rethrown by the Reader when the entry point has returned, and
-    // until then every call is passed over (breaks answer "stop").
+    // until then every call is passed over (breaks answer "stop"). Any call
+    // but a character ends the characters' short way (ReaderImpl::fastText).
     template <typename Result, typename Handle, typename... A>
     static Result Call(uintptr_t user, int routine, Result stopped, Handle&& handle, A... args) {
         ReaderImpl& r = *reinterpret_cast<ReaderImpl*>(user);
+        r.fastText = nullptr;
         if (r.failure) return stopped;
         try {
             Result result = handle(r);
@@ -52,8 +54,20 @@ auto Void(Handle&& handle) {
 
 extern "C" {
 
-static void CharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
+// Characters are most of the calls of a deck: a printable ASCII character
+// that follows another character goes straight into the text the last one
+// went to, when nothing else has to see it and the text has room for it
+// (so nothing is allocated, and nothing can fail, on the short way).
+[[gnu::noinline]] static void CharOutCall(uint32_t code, uintptr_t u1) {
     R::Call(u1, SO_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.CharOut(code); }), code);
+}
+static void CharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
+    std::string* text = reinterpret_cast<ReaderImpl*>(u1)->fastText;
+    if (text != nullptr && code - 0x20u < 0x5Fu && text->size() < text->capacity()) {
+        text->push_back(static_cast<char>(code));
+        return;
+    }
+    CharOutCall(code, u1);
 }
 static void SpecialCharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
     R::Call(u1, SO_SPECIAL_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.SpecialCharOut(code); }), code);
