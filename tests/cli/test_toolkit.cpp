@@ -289,6 +289,45 @@ TEST(Toolkit, CharactersJoinTheSinksTextTargetInPlace) {
     EXPECT_EQ(targets.lines, withoutText) << "a TextEvent was sent or the target was not asked at its place";
 }
 
+// Texts far longer than the characters' short way holds at once, with tabs,
+// a Windows-1252 quote and a line break among the ASCII: the slides' text
+// whole and in order, in a full read and a text-only one, and again after a
+// restore to every object break (nothing of the text before the save point
+// comes back, nothing after it is lost).
+TEST(Toolkit, LongTextsArriveWholeThroughEveryPath) {
+    std::string first, second;
+    for (int i = 0; i < 700; ++i) first += static_cast<char>('a' + i % 26);
+    first += "\t\x92" "end\x0b" "after";
+    for (int i = 0; i < 300; ++i) second += (i % 50 == 49) ? "\t" : std::string(1, static_cast<char>('A' + i % 26));
+    std::string expected1 = first.substr(0, 700) + "\t\u2019end\nafter";
+    std::string expected2;
+    for (char c : second) expected2 += c;
+    const Bytes deck = CompoundDeck(TextDeck({first, second, "x"}));
+    const std::vector<std::string> want = {"slide 1", "| " + expected1, "slide 2", "| " + expected2, "slide 3", "| x"};
+    EXPECT_EQ(ReadSlideTexts(deck, false), want);
+    EXPECT_EQ(ReadSlideTexts(deck, true), want);
+
+    auto document = Document::FromBytes(deck, "deck");
+    SlideTexts texts;
+    SlideAssembler assembler(texts);
+    Reader reader(Filter(), assembler);
+    reader.Open(document->file(), document->name());
+    std::vector<Reader::SavePoint> points;
+    for (;;) {
+        Stop stop = reader.Read();
+        if (stop == Stop::End) break;
+        if (stop == Stop::Section) points.push_back(reader.Save());
+    }
+    EXPECT_EQ(texts.lines, want);
+    for (size_t k = 0; k < points.size(); ++k) {
+        texts.lines.clear();
+        reader.Restore(points[k]);
+        reader.ReadToEnd();
+        std::vector<std::string> rest(want.begin() + static_cast<long>(2 * (k + 1)), want.end());
+        EXPECT_EQ(texts.lines, rest) << "restored to slide " << k + 2;
+    }
+}
+
 TEST(Toolkit, TextDecoding) {
     TextDecoder decoder;
     struct Case {

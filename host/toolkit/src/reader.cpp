@@ -104,6 +104,7 @@ void Reader::BeginSection() {
     if (!r.open || r.ended || !r.atSectionStart) return;
     int16_t status = r.library->streamSection()(r.file, r.proc);
     r.RethrowFailure();
+    r.FlushFast();
     r.FlushText();
     if (r.aborted || status != KX_OK)
         r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
@@ -118,6 +119,7 @@ Stop Reader::Read() {
     r.lastBreak.reset();
     int16_t status = r.library->streamRead()(r.file, r.proc);
     r.RethrowFailure();
+    r.FlushFast();
     r.FlushText();
     if (r.picture && !r.pictureTagOpen) r.FlushPicture();
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
@@ -171,6 +173,7 @@ void Reader::Restore(const SavePoint& point) {
     r.palette = point.palette;
     r.ended = false;
     r.aborted = false;
+    r.fastLength = 0;  // characters read after the saved place
     r.pendingText.clear();
     r.Sent();
     r.picture.reset();
@@ -189,7 +192,7 @@ void ReaderImpl::Emit(Event event) {
 }
 
 void ReaderImpl::Sent() {
-    fastText = nullptr;
+    FlushFast();
     textTarget = nullptr;
     textTargetAsked = false;
 }

@@ -87,10 +87,20 @@ struct ReaderImpl {
     // asked since the last event; nullptr: into pendingText.
     std::string* textTarget = nullptr;
     bool textTargetAsked = false;
-    // Where the next printable ASCII character may go without the general
+    // Where the next printable ASCII characters may go without the general
     // path: set by a character that went into the text with no observer and
-    // no picture waiting; cleared by every other call and every event.
+    // no picture waiting. Such characters wait in fastBuffer and are added to
+    // that text (FlushFast) by the next other call, the next event, or when
+    // the filter returns; then fastText is cleared.
+    static constexpr uint32_t kFastBuffer = 256;
     std::string* fastText = nullptr;
+    uint32_t fastLength = 0;
+    char fastBuffer[kFastBuffer];
+    void FlushFast() {
+        if (fastLength != 0) fastText->append(fastBuffer, fastLength);
+        fastLength = 0;
+        fastText = nullptr;
+    }
     std::string fontName;
     bool inProperty = false;
     PropertyEvent property;

@@ -26,9 +26,13 @@ struct R {
     template <typename Result, typename Handle, typename... A>
     static Result Call(uintptr_t user, int routine, Result stopped, Handle&& handle, A... args) {
         ReaderImpl& r = *reinterpret_cast<ReaderImpl*>(user);
-        r.fastText = nullptr;
-        if (r.failure) return stopped;
+        if (r.failure) {
+            r.fastText = nullptr;
+            r.fastLength = 0;
+            return stopped;
+        }
         try {
+            r.FlushFast();
             Result result = handle(r);
             if (r.observer != nullptr) {
                 uintptr_t values[] = {0, Word(args)...};
@@ -37,6 +41,8 @@ struct R {
             return result;
         } catch (...) {
             r.failure = std::current_exception();
+            r.fastText = nullptr;
+            r.fastLength = 0;
             return stopped;
         }
     }
@@ -55,16 +61,16 @@ auto Void(Handle&& handle) {
 extern "C" {
 
 // Characters are most of the calls of a deck: a printable ASCII character
-// that follows another character goes straight into the text the last one
-// went to, when nothing else has to see it and the text has room for it
-// (so nothing is allocated, and nothing can fail, on the short way).
+// that follows another character waits in the Reader's buffer for the text
+// the last one went to, when nothing else has to see it (nothing is
+// allocated, and nothing can fail, on this short way).
 [[gnu::noinline]] static void CharOutCall(uint32_t code, uintptr_t u1) {
     R::Call(u1, SO_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.CharOut(code); }), code);
 }
 static void CharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    std::string* text = reinterpret_cast<ReaderImpl*>(u1)->fastText;
-    if (text != nullptr && code - 0x20u < 0x5Fu && text->size() < text->capacity()) {
-        text->push_back(static_cast<char>(code));
+    ReaderImpl* reader = reinterpret_cast<ReaderImpl*>(u1);
+    if (reader->fastText != nullptr && code - 0x20u < 0x5Fu && reader->fastLength < ReaderImpl::kFastBuffer) {
+        reader->fastBuffer[reader->fastLength++] = static_cast<char>(code);
         return;
     }
     CharOutCall(code, u1);
