@@ -421,6 +421,18 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
     const int room = std::min({beforeLast, static_cast<int>(w.chars.count), static_cast<int>(w.para.count)});
     PayloadCursor* text = &proc->data.cursors[PAYLOAD_TEXT];
     int sent = 0;
+    if (!w.doubleByte && w.pendingLead == 0) {
+        // Single-byte text, the common case: the byte in a local, so that it
+        // need not go back to memory around every host call.
+        uint8_t c = w.current;
+        while (sent < room && c != kParagraphEnd && c != kLineBreak) {
+            if (c == kTab) SoSpecialCharOut(proc, KX_SPECIAL_TAB);
+            else SoCharOut(proc, c);
+            ++sent;
+            c = PayloadByte(text, proc);
+        }
+        w.current = c;
+    }
     while (sent < room && w.current != kParagraphEnd && w.current != kLineBreak) {
         SendByte(w, proc);
         ++sent;
