@@ -664,9 +664,9 @@ TEST(HostFiles, CompoundFilesReadTheSameInMemoryAndFromTheDisk) {
     auto dir = std::filesystem::temp_directory_path() / ("ppt7_whole_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     PresentationSpec spec;
-    spec.slides.resize(40);  // a stream of many sectors
+    spec.slides.resize(400);  // a stream of many sectors, and of more pieces than are kept
     Bytes deck = BuildPresentation(spec);
-    ASSERT_GT(deck.size(), 8192u);
+    ASSERT_GT(deck.size(), 100000u);
     Bytes compound = BuildCompoundFile(deck);
     std::string path = (dir / "deck.ppt").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(compound.data()), compound.size());
@@ -692,6 +692,21 @@ TEST(HostFiles, CompoundFilesReadTheSameInMemoryAndFromTheDisk) {
         ASSERT_EQ(second->seek(second, 0, 0), 0);
         EXPECT_EQ(ReadThrough(second), deck);
         EXPECT_EQ(ReadThrough(file->file()), compound) << "the root reads as its raw bytes";
+        // Reads here and there, across piece boundaries and back to places
+        // read long before.
+        uint32_t state = 12345;
+        for (int i = 0; i < 2000; ++i) {
+            state = state * 1103515245u + 12345u;
+            uint32_t length = 1 + (state >> 8) % 5000;
+            uint32_t offset = (state >> 3) % static_cast<uint32_t>(deck.size() - length);
+            if (i % 3 == 0) offset = 8192 * (1 + i % 11) - length / 2;  // across a boundary
+            ASSERT_EQ(first->seek(first, 0, offset), 0);
+            Bytes piece(length);
+            uint32_t n = 0;
+            ASSERT_EQ(first->read(first, piece.data(), length, &n), 0);
+            ASSERT_EQ(n, length);
+            ASSERT_TRUE(std::equal(piece.begin(), piece.end(), deck.begin() + offset)) << offset << " " << length;
+        }
     }
     std::filesystem::remove_all(dir);
 }
