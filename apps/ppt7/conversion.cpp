@@ -46,8 +46,12 @@ uint64_t CountCharacters(const host::Slide& slide) {
     for (const auto& object : slide.objects)
         if (const auto* frame = std::get_if<host::TextFrame>(&object))
             for (const auto& paragraph : frame->paragraphs)
-                for (const auto& run : paragraph.runs)
-                    for (unsigned char c : run.text) n += (c & 0xC0) != 0x80;
+                for (const auto& run : paragraph.runs) {
+                    // Characters are the bytes that do not continue a UTF-8 sequence.
+                    uint64_t continuing = 0;
+                    for (unsigned char c : run.text) continuing += (c & 0xC0) == 0x80;
+                    n += run.text.size() - continuing;
+                }
     return n;
 }
 

@@ -11,7 +11,7 @@ void TextWriter::OnSlide(const host::Slide& slide) {
         const auto* frame = std::get_if<host::TextFrame>(&object);
         if (frame == nullptr) continue;
         for (const auto& paragraph : frame->paragraphs) {
-            text += paragraph.Text();
+            for (const auto& run : paragraph.runs) text += run.text;  // Paragraph::Text(), without a copy
             text += '\n';
         }
     }
