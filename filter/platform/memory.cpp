@@ -146,7 +146,7 @@ struct KeptBlock {
 
 struct KeptBlocks {
     KeptBlock blocks[kKeptClasses][kKeptPerClass];
-    uint8_t count[kKeptClasses] = {};
+    uint8_t count[kKeptClasses];
 
     // Gives a kept block for `size` bytes (at most kKeptMaxRoom), or false.
     bool Take(uint32_t size, KeptBlock& out) {
@@ -157,16 +157,9 @@ struct KeptBlocks {
         return true;
     }
     // Keeps a freed block; false when it is too large or its class is full.
-    bool Keep(MemHandle handle, unsigned char* address, uint32_t capacity) {
-        if (capacity > kKeptMaxRoom) return false;
-        uint32_t c = capacity / kRoomStep;
-        if (count[c] == kKeptPerClass) return false;
-        PPT7_POISON(address, capacity);
-        blocks[c][count[c]++] = KeptBlock{handle, address, capacity};
-        return true;
-    }
-    // A thread that ends gives its blocks and handles back.
-    ~KeptBlocks() {
+    bool Keep(MemHandle handle, unsigned char* address, uint32_t capacity);
+    // Gives every kept block and its handle back.
+    void GiveBack() {
         Table& t = table();
         std::lock_guard<std::mutex> guard(t.mutex);
         for (uint32_t c = 0; c < kKeptClasses; ++c) {
@@ -178,9 +171,31 @@ struct KeptBlocks {
             }
         }
     }
+    bool willGiveBack = false;  // the thread's end is to call GiveBack
 };
 
-thread_local KeptBlocks tKept;
+// Trivial, so that reaching it is one thread-local access with no guard; a
+// thread that keeps a block for the first time has its end give the blocks
+// back (through a second thread-local object, which has the destructor).
+constinit thread_local KeptBlocks tKept{};
+
+struct KeptGiveBack {
+    ~KeptGiveBack() { tKept.GiveBack(); }
+};
+
+bool KeptBlocks::Keep(MemHandle handle, unsigned char* address, uint32_t capacity) {
+    if (capacity > kKeptMaxRoom) return false;
+    uint32_t c = capacity / kRoomStep;
+    if (count[c] == kKeptPerClass) return false;
+    if (!willGiveBack) {
+        static thread_local KeptGiveBack atThreadEnd;
+        (void)atThreadEnd;
+        willGiveBack = true;
+    }
+    PPT7_POISON(address, capacity);
+    blocks[c][count[c]++] = KeptBlock{handle, address, capacity};
+    return true;
+}
 
 }  // namespace
 
