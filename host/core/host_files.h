@@ -124,7 +124,7 @@ std::unique_ptr<FileObject> OpenMemory(std::vector<uint8_t> bytes, std::string n
 std::unique_ptr<FileObject> OpenPlainFile(const std::string& path, std::string* error = nullptr);
 // Null when the bytes are not a compound file libgsf can read.
 std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error = nullptr);
-inline constexpr uint64_t kWholeCompoundFile = 32ull << 20;
+inline constexpr uint64_t kWholeCompoundFile = 16ull << 20;
 std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error = nullptr,
                                              uint64_t wholeLimit = kWholeCompoundFile);
 // A compound file when the file begins with the compound signature, else a
