@@ -73,6 +73,12 @@ static_assert(std::is_trivially_destructible_v<Table>);
 
 Table& table() { return gTable; }
 
+// The figures and the fault injection of the tests (PPT7_MEMORY_FIGURES, set
+// for the static core the tests, benchmarks and fuzzers link). The shared
+// library that hosts load has neither: shared counters, written by every
+// allocation and free of every thread, kept the cores of a many-threaded
+// host waiting on each other's cache lines.
+#ifdef PPT7_MEMORY_FIGURES
 std::atomic<uint64_t> gLiveBlocks{0};
 std::atomic<uint64_t> gLiveBytes{0};
 std::atomic<uint64_t> gPeakBytes{0};
@@ -97,6 +103,10 @@ void addLive(int64_t blocks, int64_t bytes) {
     while (now > peak && !gPeakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
     }
 }
+#else
+constexpr bool injectedFailure() { return false; }
+constexpr void addLive(int64_t, int64_t) {}
+#endif
 
 // Takes a free handle; the caller holds the mutex. 0 when none can be had.
 MemHandle takeHandle(Table& t) {
@@ -271,9 +281,21 @@ MemHandle MemFree(MemHandle handle) {
 }
 
 namespace memtest {
+#ifdef PPT7_MEMORY_FIGURES
 uint64_t LiveBlocks() { return gLiveBlocks.load(); }
 uint64_t LiveBytes() { return gLiveBytes.load(); }
 uint64_t PeakLiveBytes() { return gPeakBytes.load(); }
+uint64_t Allocations() { return gAttempts.load(); }
+void FailAllocation(uint64_t n) { gFailCountdown.store(n); }
+void ResetPeak() { gPeakBytes.store(gLiveBytes.load()); }
+#else
+uint64_t LiveBlocks() { return 0; }
+uint64_t LiveBytes() { return 0; }
+uint64_t PeakLiveBytes() { return 0; }
+uint64_t Allocations() { return 0; }
+void FailAllocation(uint64_t) {}
+void ResetPeak() {}
+#endif
 // Sums the lock counts of the live blocks. It reads the entries of every
 // thread's blocks, so it is for moments when no other thread locks blocks
 // (the tests call it between reads).
@@ -290,9 +312,6 @@ int64_t LockBalance() {
     }
     return balance;
 }
-uint64_t Allocations() { return gAttempts.load(); }
-void FailAllocation(uint64_t n) { gFailCountdown.store(n); }
-void ResetPeak() { gPeakBytes.store(gLiveBytes.load()); }
 }  // namespace memtest
 
 }  // namespace ppt7

@@ -92,7 +92,8 @@ inline uint32_t MemSize(MemHandle handle) {
     return e != nullptr ? e->size : 0;
 }
 
-// Figures and fault injection for the tests.
+// Figures and fault injection for the tests: counted only in a build with
+// PPT7_MEMORY_FIGURES (the static core); elsewhere they read 0 and inject nothing.
 namespace memtest {
 uint64_t LiveBlocks();
 uint64_t LiveBytes();
