@@ -9,10 +9,11 @@
 //    storage by the name in the KxOpenRequest. The child is a new file object
 //    owned by its parent; the filter closes it through its close operation.
 //    Children opened under the same name share one libgsf stream, each with
-//    its own position. A compound file on disk of at most kWholeCompoundFile
-//    bytes (`wholeLimit`) is read into memory at once (libgsf then takes its sectors from
-//    memory rather than with a seek and a read each); a larger one is read
-//    from the disk as it is needed.
+//    its own position; a stream is read through libgsf in pieces of 8 KB,
+//    the last few kept. A compound file on disk of at most `wholeLimit`
+//    bytes (kWholeCompoundFile unless told otherwise) is read into memory at
+//    once, so that libgsf takes its sectors from memory rather than with a
+//    seek and a read each; a larger one is read from the disk as needed.
 //    Read directly, a compound file gives its raw bytes.
 // OpenPath picks the kind by the file's first eight bytes.
 //
