@@ -38,7 +38,7 @@ test::Rect Box(int32_t left, int32_t top, int32_t width, int32_t height) {
     return test::Rect{left, top, left + width, top + height};
 }
 
-Deck Finish(const test::PresentationSpec& layout, uint32_t slides) {
+Deck Finish(const test::PresentationPlan& layout, uint32_t slides) {
     Deck deck;
     deck.stream = test::BuildPresentation(layout);
     deck.slides = slides;
@@ -71,8 +71,8 @@ std::string Paragraph(uint32_t seed, size_t length) {
     return p;
 }
 
-test::TextFrameSpec TextBox(uint32_t slide, uint32_t box) {
-    test::TextFrameSpec t;
+test::TextFramePlan TextBox(uint32_t slide, uint32_t box) {
+    test::TextFramePlan t;
     const bool title = box == 0;
     const uint32_t paragraphs = title ? 1 : 6;
     std::vector<size_t> lengths;
@@ -128,7 +128,7 @@ test::TextFrameSpec TextBox(uint32_t slide, uint32_t box) {
 // A text box as the slides hold one: an object container with a
 // placeholder, the box's shape and style (no line, no fill), and the text.
 void TextObject(StreamWriter& w, uint32_t slide, uint32_t box) {
-    test::TextFrameSpec t = TextBox(slide, box);
+    test::TextFramePlan t = TextBox(slide, box);
     w.Begin(3010);
     test::Placeholder(w, box == 0 ? 1 : 2);
     test::ShapeFields shape;
@@ -143,16 +143,16 @@ void TextObject(StreamWriter& w, uint32_t slide, uint32_t box) {
     w.End();
 }
 
-std::vector<test::FontSpec> Fonts() {
-    return {test::FontSpec{"Arial", 0}, test::FontSpec{"Times New Roman", 0}, test::FontSpec{"Courier New", 0},
-            test::FontSpec{"Wingdings", 2}};
+std::vector<test::FontPlan> Fonts() {
+    return {test::FontPlan{"Arial", 0}, test::FontPlan{"Times New Roman", 0}, test::FontPlan{"Courier New", 0},
+            test::FontPlan{"Wingdings", 2}};
 }
 
-std::vector<test::RulerSpec> TextRulers() {
-    test::RulerSpec tabs;
+std::vector<test::RulerPlan> TextRulers() {
+    test::RulerPlan tabs;
     tabs.words = {0, 0, 288, 288, 576, 576, 864, 864, 1152, 1152, 0, 1, 4};
     tabs.tabs = {{576, 0}, {1152, 1}, {1728, 2}, {2304, 3}};
-    test::RulerSpec plain;
+    test::RulerPlan plain;
     plain.words = {0, 288, 288, 576, 576, 864, 864, 1152, 1152, 1440, 0, 0, 0};
     return {tabs, plain};
 }
@@ -266,7 +266,7 @@ void PictureObjects(StreamWriter& w, uint32_t slide, uint32_t pictures) {
 }  // namespace
 
 Deck TextHeavyDeck(uint32_t slides) {
-    test::PresentationSpec layout;
+    test::PresentationPlan layout;
     layout.fonts = Fonts();
     layout.rulers = TextRulers();
     layout.slides.resize(slides);
@@ -282,7 +282,7 @@ Deck TextHeavyDeck(uint32_t slides) {
 }
 
 Deck ShapeHeavyDeck(uint32_t slides) {
-    test::PresentationSpec layout;
+    test::PresentationPlan layout;
     layout.pictures = {PictureBytes(1024, 1), PictureBytes(1024, 2)};
     layout.slides.resize(slides);
     for (uint32_t s = 0; s < slides; ++s) {
@@ -293,7 +293,7 @@ Deck ShapeHeavyDeck(uint32_t slides) {
 }
 
 Deck PictureHeavyDeck(uint32_t slides) {
-    test::PresentationSpec layout;
+    test::PresentationPlan layout;
     const uint32_t pictures = std::max<uint32_t>(slides, 1);
     layout.pictures.reserve(pictures);
     for (uint32_t p = 0; p < pictures; ++p) layout.pictures.push_back(PictureBytes(kPictureBytes, p));
@@ -306,14 +306,14 @@ Deck PictureHeavyDeck(uint32_t slides) {
 }
 
 Deck IndexDeck(uint32_t entries) {
-    test::PresentationSpec layout;
+    test::PresentationPlan layout;
     const uint32_t fonts = std::min<uint32_t>(255, std::max<uint32_t>(1, entries / 16));
     const uint32_t rulers = entries / 4;  // each with its tab stops: two entries
     const uint32_t pictures = entries > fonts + 2 * rulers ? entries - fonts - 2 * rulers : 0;
     layout.fonts.clear();
     for (uint32_t f = 0; f < fonts; ++f)
-        layout.fonts.push_back(test::FontSpec{"Font " + std::to_string(f), 0, f % 16 == 15});
-    layout.rulers.assign(rulers, test::RulerSpec{});
+        layout.fonts.push_back(test::FontPlan{"Font " + std::to_string(f), 0, f % 16 == 15});
+    layout.rulers.assign(rulers, test::RulerPlan{});
     for (uint32_t r = 0; r < rulers; ++r) {
         if (r % 32 == 31) {
             layout.rulers[r].reserved = true;

@@ -32,7 +32,7 @@ StyleFields Invisible() {
 }
 
 // A text box: its shape, an invisible style, and the text container.
-void TextBox(StreamWriter& w, const Rect& frame, TextFrameSpec text) {
+void TextBox(StreamWriter& w, const Rect& frame, TextFramePlan text) {
     ShapeFields shape;
     shape.frame = frame;
     shape.textFlag = 1;
@@ -42,8 +42,8 @@ void TextBox(StreamWriter& w, const Rect& frame, TextFrameSpec text) {
     TextContainer(w, text);
 }
 
-TextFrameSpec Plain(const std::string& text, uint32_t size, bool bold = false) {
-    TextFrameSpec t;
+TextFramePlan Plain(const std::string& text, uint32_t size, bool bold = false) {
+    TextFramePlan t;
     CharRunFields run;
     run.count = static_cast<uint32_t>(text.size()) + 1;
     run.size = size;
@@ -55,8 +55,8 @@ TextFrameSpec Plain(const std::string& text, uint32_t size, bool bold = false) {
 }
 
 // Paragraphs with bullets, one paragraph run each.
-TextFrameSpec Bullets(const std::vector<std::string>& items) {
-    TextFrameSpec t;
+TextFramePlan Bullets(const std::vector<std::string>& items) {
+    TextFramePlan t;
     for (size_t i = 0; i < items.size(); ++i) {
         t.text += items[i];
         if (i + 1 < items.size()) t.text += '\r';
@@ -96,29 +96,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_sample OUTPUT.ppt\n");
         return 2;
     }
-    PresentationSpec spec;
-    spec.fonts = {FontSpec{"Arial", 0}, FontSpec{"Times New Roman", 0}};
-    spec.pictures = {kPicture};
+    PresentationPlan plan;
+    plan.fonts = {FontPlan{"Arial", 0}, FontPlan{"Times New Roman", 0}};
+    plan.pictures = {kPicture};
     std::vector<Colour> scheme = {{255, 255, 255}, {0, 0, 0},     {128, 128, 128}, {0, 0, 0},
                                   {0, 102, 204},   {255, 153, 0}, {0, 153, 51},    {204, 0, 0}};
-    spec.mainMaster.colours = scheme;
-    spec.secondMaster.colours = scheme;
-    spec.slides.resize(3);
-    for (size_t i = 0; i < spec.slides.size(); ++i) {
-        spec.slides[i].identifier = 256 + static_cast<uint32_t>(i);
-        spec.slides[i].colours = scheme;
+    plan.mainMaster.colours = scheme;
+    plan.secondMaster.colours = scheme;
+    plan.slides.resize(3);
+    for (size_t i = 0; i < plan.slides.size(); ++i) {
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].colours = scheme;
     }
-    spec.slides[0].body = [](StreamWriter& w) {
+    plan.slides[0].body = [](StreamWriter& w) {
         TextBox(w, Rect{288, 864, 5472, 1728}, Plain("A sample deck", 44, true));
         TextBox(w, Rect{288, 2016, 5472, 2592}, Plain("Made by the ppt7filter build", 28));
     };
-    spec.slides[1].body = [](StreamWriter& w) {
+    plan.slides[1].body = [](StreamWriter& w) {
         TextBox(w, Rect{288, 288, 5472, 864}, Plain("What ppt7 reads", 36, true));
         TextBox(w, Rect{288, 1152, 5472, 3744},
                 Bullets({"Text with its formatting", "Shapes, pens and brushes", "Pictures and their types",
                          "Document properties"}));
     };
-    spec.slides[2].body = [](StreamWriter& w) {
+    plan.slides[2].body = [](StreamWriter& w) {
         TextBox(w, Rect{288, 288, 5472, 864}, Plain("Shapes and a picture", 36, true));
         Figure(w, 4095, Rect{576, 1152, 2016, 2304}, Scheme(4));
         Figure(w, 4093, Rect{2304, 1152, 3744, 2304}, Explicit(255, 153, 0));
@@ -132,14 +132,14 @@ int main(int argc, char** argv) {
         PictureRef(w, 0);
     };
 
-    PropertySpec properties;
+    PropertyPlan properties;
     properties.title = "A sample deck";
     properties.subject = "What ppt7 reads";
     properties.author = "The ppt7filter build";
     properties.keywords = "sample, PowerPoint 7";
     properties.lastAuthor = "make_sample";
     properties.revision = "1";
-    Bytes file = BuildCompoundFile(BuildPresentation(spec), &properties);
+    Bytes file = BuildCompoundFile(BuildPresentation(plan), &properties);
 
     std::FILE* out = std::fopen(argv[1], "wb");
     if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {

@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
     const std::string target = argv[1];
     const std::filesystem::path dir = argv[2];
     std::filesystem::create_directories(dir);
-    const ppt7::test::PropertySpec properties = ppt7::seeds::SeedProperties();
+    const ppt7::test::PropertyPlan properties = ppt7::seeds::SeedProperties();
     int i = 0;
     Bytes first;
     for (const ppt7::seeds::NamedDeck& deck : ppt7::seeds::Decks()) {
-        Bytes stream = ppt7::seeds::BuildDeck(deck.spec);
+        Bytes stream = ppt7::seeds::BuildDeck(deck.plan);
         if (first.empty()) first = stream;
         if (target == "fuzz_stream") {
             write(dir, deck.name, stream);

@@ -27,12 +27,12 @@ using namespace ppt7::test;
 
 struct NamedDeck {
     std::string name;
-    PresentationSpec spec;
+    PresentationPlan plan;
 };
 
 // A text frame with runs of every kind over "Title\r" "line\vtab\tend".
-inline TextFrameSpec RichText() {
-    TextFrameSpec t;
+inline TextFramePlan RichText() {
+    TextFramePlan t;
     t.text = "Title\rline\x0btab\tend\r";
     CharRunFields bold;
     bold.count = 6;
@@ -139,7 +139,7 @@ inline void PlaceholderObject(StreamWriter& w, uint8_t kind, const std::string& 
     s.frame = Rect{100, 4000, 2000, 4300};
     Shape(w, s);
     Style(w, StyleFields{});
-    TextFrameSpec t;
+    TextFramePlan t;
     t.text = text;
     TextContainer(w, t);
     w.End();
@@ -152,16 +152,16 @@ inline void MasterPlaceholders(StreamWriter& w) {
     PlaceholderObject(w, 1, "title placeholder");
 }
 
-inline PresentationSpec BaseDeck() {
-    PresentationSpec p;
-    p.fonts = {FontSpec{"Arial", 0, false}, FontSpec{"Wingdings", 2, false}, FontSpec{"", 0, true}, FontSpec{"MS Gothic", 128, false}};
+inline PresentationPlan BaseDeck() {
+    PresentationPlan p;
+    p.fonts = {FontPlan{"Arial", 0, false}, FontPlan{"Wingdings", 2, false}, FontPlan{"", 0, true}, FontPlan{"MS Gothic", 128, false}};
     p.pictures = {Bytes(40, 0x5A), Bytes(7, 0x11)};
-    RulerSpec tabs;
+    RulerPlan tabs;
     tabs.words = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 3, 4};
     tabs.tabs = {{100, 0}, {200, 1}, {300, 2}, {400, 7}};
-    RulerSpec reserved;
+    RulerPlan reserved;
     reserved.reserved = true;
-    p.rulers = {RulerSpec{}, tabs, reserved};
+    p.rulers = {RulerPlan{}, tabs, reserved};
     return p;
 }
 
@@ -169,7 +169,7 @@ inline std::vector<NamedDeck> Decks() {
     std::vector<NamedDeck> decks;
 
     {  // Shapes of every form and fill, on a slide that shows its master.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slides[0].showMasterObjects = true;
         p.slides[0].body = ShapesBody;
         p.mainMaster.body = [](StreamWriter& w) {
@@ -179,12 +179,12 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"shapes", p});
     }
     {  // Rich text on a turned shape, then a second slide with plain text.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slides[0].body = TextBody;
-        SlideSpec second;
+        SlidePlan second;
         second.identifier = 257;
         second.body = [](StreamWriter& w) {
-            TextFrameSpec t;
+            TextFramePlan t;
             t.text = "plain";
             TextContainer(w, t);
         };
@@ -192,9 +192,9 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"text", p});
     }
     {  // Double-byte text with a font of a double-byte character set.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slides[0].body = [](StreamWriter& w) {
-            TextFrameSpec t;
+            TextFramePlan t;
             t.text = "\x82\xa0\x82\xa2" "a\x82";
             CharRunFields run;
             run.count = 6;
@@ -205,7 +205,7 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"double_byte", p});
     }
     {  // Pictures: a picture shape, a picture fill, and a picture-shape background.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slides[0].style.fillKind = 7;
         p.slides[0].followMasterBackground = false;
         p.slides[0].body = [](StreamWriter& w) {
@@ -225,10 +225,10 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"pictures", p});
     }
     {  // Master placeholders with header and footer texts, on three slides.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.mainMaster.body = MasterPlaceholders;
         for (int i = 0; i < 3; ++i) {
-            SlideSpec s;
+            SlidePlan s;
             s.identifier = 256 + static_cast<uint32_t>(i);
             s.showMasterObjects = true;
             s.withHeaderFooter = true;
@@ -242,7 +242,7 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"placeholders", p});
     }
     {  // A slide on the second master, with a background of its own.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slides[0].masterRef = 0x80000001;
         p.slides[0].showMasterObjects = true;
         p.secondMaster.style.fillKind = 5;
@@ -256,7 +256,7 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"second_master", p});
     }
     {  // No slides: the master list is drawn as the only page.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slideListAtomValue = 0;
         p.withSecondMaster = false;
         p.mainMaster.body = MasterPlaceholders;
@@ -266,7 +266,7 @@ inline std::vector<NamedDeck> Decks() {
        // length (1008, 3012), always-skipped types also as containers, text
        // atoms outside a header/footer, records that end a picture shape's
        // search, an unknown type above the highest known one.
-        PresentationSpec p = BaseDeck();
+        PresentationPlan p = BaseDeck();
         p.slides[0].body = [](StreamWriter& w) {
             const uint32_t skipped[] = {1008, 3012, 3037, 4017, 4006, 4008, 4012, 4026};
             for (uint32_t type : skipped) {
@@ -289,7 +289,7 @@ inline std::vector<NamedDeck> Decks() {
         decks.push_back({"passed_over", p});
     }
     {  // The smallest whole presentation.
-        PresentationSpec p;
+        PresentationPlan p;
         decks.push_back({"minimal", p});
     }
 
@@ -298,7 +298,7 @@ inline std::vector<NamedDeck> Decks() {
     for (size_t i = 0; i < little; ++i) {
         NamedDeck big = decks[i];
         big.name += "_be";
-        big.spec.order = Order::Big;
+        big.plan.order = Order::Big;
         decks.push_back(big);
     }
     return decks;
@@ -308,17 +308,17 @@ inline std::vector<NamedDeck> Decks() {
 // master list (notes, an end atom); the scan at open relies on one when the
 // last master's style atom is not its last child, so every deck ends with an
 // end atom after its document container.
-inline Bytes BuildDeck(const PresentationSpec& spec) {
-    Bytes stream = BuildPresentation(spec);
-    StreamWriter end(spec.order);
+inline Bytes BuildDeck(const PresentationPlan& plan) {
+    Bytes stream = BuildPresentation(plan);
+    StreamWriter end(plan.order);
     end.Header(1002, 0, 0);
     stream.insert(stream.end(), end.bytes().begin(), end.bytes().end());
     return stream;
 }
 
 // The properties of the compound seeds.
-inline PropertySpec SeedProperties() {
-    PropertySpec p;
+inline PropertyPlan SeedProperties() {
+    PropertyPlan p;
     p.title = "Plan";
     p.subject = "Subject";
     p.author = "Author";

@@ -56,7 +56,7 @@ class FailNth : public ::testing::TestWithParam<DeckCase> {};
 TEST_P(FailNth, EveryAllocationOfAWholeReadMayFail) {
     const DeckCase c = GetParam();
     const Bytes stream = CatalogueDeck(c.deck);
-    const PropertySpec properties = seeds::SeedProperties();
+    const PropertyPlan properties = seeds::SeedProperties();
     const Bytes bytes = c.compound ? BuildCompoundFile(stream, &properties) : stream;
     auto makeFile = [&] { return c.compound ? CompoundFile(bytes) : MemoryFile(bytes); };
 

@@ -30,16 +30,16 @@ ShapeFields Form(uint32_t kind, Rect frame, uint32_t adjust = 5400) {
 // Text: runs that change mid-text, bullets, alignment and spacing, tab stops,
 // line and paragraph breaks, a double-byte font.
 Bytes TextDeck() {
-    PresentationSpec spec;
-    spec.fonts = {FontSpec{"Arial", 0}, FontSpec{"Wingdings", 2}, FontSpec{"MS Gothic", 128}};
-    RulerSpec ruler;
+    PresentationPlan plan;
+    plan.fonts = {FontPlan{"Arial", 0}, FontPlan{"Wingdings", 2}, FontPlan{"MS Gothic", 128}};
+    RulerPlan ruler;
     ruler.words = {0, 216, 576, 792, 1152, 1368, 1728, 1944, 2304, 2520, 0, 7, 0};
     ruler.tabs = {{1440, 0}, {2880, 1}, {4320, 2}};
-    spec.rulers = {RulerSpec{}, ruler};
-    SlideSpec slide;
+    plan.rulers = {RulerPlan{}, ruler};
+    SlidePlan slide;
     slide.body = [](StreamWriter& w) {
         Object(w, Form(4095, Rect{200, 200, 5000, 1200}));
-        TextFrameSpec title;
+        TextFramePlan title;
         title.text = "Golden\vtitle";  // \v: a line break inside the paragraph
         CharRunFields bold;
         bold.count = 6;
@@ -57,7 +57,7 @@ Bytes TextDeck() {
         TextContainer(w, title);
 
         Object(w, Form(4095, Rect{200, 1400, 5000, 4000}));
-        TextFrameSpec body;
+        TextFramePlan body;
         body.text = "one\ttab\rtwo\r\x82\xa0 wide";
         body.rulerIndex = 1;
         CharRunFields latin;
@@ -81,14 +81,14 @@ Bytes TextDeck() {
         body.paraRuns = {bullet, second};
         TextContainer(w, body);
     };
-    spec.slides = {slide};
-    return BuildPresentation(spec);
+    plan.slides = {slide};
+    return BuildPresentation(plan);
 }
 
 // Shapes: every kind of geometry, turned and mirrored forms, fills of every kind.
 Bytes ShapeDeck() {
-    PresentationSpec spec;
-    SlideSpec slide;
+    PresentationPlan plan;
+    SlidePlan slide;
     slide.style.fillKind = 5;
     slide.style.fillParam = 0x00FE0006;  // centred shading, lighter second colour
     slide.body = [](StreamWriter& w) {
@@ -128,32 +128,32 @@ Bytes ShapeDeck() {
         Style(w, StyleFields{});
         PolygonPointsRecord(w, {{0, 0}, {10, 10}});
     };
-    spec.slides = {slide};
-    return BuildPresentation(spec);
+    plan.slides = {slide};
+    return BuildPresentation(plan);
 }
 
 // Masters: both masters, master objects and the date, slide-number and footer
 // placeholders under the header/footer settings, scheme colours followed.
 Bytes MasterDeck() {
-    PresentationSpec spec;
+    PresentationPlan plan;
     auto placeholder = [](StreamWriter& w, uint8_t kind, const char* text) {
         w.Container(3010, [&](StreamWriter& c) {
             Placeholder(c, kind);
             Object(c, Form(4095, Rect{0, 4000, 1500, 4300}));
-            TextFrameSpec t;
+            TextFramePlan t;
             t.text = text;
             TextContainer(c, t);
         });
     };
-    spec.mainMaster.colours = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-    spec.mainMaster.body = [&](StreamWriter& w) {
+    plan.mainMaster.colours = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    plan.mainMaster.body = [&](StreamWriter& w) {
         Object(w, Form(4093, Rect{0, 0, 5760, 300}));
         placeholder(w, 6, "date");
         placeholder(w, 7, "number");
         placeholder(w, 8, "footer");
     };
-    spec.secondMaster.body = [&](StreamWriter& w) { Object(w, Form(14, Rect{0, 0, 1000, 1000})); };
-    SlideSpec first;
+    plan.secondMaster.body = [&](StreamWriter& w) { Object(w, Form(14, Rect{0, 0, 1000, 1000})); };
+    SlidePlan first;
     first.showMasterObjects = true;
     first.headerFooter.showDate = 1;
     first.headerFooter.autoDate = 1;
@@ -161,7 +161,7 @@ Bytes MasterDeck() {
     first.headerFooter.showSlideNumber = 1;
     first.headerFooter.showFooter = 1;
     first.footerText = "Company footer";
-    SlideSpec second;
+    SlidePlan second;
     second.identifier = 257;
     second.masterRef = 0x80000001;
     second.showMasterObjects = true;
@@ -169,21 +169,21 @@ Bytes MasterDeck() {
     second.followMasterBackground = false;
     second.style.fillKind = 4;
     second.style.fillParam = 12;
-    SlideSpec third;
+    SlidePlan third;
     third.identifier = 258;
     third.showMasterObjects = true;
     third.headerFooter.showDate = 1;
     third.headerFooter.fixedDate = 1;
     third.dateText = "1 April 1996";
-    spec.slides = {first, second, third};
-    return BuildPresentation(spec);
+    plan.slides = {first, second, third};
+    return BuildPresentation(plan);
 }
 
 // Pictures: a cropped picture shape, picture fills used twice, properties.
 Bytes PictureDeck() {
-    PresentationSpec spec;
-    spec.pictures = {Bytes(100, 1), Bytes(50, 2)};
-    SlideSpec slide;
+    PresentationPlan plan;
+    plan.pictures = {Bytes(100, 1), Bytes(50, 2)};
+    SlidePlan slide;
     slide.body = [](StreamWriter& w) {
         ShapeFields picture = Form(4095, Rect{0, 0, 1000, 800});
         picture.pictureFlag = 1;
@@ -198,14 +198,14 @@ Bytes PictureDeck() {
         fill.fillParam = 1;
         Object(w, Form(4095, Rect{0, 500, 500, 1000}), fill);
     };
-    spec.slides = {slide, slide};
-    spec.slides[1].identifier = 257;
-    PropertySpec properties;
+    plan.slides = {slide, slide};
+    plan.slides[1].identifier = 257;
+    PropertyPlan properties;
     properties.title = "Golden pictures";
     properties.author = "ppt7filter";
     properties.keywords = "trace";
     properties.revision = "3";
-    return BuildCompoundFile(BuildPresentation(spec), &properties);
+    return BuildCompoundFile(BuildPresentation(plan), &properties);
 }
 
 std::string Trace(const Bytes& file, bool compound) {

@@ -120,7 +120,7 @@ inline void ExpectCleanFailure(const Outcome& o, const std::string& what) {
 // A deck of the catalogue by name.
 inline Bytes CatalogueDeck(const std::string& name) {
     for (const seeds::NamedDeck& deck : seeds::Decks())
-        if (deck.name == name) return seeds::BuildDeck(deck.spec);
+        if (deck.name == name) return seeds::BuildDeck(deck.plan);
     ADD_FAILURE() << "no deck named " << name;
     return {};
 }

@@ -99,11 +99,11 @@ struct Deck {
     std::vector<uint32_t> marks;
 
     Deck(Order order, const std::function<void(StreamWriter&, std::vector<uint32_t>&)>& body) {
-        test::PresentationSpec spec;
-        spec.order = order;
-        spec.pictures = {kPictureOne, kPictureTwo};
-        spec.slides[0].body = [&](StreamWriter& w) { body(w, marks); };
-        stream = test::BuildPresentation(spec);
+        test::PresentationPlan plan;
+        plan.order = order;
+        plan.pictures = {kPictureOne, kPictureTwo};
+        plan.slides[0].body = [&](StreamWriter& w) { body(w, marks); };
+        stream = test::BuildPresentation(plan);
         file = test::MemoryFile(stream);
         EXPECT_EQ(host.Open(file->file()), KX_OK);
         proc = static_cast<ProcBlock*>(host.proc());

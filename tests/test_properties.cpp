@@ -192,7 +192,7 @@ std::vector<std::pair<uint32_t, std::string>> RunsOf(const Lines& lines) {
     return runs;
 }
 
-const test::PropertySpec kSpec{"Quarterly plan", "Budget", "Ann Author", "money, plans", "Draft only",
+const test::PropertyPlan kPlan{"Quarterly plan", "Budget", "Ann Author", "money, plans", "Draft only",
                                "Blank.pot",      "Bob Last", "12"};
 const std::vector<std::pair<uint32_t, std::string>> kHandedOn = {
     {2, "money, plans"}, {3, "Bob Last"}, {4, "Ann Author"}, {5, "Budget"},
@@ -201,7 +201,7 @@ const std::vector<std::pair<uint32_t, std::string>> kHandedOn = {
 
 TEST(DocumentProperties, PropertySetWrittenByLibgsf) {
     PropertyReader r;
-    const Lines lines = r.Emit(test::BuildPropertySet(kSpec));
+    const Lines lines = r.Emit(test::BuildPropertySet(kPlan));
     EXPECT_EQ(RunsOf(lines), kHandedOn);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), trace::SoTagClose(KX_TAG_PROPERTY, 0xFFFFFFFFu)), 7);
 }
@@ -209,8 +209,8 @@ TEST(DocumentProperties, PropertySetWrittenByLibgsf) {
 // The first section of a compound file: the properties come right after the
 // section kind, and the property stream is closed again.
 TEST(DocumentProperties, FirstSectionOfACompoundFile) {
-    test::PresentationSpec spec;
-    const Bytes compound = test::BuildCompoundFile(test::BuildPresentation(spec), &kSpec);
+    test::PresentationPlan plan;
+    const Bytes compound = test::BuildCompoundFile(test::BuildPresentation(plan), &kPlan);
     auto file = test::CompoundFile(compound);
     ASSERT_NE(file, nullptr);
     test::RecordingHost host;
@@ -251,7 +251,7 @@ TEST(DocumentProperties, SectionGoesOnWithoutThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PropertySpec props = kSpec;
+        test::PropertyPlan props = kPlan;
         const Bytes compound = test::BuildCompoundFile(test::BuildPresentation({}), c.withSet ? &props : nullptr);
         auto file = test::CompoundFile(compound);
         ASSERT_NE(file, nullptr);

@@ -33,7 +33,7 @@ void FormObject(StreamWriter& w, uint32_t form, Rect frame, uint32_t lineColour 
 // A text box: its shape, its style and its text container.
 void TextObject(StreamWriter& w, const std::string& text) {
     FormObject(w, 4095, Rect{100, 100, 2000, 600});
-    TextFrameSpec t;
+    TextFramePlan t;
     t.text = text;
     TextContainer(w, t);
 }
@@ -46,8 +46,8 @@ void PlaceholderObject(StreamWriter& w, uint8_t kind, const std::string& text) {
     });
 }
 
-SlideSpec TextSlide(uint32_t id, const std::string& text) {
-    SlideSpec s;
+SlidePlan TextSlide(uint32_t id, const std::string& text) {
+    SlidePlan s;
     s.identifier = id;
     s.body = [text](StreamWriter& w) { TextObject(w, text); };
     return s;
@@ -106,10 +106,10 @@ protected:
 
 TEST_F(ReadLoopTest, EverySlideIsASectionAndTheLastEndsWithTheEndBreak) {
     for (Order order : {Order::Little, Order::Big}) {
-        PresentationSpec spec;
-        spec.order = order;
-        spec.slides = {TextSlide(256, "first"), TextSlide(257, "second"), TextSlide(258, "third")};
-        Bytes stream = BuildPresentation(spec);
+        PresentationPlan plan;
+        plan.order = order;
+        plan.slides = {TextSlide(256, "first"), TextSlide(257, "second"), TextSlide(258, "third")};
+        Bytes stream = BuildPresentation(plan);
         auto run = ReadDeck(stream);
         ASSERT_EQ(run->status, KX_OK);
         EXPECT_EQ(run->host.aborts, 0);
@@ -143,10 +143,10 @@ TEST_F(ReadLoopTest, EverySlideIsASectionAndTheLastEndsWithTheEndBreak) {
 
 TEST_F(ReadLoopTest, BothByteOrdersGiveTheSameOutput) {
     auto build = [](Order order) {
-        PresentationSpec spec;
-        spec.order = order;
-        spec.pictures = {Bytes(40, 7)};
-        SlideSpec slide = TextSlide(256, "same\rtext");
+        PresentationPlan plan;
+        plan.order = order;
+        plan.pictures = {Bytes(40, 7)};
+        SlidePlan slide = TextSlide(256, "same\rtext");
         slide.showMasterObjects = true;
         slide.body = [](StreamWriter& w) {
             FormObject(w, 4093, Rect{0, 0, 400, 300}, 0x02000000);
@@ -156,9 +156,9 @@ TEST_F(ReadLoopTest, BothByteOrdersGiveTheSameOutput) {
             Style(w, StyleFields{});
             TextObject(w, "words");
         };
-        spec.slides = {slide, TextSlide(257, "two")};
-        spec.mainMaster.body = [](StreamWriter& w) { FormObject(w, 1, Rect{10, 10, 110, 60}); };
-        return BuildPresentation(spec);
+        plan.slides = {slide, TextSlide(257, "two")};
+        plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 1, Rect{10, 10, 110, 60}); };
+        return BuildPresentation(plan);
     };
     auto little = ReadDeck(build(Order::Little));
     auto big = ReadDeck(build(Order::Big));
@@ -168,14 +168,14 @@ TEST_F(ReadLoopTest, BothByteOrdersGiveTheSameOutput) {
 }
 
 TEST_F(ReadLoopTest, MasterObjectsAreDrawnOnlyForSlidesThatShowThem) {
-    PresentationSpec spec;
-    SlideSpec shows = TextSlide(256, "shows");
+    PresentationPlan plan;
+    SlidePlan shows = TextSlide(256, "shows");
     shows.showMasterObjects = true;
-    SlideSpec hides = TextSlide(257, "hides");
+    SlidePlan hides = TextSlide(257, "hides");
     hides.showMasterObjects = false;
-    spec.slides = {shows, hides};
-    spec.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4093, Rect{1, 2, 3, 4}); };
-    auto run = ReadDeck(BuildPresentation(spec));
+    plan.slides = {shows, hides};
+    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4093, Rect{1, 2, 3, 4}); };
+    auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
     const auto& lines = run->host.lines;
     auto sectionOf = [&](size_t index) {
@@ -198,16 +198,16 @@ TEST_F(ReadLoopTest, MasterObjectsAreDrawnOnlyForSlidesThatShowThem) {
 TEST_F(ReadLoopTest, TheSlideUsesTheMasterItNamesWithThatMastersColours) {
     // A scheme colour (scheme index 2 in the high byte) in each master's
     // object: its palette index tells which colour list it went through.
-    PresentationSpec spec;
-    SlideSpec onSecond = TextSlide(256, "second master");
+    PresentationPlan plan;
+    SlidePlan onSecond = TextSlide(256, "second master");
     onSecond.showMasterObjects = true;
     onSecond.masterRef = 0x80000001;
-    SlideSpec onMain = TextSlide(257, "main master");
+    SlidePlan onMain = TextSlide(257, "main master");
     onMain.showMasterObjects = true;
-    spec.slides = {onSecond, onMain};
-    spec.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4093, Rect{1, 1, 2, 2}, 0x02000000); };
-    spec.secondMaster.body = [](StreamWriter& w) { FormObject(w, 4094, Rect{3, 3, 4, 4}, 0x02000000); };
-    auto run = ReadDeck(BuildPresentation(spec));
+    plan.slides = {onSecond, onMain};
+    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4093, Rect{1, 1, 2, 2}, 0x02000000); };
+    plan.secondMaster.body = [](StreamWriter& w) { FormObject(w, 4094, Rect{3, 3, 4, 4}, 0x02000000); };
+    auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
     const auto& lines = run->host.lines;
     auto penBefore = [&](const std::string& item) {
@@ -252,20 +252,20 @@ TEST_F(ReadLoopTest, MasterPlaceholdersFollowTheHeaderFooterSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PresentationSpec spec;
-        SlideSpec slide = TextSlide(256, "body");
+        PresentationPlan plan;
+        SlidePlan slide = TextSlide(256, "body");
         slide.showMasterObjects = true;
         slide.headerFooter = c.hf;
         slide.dateText = "the date";
         slide.footerText = "the footer";
-        spec.slides = {slide};
-        spec.mainMaster.body = [](StreamWriter& w) {
+        plan.slides = {slide};
+        plan.mainMaster.body = [](StreamWriter& w) {
             PlaceholderObject(w, 6, "date placeholder");
             PlaceholderObject(w, 7, "#");
             PlaceholderObject(w, 8, "footer placeholder");
             PlaceholderObject(w, 1, "title placeholder");  // never drawn in the master phase
         };
-        auto run = ReadDeck(BuildPresentation(spec));
+        auto run = ReadDeck(BuildPresentation(plan));
         ASSERT_EQ(run->status, KX_OK);
         // The master's placeholders are drawn before the slide's own objects.
         std::string text = run->host.Text();
@@ -279,8 +279,8 @@ TEST_F(ReadLoopTest, MasterPlaceholdersFollowTheHeaderFooterSettings) {
 }
 
 TEST_F(ReadLoopTest, PacingChangesWhereCallsEndButNotTheOutput) {
-    PresentationSpec spec;
-    SlideSpec a = TextSlide(256, "alpha\rbeta");
+    PresentationPlan plan;
+    SlidePlan a = TextSlide(256, "alpha\rbeta");
     a.showMasterObjects = true;
     a.body = [](StreamWriter& w) {
         TextObject(w, "alpha\rbeta");
@@ -289,9 +289,9 @@ TEST_F(ReadLoopTest, PacingChangesWhereCallsEndButNotTheOutput) {
         Style(w, StyleFields{});
         PolygonPointsRecord(w, {{0, 0}, {10, 0}, {10, 10}});
     };
-    spec.slides = {a, TextSlide(257, "gamma")};
-    spec.mainMaster.body = [](StreamWriter& w) { FormObject(w, 14, Rect{0, 0, 700, 700}); };
-    Bytes stream = BuildPresentation(spec);
+    plan.slides = {a, TextSlide(257, "gamma")};
+    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 14, Rect{0, 0, 700, 700}); };
+    Bytes stream = BuildPresentation(plan);
     auto eachObject = ReadDeck(stream, Pace::EveryObject, /*entryItems=*/false);
     auto sectionsOnly = ReadDeck(stream, Pace::SectionsOnly, /*entryItems=*/false);
     ASSERT_EQ(eachObject->status, KX_OK);
@@ -302,13 +302,13 @@ TEST_F(ReadLoopTest, PacingChangesWhereCallsEndButNotTheOutput) {
 }
 
 TEST_F(ReadLoopTest, EveryCallBeginsWithTheEntryItems) {
-    PresentationSpec spec;
-    spec.slides = {TextSlide(256, "x")};
-    spec.slides[0].body = [](StreamWriter& w) {
+    PresentationPlan plan;
+    plan.slides = {TextSlide(256, "x")};
+    plan.slides[0].body = [](StreamWriter& w) {
         FormObject(w, 4095, Rect{0, 0, 1, 1});
         FormObject(w, 4095, Rect{0, 0, 2, 2});
     };
-    auto run = ReadDeck(BuildPresentation(spec));
+    auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
     const auto& lines = run->host.lines;
     int calls = 0;
@@ -324,9 +324,9 @@ TEST_F(ReadLoopTest, EveryCallBeginsWithTheEntryItems) {
 }
 
 TEST_F(ReadLoopTest, ACallReturnsAfterSectionAndEndBreaksWhateverTheHostAnswers) {
-    PresentationSpec spec;
-    spec.slides = {TextSlide(256, "one"), TextSlide(257, "two")};
-    Bytes stream = BuildPresentation(spec);
+    PresentationPlan plan;
+    plan.slides = {TextSlide(256, "one"), TextSlide(257, "two")};
+    Bytes stream = BuildPresentation(plan);
     RecordingHost host;
     host.pace = Pace::SectionsOnly;
     host.answerSectionBreak = 0;
@@ -346,13 +346,13 @@ TEST_F(ReadLoopTest, ACallReturnsAfterSectionAndEndBreaksWhateverTheHostAnswers)
 }
 
 TEST_F(ReadLoopTest, AStyleAtomBeforeAnyGeometryOfTheCallDrawsNothing) {
-    PresentationSpec spec;
-    spec.slides = {TextSlide(256, "x")};
-    spec.slides[0].body = [](StreamWriter& w) {
+    PresentationPlan plan;
+    plan.slides = {TextSlide(256, "x")};
+    plan.slides[0].body = [](StreamWriter& w) {
         FormObject(w, 4095, Rect{0, 0, 10, 10});
         Style(w, StyleFields{});  // a second style atom with no geometry of its own
     };
-    auto run = ReadDeck(BuildPresentation(spec), Pace::EveryObject);
+    auto run = ReadDeck(BuildPresentation(plan), Pace::EveryObject);
     ASSERT_EQ(run->status, KX_OK);
     EXPECT_EQ(run->host.Count("SoDrawObject 0x303"), 1);
     EXPECT_EQ(run->host.Count("SoDrawAttr 0x101"), 1);
@@ -360,15 +360,15 @@ TEST_F(ReadLoopTest, AStyleAtomBeforeAnyGeometryOfTheCallDrawsNothing) {
 }
 
 TEST_F(ReadLoopTest, TurnedTextFramesAreClosedAfterTheirText) {
-    PresentationSpec spec;
-    SlideSpec slide;
+    PresentationPlan plan;
+    SlidePlan slide;
     slide.body = [](StreamWriter& w) {
         ShapeFields turned = Form(4095, Rect{0, 0, 1000, 500});
         turned.rotation = 16 * 90;
         turned.textFlag = 1;
         Shape(w, turned);
         Style(w, StyleFields{});
-        TextFrameSpec t;
+        TextFramePlan t;
         t.text = "up";
         TextContainer(w, t);
         // A text container of 32 bytes: no frame and no close, but a break.
@@ -376,8 +376,8 @@ TEST_F(ReadLoopTest, TurnedTextFramesAreClosedAfterTheirText) {
         Style(w, StyleFields{});
         w.Container(4001, [](StreamWriter& c) { c.AtomBytes(4000, Bytes(16, 0)); });
     };
-    spec.slides = {slide};
-    auto run = ReadDeck(BuildPresentation(spec));
+    plan.slides = {slide};
+    auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
     EXPECT_EQ(run->host.Count("SoDrawObject 0x30e"), 1);
     EXPECT_EQ(run->host.Count("SoDrawObject 0x30f"), 1);

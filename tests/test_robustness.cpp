@@ -15,7 +15,7 @@ namespace {
 
 // A deck with one slide whose own records are written by `body`.
 Bytes DeckWithBody(const std::function<void(StreamWriter&)>& body, Order order = Order::Little) {
-    PresentationSpec p = seeds::BaseDeck();
+    PresentationPlan p = seeds::BaseDeck();
     p.order = order;
     p.slides[0].body = body;
     return seeds::BuildDeck(p);
@@ -229,11 +229,11 @@ TEST(Containers, DeepNestingIsWalkedWithoutRecursion) {
 // Fonts beyond 255 are released, not listed: the read is sound and a text
 // run naming one of them does not read outside the list.
 TEST(Lists, MoreThan255Fonts) {
-    PresentationSpec p = seeds::BaseDeck();
+    PresentationPlan p = seeds::BaseDeck();
     p.fonts.clear();
-    for (int i = 0; i < 300; ++i) p.fonts.push_back(FontSpec{"Font" + std::to_string(i), 0, false});
+    for (int i = 0; i < 300; ++i) p.fonts.push_back(FontPlan{"Font" + std::to_string(i), 0, false});
     p.slides[0].body = [](StreamWriter& w) {
-        TextFrameSpec t;
+        TextFramePlan t;
         t.text = "abc";
         CharRunFields run;
         run.count = 3;
@@ -252,7 +252,7 @@ TEST(Lists, MoreThan255Fonts) {
 
 // A slide whose colour list has `colours` entries and claims `count`.
 Bytes DeckWithColours(size_t colours, int32_t count) {
-    PresentationSpec p = seeds::BaseDeck();
+    PresentationPlan p = seeds::BaseDeck();
     p.slides[0].colours = std::vector<Colour>(colours, Colour{1, 2, 3});
     Bytes deck = seeds::BuildDeck(p);
     // The slide's list is the first colour list of the stream; its count follows 16 skipped bytes.
@@ -353,13 +353,13 @@ TEST(Lists, TabCountsBeyondTheirPairs) {
         {"5 tabs, no tab stop atom", 5, {}, 0},
     };
     for (const Case& c : cases) {
-        PresentationSpec p = seeds::BaseDeck();
-        RulerSpec ruler;
+        PresentationPlan p = seeds::BaseDeck();
+        RulerPlan ruler;
         ruler.words[12] = c.tabCount;
         ruler.tabs = c.tabs;
         p.rulers = {ruler};
         p.slides[0].body = [](StreamWriter& w) {
-            TextFrameSpec t;
+            TextFramePlan t;
             t.text = "a\tb";
             TextContainer(w, t);
         };
@@ -378,7 +378,7 @@ TEST(Lists, TabCountsBeyondTheirPairs) {
 TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
     auto text = [](auto change) {
         return [change](StreamWriter& w) {
-            TextFrameSpec t;
+            TextFramePlan t;
             t.text = "xyz";
             CharRunFields run;
             run.count = 3;
@@ -412,29 +412,29 @@ TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
         std::string notSent;  // no line begins so
     };
     const Case cases[] = {
-        {"font index 5000", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontIndex = 5000; }),
+        {"font index 5000", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontIndex = 5000; }),
          noFont, ""},
-        {"negative font index", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontIndex = -7; }),
+        {"negative font index", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontIndex = -7; }),
          noFont, ""},
-        {"font reference -300", text([](TextFrameSpec&, CharRunFields& r, ParaRunFields&) { r.fontRef = -300; }),
+        {"font reference -300", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontRef = -300; }),
          noFont, ""},
-        {"bullet font index 4000", text([](TextFrameSpec&, CharRunFields&, ParaRunFields& p) {
+        {"bullet font index 4000", text([](TextFramePlan&, CharRunFields&, ParaRunFields& p) {
              p.bulletBits = 0x05;
              p.bulletFontRef = 2;
              p.bulletFontIndex = 4000;
          }),
          noFont, ""},
-        {"bullet font reference 900", text([](TextFrameSpec&, CharRunFields&, ParaRunFields& p) {
+        {"bullet font reference 900", text([](TextFramePlan&, CharRunFields&, ParaRunFields& p) {
              p.bulletBits = 0x05;
              p.bulletFontRef = 900;
          }),
          noFont, ""},
-        {"ruler index 77", text([](TextFrameSpec& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 77; }),
+        {"ruler index 77", text([](TextFramePlan& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 77; }),
          zeroRuler, "SoTabStop"},
         {"ruler index 2^32 - 1",
-         text([](TextFrameSpec& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 0xFFFFFFFFu; }), zeroRuler,
+         text([](TextFramePlan& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 0xFFFFFFFFu; }), zeroRuler,
          "SoTabStop"},
-        {"indent level 200", text([](TextFrameSpec&, CharRunFields&, ParaRunFields& p) { p.indentLevel = 200; }),
+        {"indent level 200", text([](TextFramePlan&, CharRunFields&, ParaRunFields& p) { p.indentLevel = 200; }),
          zeroIndents, ""},
         {"pattern 38", fill(4, 38), solidBrush, "SoPatternBitmap"},
         {"pattern 2^32 - 1", fill(4, 0xFFFFFFFFu), solidBrush, "SoPatternBitmap"},
@@ -552,7 +552,7 @@ TEST(Hosts, LeaveSoAbortByLongjmpWhereWalksHoldBlocks) {
         Polygon(w, Rect{0, 0, 100, 100}, Rect{0, 0, 100, 100}, 3, true);
         PolygonPointsRecord(w, {{0, 0}, {1, 1}, {2, 0}});
     });
-    PresentationSpec background = seeds::BaseDeck();
+    PresentationPlan background = seeds::BaseDeck();
     background.slides[0].followMasterBackground = false;
     background.slides[0].style.fillKind = 7;  // a picture shape whose records never come
     const DamageCase cases[] = {
@@ -599,14 +599,14 @@ TEST(Walks, WalksWithoutTheirEndRecordsEnd) {
              Style(w, StyleFields{});
          })},
         {"character and paragraph runs that cover no character", DeckWithBody([](StreamWriter& w) {
-             TextFrameSpec t;
+             TextFramePlan t;
              t.text = "no runs cover this";
              t.charRuns = {CharRunFields{}};
              t.paraRuns = {ParaRunFields{}};
              TextContainer(w, t);
          })},
         {"a header/footer container without its atom", [] {
-             PresentationSpec p = seeds::BaseDeck();
+             PresentationPlan p = seeds::BaseDeck();
              p.slides[0].withHeaderFooter = true;
              Bytes deck = seeds::BuildDeck(p);
              size_t at = FindContainer(deck, RT_HEADER_FOOTER);

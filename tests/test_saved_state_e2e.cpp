@@ -19,17 +19,17 @@ namespace {
 // bullets and tab stops, a turned text frame, a polygon, a picture shape,
 // document properties.
 Bytes Deck() {
-    PresentationSpec spec;
-    spec.pictures = {Bytes(64, 0x42)};
-    RulerSpec tabs;
+    PresentationPlan plan;
+    plan.pictures = {Bytes(64, 0x42)};
+    RulerPlan tabs;
     tabs.tabs = {{576, 0}, {1152, 1}};
-    spec.rulers = {RulerSpec{}, tabs};
+    plan.rulers = {RulerPlan{}, tabs};
     auto textBox = [](StreamWriter& w, const std::string& text, uint32_t ruler, uint8_t bullets) {
         ShapeFields box;
         box.frame = Rect{100, 100, 3000, 900};
         Shape(w, box);
         Style(w, StyleFields{});
-        TextFrameSpec t;
+        TextFramePlan t;
         t.text = text;
         t.rulerIndex = ruler;
         ParaRunFields para;
@@ -38,7 +38,7 @@ Bytes Deck() {
         t.paraRuns = {para};
         TextContainer(w, t);
     };
-    SlideSpec first;
+    SlidePlan first;
     first.identifier = 256;
     first.showMasterObjects = true;
     first.headerFooter.showSlideNumber = 1;
@@ -52,7 +52,7 @@ Bytes Deck() {
         turned.textFlag = 1;
         Shape(w, turned);
         Style(w, StyleFields{});
-        TextFrameSpec t;
+        TextFramePlan t;
         t.text = "turned";
         TextContainer(w, t);
         Polygon(w, Rect{0, 0, 10, 10}, Rect{0, 0, 100, 100}, 3, false);
@@ -66,16 +66,16 @@ Bytes Deck() {
         Crop(w, 1000, 0, 0, 500);
         PictureRef(w, 0);
     };
-    SlideSpec second;
+    SlidePlan second;
     second.identifier = 257;
     second.masterRef = 0x80000001;
     second.showMasterObjects = true;
     second.body = [&](StreamWriter& w) { textBox(w, "Second\rslide", 0, 1); };
-    SlideSpec third;
+    SlidePlan third;
     third.identifier = 258;
     third.body = [&](StreamWriter& w) { textBox(w, "Third", 0, 0); };
-    spec.slides = {first, second, third};
-    spec.mainMaster.body = [](StreamWriter& w) {
+    plan.slides = {first, second, third};
+    plan.mainMaster.body = [](StreamWriter& w) {
         ShapeFields ellipse;
         ellipse.shapeKind = 4093;
         ellipse.frame = Rect{0, 0, 50, 50};
@@ -85,22 +85,22 @@ Bytes Deck() {
             Placeholder(c, 7);
             Shape(c, ShapeFields{});
             Style(c, StyleFields{});
-            TextFrameSpec t;
+            TextFramePlan t;
             t.text = "#";
             TextContainer(c, t);
         });
     };
-    spec.secondMaster.body = [](StreamWriter& w) {
+    plan.secondMaster.body = [](StreamWriter& w) {
         ShapeFields star;
         star.shapeKind = 14;
         star.frame = Rect{0, 0, 700, 700};
         Shape(w, star);
         Style(w, StyleFields{});
     };
-    PropertySpec properties;
+    PropertyPlan properties;
     properties.title = "Saved state";
     properties.author = "Tests";
-    return BuildCompoundFile(BuildPresentation(spec), &properties);
+    return BuildCompoundFile(BuildPresentation(plan), &properties);
 }
 
 enum class Next { Section, Read, Stop };

@@ -63,30 +63,30 @@ protected:
 };
 
 // A deck with something of every kind the index holds.
-PresentationSpec RichSpec(Order order) {
-    PresentationSpec spec;
-    spec.order = order;
-    spec.fonts = {FontSpec{"Arial", 0}, FontSpec{"", 0, true}, FontSpec{"MS Mincho", 128}};
-    spec.pictures = {Bytes(40, 0xAA), Bytes(12, 0xBB)};
-    RulerSpec withTabs;
+PresentationPlan RichPlan(Order order) {
+    PresentationPlan plan;
+    plan.order = order;
+    plan.fonts = {FontPlan{"Arial", 0}, FontPlan{"", 0, true}, FontPlan{"MS Mincho", 128}};
+    plan.pictures = {Bytes(40, 0xAA), Bytes(12, 0xBB)};
+    RulerPlan withTabs;
     withTabs.words[0] = 77;
     withTabs.tabs = {{100, 0}, {200, 1}};
-    RulerSpec reserved;
+    RulerPlan reserved;
     reserved.reserved = true;
-    spec.rulers = {withTabs, reserved, RulerSpec{}};
-    spec.slides = {SlideSpec{}, SlideSpec{}};
-    spec.mainMaster.identifier = 0x80000000;
-    spec.mainMaster.style.fillColour = 0x08000003;
-    spec.secondMaster.identifier = 0x80000007;
-    spec.secondMaster.colours = std::vector<Colour>(3, Colour{1, 2, 3});
-    return spec;
+    plan.rulers = {withTabs, reserved, RulerPlan{}};
+    plan.slides = {SlidePlan{}, SlidePlan{}};
+    plan.mainMaster.identifier = 0x80000000;
+    plan.mainMaster.style.fillColour = 0x08000003;
+    plan.secondMaster.identifier = 0x80000007;
+    plan.secondMaster.colours = std::vector<Colour>(3, Colour{1, 2, 3});
+    return plan;
 }
 
 class ScanByOrderTest : public ScanTest, public ::testing::WithParamInterface<Order> {};
 
 TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
     const Order order = GetParam();
-    const Bytes stream = BuildPresentation(RichSpec(order));
+    const Bytes stream = BuildPresentation(RichPlan(order));
     auto file = MemoryFile(stream);
     {
         RecordingHost host;
@@ -174,7 +174,7 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ScanByOrderTest, ::testing::Values(Order::Little, Order::Big));
 
 TEST_F(ScanTest, ACompoundFileIsReadThroughItsPresentationStreamWhichCloseCloses) {
-    auto file = CompoundFile(BuildCompoundFile(BuildPresentation(RichSpec(Order::Little))));
+    auto file = CompoundFile(BuildCompoundFile(BuildPresentation(RichPlan(Order::Little))));
     ASSERT_NE(file, nullptr);
     {
         RecordingHost host;
@@ -193,7 +193,7 @@ TEST_F(ScanTest, ACompoundFileIsReadThroughItsPresentationStreamWhichCloseCloses
 }
 
 TEST_F(ScanTest, ACompoundFileWithoutItsStreamGivesMinus5AndHoldsNothing) {
-    auto file = CompoundFile(BuildCompoundFile(BuildPresentation(PresentationSpec{})));
+    auto file = CompoundFile(BuildCompoundFile(BuildPresentation(PresentationPlan{})));
     ASSERT_NE(file, nullptr);
     file->failOpen = true;
     RecordingHost host;
@@ -208,9 +208,9 @@ TEST_F(ScanTest, ACompoundFileWithoutItsStreamGivesMinus5AndHoldsNothing) {
 
 TEST_F(ScanTest, TheSlideListAtomTellsAnEmptySlideList) {
     for (uint32_t value : {0u, 1u, 5u}) {
-        PresentationSpec spec;
-        spec.slideListAtomValue = value;
-        auto file = MemoryFile(BuildPresentation(spec));
+        PresentationPlan plan;
+        plan.slideListAtomValue = value;
+        auto file = MemoryFile(BuildPresentation(plan));
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
         EXPECT_EQ(Value(Proc(host)->data.slideListEmpty), value == 0 ? 1u : 0u) << value;
@@ -328,9 +328,9 @@ TEST_F(ScanTest, ListsMetAfterTheSlideListAreOutsideTheCountsAndStillReleased) {
 }
 
 TEST_F(ScanTest, FontsBeyond255AreReleasedNotListed) {
-    PresentationSpec spec;
-    spec.fonts.assign(300, FontSpec{"F", 0});
-    auto file = MemoryFile(BuildPresentation(spec));
+    PresentationPlan plan;
+    plan.fonts.assign(300, FontPlan{"F", 0});
+    auto file = MemoryFile(BuildPresentation(plan));
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     EXPECT_EQ(Value(Proc(host)->data.fontCount), 255);
@@ -339,7 +339,7 @@ TEST_F(ScanTest, FontsBeyond255AreReleasedNotListed) {
 }
 
 TEST_F(ScanTest, EveryFailedAllocationGivesMinus3WithNothingLeftOrAnOpenThatCloses) {
-    const Bytes stream = BuildPresentation(RichSpec(Order::Little));
+    const Bytes stream = BuildPresentation(RichPlan(Order::Little));
     uint64_t attempts = 0;
     {
         auto file = MemoryFile(stream);
@@ -441,8 +441,8 @@ TEST_F(ScanTest, DamagedDecksLeaveEverythingToCloseWhenTheHostLeavesByLongjmp) {
 }
 
 TEST_F(ScanTest, OpeningAgainWithoutCloseReleasesTheEarlierPresentation) {
-    auto first = CompoundFile(BuildCompoundFile(BuildPresentation(PresentationSpec{})));
-    auto second = MemoryFile(BuildPresentation(PresentationSpec{}));
+    auto first = CompoundFile(BuildCompoundFile(BuildPresentation(PresentationPlan{})));
+    auto second = MemoryFile(BuildPresentation(PresentationPlan{}));
     ASSERT_NE(first, nullptr);
     RecordingHost host;
     ASSERT_EQ(host.Open(first->file()), KX_OK);
@@ -454,7 +454,7 @@ TEST_F(ScanTest, OpeningAgainWithoutCloseReleasesTheEarlierPresentation) {
 }
 
 TEST_F(ScanTest, CloseTwiceIsHarmless) {
-    auto file = MemoryFile(BuildPresentation(PresentationSpec{}));
+    auto file = MemoryFile(BuildPresentation(PresentationPlan{}));
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     host.Close();

@@ -77,8 +77,8 @@ struct Opened {
     test::RecordingHost host;
     ProcBlock* proc = static_cast<ProcBlock*>(host.proc());
 
-    explicit Opened(const test::PresentationSpec& spec, const test::PropertySpec* properties = nullptr) {
-        stream = test::BuildPresentation(spec);
+    explicit Opened(const test::PresentationPlan& plan, const test::PropertyPlan* properties = nullptr) {
+        stream = test::BuildPresentation(plan);
         file = properties ? test::CompoundFile(test::BuildCompoundFile(stream, properties)) : test::MemoryFile(stream);
         EXPECT_EQ(host.Open(file->file()), KX_OK);
         host.ClearRecord();
@@ -101,24 +101,24 @@ struct Opened {
 };
 
 // A presentation whose lists and styles can all be told apart.
-test::PresentationSpec DistinctSpec(Order order) {
-    test::PresentationSpec spec;
-    spec.order = order;
-    spec.slides[0].colours = Colours(10);
-    spec.slides[0].frame.frame = test::Rect{10, 20, 5770, 4340};
-    spec.mainMaster.colours = Colours(100);
-    spec.secondMaster.colours = Colours(200);
-    spec.mainMaster.style.fillKind = 1;
-    spec.mainMaster.style.fillColour = 0x02000000u;  // scheme index 2
-    spec.secondMaster.style.fillKind = 4;
-    spec.secondMaster.style.fillParam = 2;
-    spec.secondMaster.style.fillColour = 0x01000000u;
-    spec.secondMaster.style.fillBackColour = 0x03000000u;
-    spec.slides[0].style.fillKind = 5;
-    spec.slides[0].style.fillParam = 0x01000002u;  // both colours from the atom, angle 270
-    spec.slides[0].style.fillColour = 0x05000000u;
-    spec.slides[0].style.fillBackColour = 0x06000000u;
-    return spec;
+test::PresentationPlan DistinctPlan(Order order) {
+    test::PresentationPlan plan;
+    plan.order = order;
+    plan.slides[0].colours = Colours(10);
+    plan.slides[0].frame.frame = test::Rect{10, 20, 5770, 4340};
+    plan.mainMaster.colours = Colours(100);
+    plan.secondMaster.colours = Colours(200);
+    plan.mainMaster.style.fillKind = 1;
+    plan.mainMaster.style.fillColour = 0x02000000u;  // scheme index 2
+    plan.secondMaster.style.fillKind = 4;
+    plan.secondMaster.style.fillParam = 2;
+    plan.secondMaster.style.fillColour = 0x01000000u;
+    plan.secondMaster.style.fillBackColour = 0x03000000u;
+    plan.slides[0].style.fillKind = 5;
+    plan.slides[0].style.fillParam = 0x01000002u;  // both colours from the atom, angle 270
+    plan.slides[0].style.fillColour = 0x05000000u;
+    plan.slides[0].style.fillBackColour = 0x06000000u;
+    return plan;
 }
 
 class SectionStart : public ::testing::TestWithParam<Order> {};
@@ -128,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(BothOrders, SectionStart, ::testing::Values(Order::Litt
 TEST_P(SectionStart, FirstSectionInOrderAndTheStateItLeaves) {
     for (const bool showMasterObjects : {false, true}) {
         SCOPED_TRACE(showMasterObjects);
-        test::PresentationSpec spec = DistinctSpec(GetParam());
-        spec.slides[0].showMasterObjects = showMasterObjects;
+        test::PresentationPlan plan = DistinctPlan(GetParam());
+        plan.slides[0].showMasterObjects = showMasterObjects;
         uint32_t bodyPos = 0;
-        spec.slides[0].body = [&](StreamWriter& w) { bodyPos = w.Tell(); };
-        const test::PropertySpec properties{"T", "", "", "", "", "", "", ""};
-        Opened deck(spec, &properties);
+        plan.slides[0].body = [&](StreamWriter& w) { bodyPos = w.Tell(); };
+        const test::PropertyPlan properties{"T", "", "", "", "", "", "", ""};
+        Opened deck(plan, &properties);
         ProcBlock* proc = deck.proc;
         proc->data.save.itemCounter = 9;
         proc->data.save.colourModeCopy = 2;
@@ -208,14 +208,14 @@ TEST_P(SectionStart, BackgroundByTheMasterRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::PresentationSpec spec = DistinctSpec(GetParam());
-        test::SlideSpec& slide = spec.slides[0];
+        test::PresentationPlan plan = DistinctPlan(GetParam());
+        test::SlidePlan& slide = plan.slides[0];
         slide.masterRef = c.masterRef;
         slide.followMasterScheme = c.followScheme;
         slide.followMasterBackground = c.followBackground;
         slide.showMasterObjects = c.showMasterObjects;
-        if (c.emptySlideList) spec.slideListAtomValue = 0;
-        Opened deck(spec);
+        if (c.emptySlideList) plan.slideListAtomValue = 0;
+        Opened deck(plan);
         ASSERT_EQ(deck.host.Section(), KX_OK);
         EXPECT_EQ(deck.host.lines.back(), trace::SoDrawingHeader(&c.header));
         EXPECT_EQ(deck.Background(), c.lines);
@@ -228,13 +228,13 @@ TEST_P(SectionStart, BackgroundByTheMasterRules) {
 struct Leading {
     using Records = std::function<void(StreamWriter&, std::vector<uint32_t>&)>;
     Records records;
-    test::PresentationSpec spec;
+    test::PresentationPlan plan;
     uint32_t start = 0;
     std::vector<uint32_t> marks;
 
     explicit Leading(Records r, Order order = Order::Little) : records(std::move(r)) {
-        spec.order = order;
-        spec.slides[0].body = [this](StreamWriter& w) {
+        plan.order = order;
+        plan.slides[0].body = [this](StreamWriter& w) {
             start = w.Tell();
             records(w, marks);
         };
@@ -257,13 +257,13 @@ void ColoursFrameStyle(StreamWriter& w, const test::Rect& frame = test::Rect{1, 
 }
 
 TEST(SectionStartRecords, HeaderFooterTexts) {
-    test::PresentationSpec spec;
-    spec.slides[0].dateText = "DATE";
-    spec.slides[0].headerText = "HEAD";
-    spec.slides[0].footerText = "FOOTER";
-    spec.slides[0].headerFooter.dateFormat = 7;
-    spec.slides[0].headerFooter.showFooter = 1;
-    Opened deck(spec);
+    test::PresentationPlan plan;
+    plan.slides[0].dateText = "DATE";
+    plan.slides[0].headerText = "HEAD";
+    plan.slides[0].footerText = "FOOTER";
+    plan.slides[0].headerFooter.dateFormat = 7;
+    plan.slides[0].headerFooter.showFooter = 1;
+    Opened deck(plan);
     ASSERT_EQ(deck.host.Section(), KX_OK);
     const SaveData& save = deck.proc->data.save;
     EXPECT_EQ(Field(save.hfText1Pos), PositionOf(deck.stream, "DATE"));
@@ -331,7 +331,7 @@ TEST(SectionStartRecords, HeaderFooterContainerShapes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Leading leading([&](StreamWriter& w, std::vector<uint32_t>&) { c.records(w); });
-        Opened deck(leading.spec);
+        Opened deck(leading.plan);
         ASSERT_EQ(deck.SectionAt(leading.start), KX_OK);
         const SaveData& save = deck.proc->data.save;
         const auto expect = [&](uint32_t pos, uint32_t length, const std::string& text) {
@@ -380,7 +380,7 @@ TEST(SectionStartRecords, PassedOverAndRepeatedRecords) {
                 marks.push_back(w.Tell());
             },
             order);
-        Opened deck(leading.spec);
+        Opened deck(leading.plan);
         const uint64_t blocks = memtest::LiveBlocks();
         ASSERT_EQ(deck.SectionAt(leading.start), KX_OK);
         EXPECT_EQ(memtest::LiveBlocks(), blocks);
@@ -396,14 +396,14 @@ TEST(SectionStartRecords, PassedOverAndRepeatedRecords) {
 }
 
 TEST(SectionStartRecords, LaterSectionStartsAtNextSectionStart) {
-    test::PresentationSpec spec;
-    spec.slides.push_back(test::SlideSpec{});
-    spec.slides[0].frame.frame = test::Rect{0, 0, 100, 100};
-    spec.slides[1].frame.frame = test::Rect{0, 0, 200, 300};
+    test::PresentationPlan plan;
+    plan.slides.push_back(test::SlidePlan{});
+    plan.slides[0].frame.frame = test::Rect{0, 0, 100, 100};
+    plan.slides[1].frame.frame = test::Rect{0, 0, 200, 300};
     uint32_t second = 0;
-    spec.slides[0].body = [&](StreamWriter& w) { second = w.Tell(); };  // slide 1 ends here
-    const test::PropertySpec properties{"Title", "", "", "", "", "", "", ""};
-    Opened deck(spec, &properties);
+    plan.slides[0].body = [&](StreamWriter& w) { second = w.Tell(); };  // slide 1 ends here
+    const test::PropertyPlan properties{"Title", "", "", "", "", "", "", ""};
+    Opened deck(plan, &properties);
     ASSERT_EQ(deck.host.Section(), KX_OK);
     EXPECT_EQ(deck.host.Count("SoTagOpen"), 1);
 
@@ -416,9 +416,9 @@ TEST(SectionStartRecords, LaterSectionStartsAtNextSectionStart) {
 }
 
 TEST(SectionStartRecords, PictureShapeBackgroundIsReadAfterTheLeadingRecords) {
-    test::PresentationSpec spec;
-    spec.pictures = {Bytes{'P', 'I', 'X'}};
-    test::SlideSpec& slide = spec.slides[0];
+    test::PresentationPlan plan;
+    plan.pictures = {Bytes{'P', 'I', 'X'}};
+    test::SlidePlan& slide = plan.slides[0];
     slide.followMasterBackground = false;
     slide.style.fillKind = 7;
     slide.frame.frame = test::Rect{0, 0, 400, 300};
@@ -428,7 +428,7 @@ TEST(SectionStartRecords, PictureShapeBackgroundIsReadAfterTheLeadingRecords) {
         test::Crop(w, 0, 0, 0, 0);
         test::PictureRef(w, 0);
     };
-    Opened deck(spec);
+    Opened deck(plan);
     ASSERT_EQ(deck.host.Section(), KX_OK);
     const Lines background = deck.Background();
     ASSERT_EQ(background.size(), 4u);
@@ -447,14 +447,14 @@ TEST(SectionStartRecords, DataEndingBeforeTheFiveRecordsAborts) {
         SCOPED_TRACE(mode == test::AbortMode::Return ? "SoAbort returns" : "SoAbort jumps");
         const uint64_t before = memtest::LiveBlocks();
         {
-            test::PresentationSpec spec;
+            test::PresentationPlan plan;
             uint32_t last = 0;
             // The last records of the stream: a style atom and nothing after it.
-            spec.secondMaster.body = [&](StreamWriter& w) {
+            plan.secondMaster.body = [&](StreamWriter& w) {
                 last = w.Tell();
                 test::Style(w, test::StyleFields{});
             };
-            Opened deck(spec);
+            Opened deck(plan);
             deck.host.abortMode = mode;
             EXPECT_EQ(deck.SectionAt(last), KX_ERR_ABORTED);
             EXPECT_EQ(deck.host.aborts, 1);

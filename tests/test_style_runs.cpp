@@ -43,9 +43,9 @@ std::string FontLine(const std::string& name) { return "SoFontName 1 \"" + name 
 
 // The fonts of the presentation: entry 0 Arial, 1 Symbol, 2 a reserved
 // slot, 3 MS Mincho (Shift-JIS).
-std::vector<test::FontSpec> FourFonts() {
-    return {test::FontSpec{"Arial", 0, false}, test::FontSpec{"Symbol", 2, false}, test::FontSpec{"", 0, true},
-            test::FontSpec{"MS Mincho", 128, false}};
+std::vector<test::FontPlan> FourFonts() {
+    return {test::FontPlan{"Arial", 0, false}, test::FontPlan{"Symbol", 2, false}, test::FontPlan{"", 0, true},
+            test::FontPlan{"MS Mincho", 128, false}};
 }
 
 CharRun Chars(int16_t fontRef = 0, int16_t fontIndex = 0) {
@@ -75,11 +75,11 @@ protected:
 
     void SetUp() override { OpenWith(FourFonts()); }
 
-    void OpenWith(const std::vector<test::FontSpec>& fonts) {
+    void OpenWith(const std::vector<test::FontPlan>& fonts) {
         if (host.isOpen()) host.Close();
-        test::PresentationSpec spec;
-        spec.fonts = fonts;
-        file = test::MemoryFile(test::BuildPresentation(spec));
+        test::PresentationPlan plan;
+        plan.fonts = fonts;
+        file = test::MemoryFile(test::BuildPresentation(plan));
         ASSERT_EQ(host.Open(file->file()), KX_OK);
         host.ClearRecord();
     }

@@ -102,17 +102,17 @@ const Order kOrders[] = {Order::Little, Order::Big};
 std::string OrderName(Order o) { return o == Order::Little ? "little-endian" : "big-endian"; }
 
 // A presentation that uses every part of the builder.
-PresentationSpec RichSpec(Order order) {
-    PresentationSpec spec;
-    spec.order = order;
-    spec.fonts = {FontSpec{"Arial", 0, false}, FontSpec{"", 0, true}, FontSpec{"MS Mincho", 128, false}};
-    spec.pictures = {Bytes{1, 2, 3, 4, 5}, Bytes(300, 0xAB)};
-    RulerSpec withTabs;
+PresentationPlan RichPlan(Order order) {
+    PresentationPlan plan;
+    plan.order = order;
+    plan.fonts = {FontPlan{"Arial", 0, false}, FontPlan{"", 0, true}, FontPlan{"MS Mincho", 128, false}};
+    plan.pictures = {Bytes{1, 2, 3, 4, 5}, Bytes(300, 0xAB)};
+    RulerPlan withTabs;
     withTabs.tabs = {{576, 0}, {1152, 2}};
-    RulerSpec reserved;
+    RulerPlan reserved;
     reserved.reserved = true;
-    spec.rulers = {RulerSpec{}, reserved, withTabs};
-    SlideSpec first;
+    plan.rulers = {RulerPlan{}, reserved, withTabs};
+    SlidePlan first;
     first.dateText = "1 May";
     first.footerText = "Footer";
     first.body = [](StreamWriter& w) {
@@ -120,13 +120,13 @@ PresentationSpec RichSpec(Order order) {
             s.Container(3010, [](StreamWriter& o) {
                 Shape(o, ShapeFields{});
                 Style(o, StyleFields{});
-                TextFrameSpec t;
+                TextFramePlan t;
                 t.text = "Hello\rWorld";
                 TextContainer(o, t);
             });
         });
     };
-    SlideSpec second;
+    SlidePlan second;
     second.identifier = 257;
     second.masterRef = 0x80000001;
     second.body = [](StreamWriter& w) {
@@ -136,15 +136,15 @@ PresentationSpec RichSpec(Order order) {
         PolygonPointsRecord(w, {{0, 0}, {10, 0}, {10, 10}});
         Style(w, StyleFields{});
     };
-    spec.slides = {first, second};
-    spec.mainMaster.body = [](StreamWriter& w) {
+    plan.slides = {first, second};
+    plan.mainMaster.body = [](StreamWriter& w) {
         w.Container(3010, [](StreamWriter& o) {
             Placeholder(o, 6);
             Shape(o, ShapeFields{});
             Style(o, StyleFields{});
         });
     };
-    return spec;
+    return plan;
 }
 
 // ----- StreamWriter ------------------------------------------------------------------
@@ -305,7 +305,7 @@ TEST(TextContainer, HoldsItsSixChildrenWithLittleEndianRunsInEitherOrder) {
     for (Order order : kOrders) {
         SCOPED_TRACE(OrderName(order));
         StreamWriter w(order);
-        TextFrameSpec t;
+        TextFramePlan t;
         t.text = "Hi";
         t.rulerIndex = 2;
         CharRunFields bold;
@@ -369,7 +369,7 @@ TEST(TextContainer, HoldsItsSixChildrenWithLittleEndianRunsInEitherOrder) {
 
 TEST(TextContainer, DefaultRunsCoverTheTextAndItsParagraphMark) {
     StreamWriter w(Order::Big);
-    TextFrameSpec t;
+    TextFramePlan t;
     t.text = "abc";
     TextContainer(w, t);
     Node root = Tree(w.bytes(), Order::Big);
@@ -381,8 +381,8 @@ TEST(TextContainer, DefaultRunsCoverTheTextAndItsParagraphMark) {
 // ----- Whole presentations ---------------------------------------------------------------
 
 TEST(BuildPresentation, WalksAsOneWellFormedTreeOfTheSameShapeInEitherOrder) {
-    Bytes le = BuildPresentation(RichSpec(Order::Little));
-    Bytes be = BuildPresentation(RichSpec(Order::Big));
+    Bytes le = BuildPresentation(RichPlan(Order::Little));
+    Bytes be = BuildPresentation(RichPlan(Order::Big));
     // The filter picks the byte order by the first byte.
     EXPECT_EQ(le.at(0), 3);
     EXPECT_EQ(be.at(0), 0);
@@ -395,8 +395,8 @@ TEST(BuildPresentation, WalksAsOneWellFormedTreeOfTheSameShapeInEitherOrder) {
 TEST(BuildPresentation, MirrorsTheStructureOfTheRealFiles) {
     for (Order order : kOrders) {
         SCOPED_TRACE(OrderName(order));
-        PresentationSpec spec = RichSpec(order);
-        Bytes bytes = BuildPresentation(spec);
+        PresentationPlan plan = RichPlan(order);
+        Bytes bytes = BuildPresentation(plan);
         Node doc = Tree(bytes, order);
         ASSERT_EQ(doc.type, 3u);
         ASSERT_EQ(doc.childTypes(), std::vector<uint32_t>{1000});
@@ -413,7 +413,7 @@ TEST(BuildPresentation, MirrorsTheStructureOfTheRealFiles) {
         const Node& picture = pictures.children[1].children.at(0);
         ASSERT_EQ(picture.type, 4037u);
         ASSERT_EQ(picture.childTypes(), (std::vector<uint32_t>{4038, 4033}));
-        EXPECT_EQ(Payload(bytes, picture.children[1]), spec.pictures[1]);
+        EXPECT_EQ(Payload(bytes, picture.children[1]), plan.pictures[1]);
         const Node& rulers = env.children[1];
         ASSERT_EQ(rulers.childTypes(), (std::vector<uint32_t>{4069, 2018, 4069}));
         ASSERT_EQ(rulers.children[2].childTypes(), (std::vector<uint32_t>{4019, 4070}));
@@ -456,12 +456,12 @@ TEST(BuildPresentation, MirrorsTheStructureOfTheRealFiles) {
     }
 }
 
-TEST(BuildPresentation, SpecsChangeWhatTheyName) {
-    PresentationSpec spec;
-    spec.slideListAtomValue = 0;
-    spec.slides.clear();
-    spec.withSecondMaster = false;
-    Bytes bytes = BuildPresentation(spec);
+TEST(BuildPresentation, PlansChangeWhatTheyName) {
+    PresentationPlan plan;
+    plan.slideListAtomValue = 0;
+    plan.slides.clear();
+    plan.withSecondMaster = false;
+    Bytes bytes = BuildPresentation(plan);
     Node doc = Tree(bytes, Order::Little);
     const Node& inner = doc.children.at(0);
     ASSERT_EQ(inner.children.size(), 4u);
@@ -469,11 +469,11 @@ TEST(BuildPresentation, SpecsChangeWhatTheyName) {
     EXPECT_EQ(Get32(bytes, inner.children[2].children[0].payload(), Order::Little), 0u);
     EXPECT_EQ(inner.children[3].childTypes(), std::vector<uint32_t>{1016});
 
-    SlideSpec bare;
+    SlidePlan bare;
     bare.withHeaderFooter = false;
     bare.footerText = "ignored without the container";
-    spec.slides = {bare};
-    Node doc2 = Tree(BuildPresentation(spec), Order::Little);
+    plan.slides = {bare};
+    Node doc2 = Tree(BuildPresentation(plan), Order::Little);
     EXPECT_EQ(doc2.children.at(0).children.at(2).children.at(1).childTypes(),
               (std::vector<uint32_t>{1007, 1005, 1012, 3008}));
 }
@@ -566,7 +566,7 @@ TEST(HostFiles, CompoundFileOpensItsStreamsByNameAndReadsThemBackExactly) {
     for (size_t size : {size_t{0}, size_t{100}, size_t{4095}, size_t{4096}, size_t{70001}}) {
         SCOPED_TRACE(size);
         Bytes stream = Pattern(size);
-        PropertySpec props;
+        PropertyPlan props;
         props.title = "T";
         auto file = CompoundFile(BuildCompoundFile(stream, &props));
         ASSERT_NE(file, nullptr);
@@ -623,7 +623,7 @@ TEST(HostFiles, CompoundOpenFailsForMissingStreamsAndWhenToldTo) {
 TEST(HostFiles, PathsOpenAsPlainOrCompoundFilesByTheirSignature) {
     auto dir = std::filesystem::temp_directory_path() / ("ppt7_support_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    Bytes deck = BuildPresentation(PresentationSpec{});
+    Bytes deck = BuildPresentation(PresentationPlan{});
     Bytes compound = BuildCompoundFile(deck);
     auto write = [&](const char* name, const Bytes& b) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
@@ -663,9 +663,9 @@ TEST(HostFiles, PathsOpenAsPlainOrCompoundFilesByTheirSignature) {
 TEST(HostFiles, CompoundFilesReadTheSameInMemoryAndFromTheDisk) {
     auto dir = std::filesystem::temp_directory_path() / ("ppt7_whole_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    PresentationSpec spec;
-    spec.slides.resize(400);  // a stream of many sectors, and of more pieces than are kept
-    Bytes deck = BuildPresentation(spec);
+    PresentationPlan plan;
+    plan.slides.resize(400);  // a stream of many sectors, and of more pieces than are kept
+    Bytes deck = BuildPresentation(plan);
     ASSERT_GT(deck.size(), 100000u);
     Bytes compound = BuildCompoundFile(deck);
     std::string path = (dir / "deck.ppt").string();
@@ -729,8 +729,8 @@ TEST(HostFiles, RealSampleOpensThroughTheCompoundPath) {
 
 // ----- Property sets -------------------------------------------------------------------------
 
-PropertySpec AllProperties() {
-    PropertySpec p;
+PropertyPlan AllProperties() {
+    PropertyPlan p;
     p.title = "A title";
     p.subject = "Subject";
     p.author = "Author";
@@ -767,12 +767,12 @@ TEST(PropertySet, HoldsEightBitStringsWhereTheFilterLooks) {
                                                 {5, "key words"}, {6, "Comments"}, {7, "Template"},
                                                 {8, "Last one"}, {9, "12"}};
     EXPECT_EQ(strings, expected);
-    EXPECT_EQ(StringsWhereTheFilterLooks(BuildPropertySet(PropertySpec{})).size(), 0u);
+    EXPECT_EQ(StringsWhereTheFilterLooks(BuildPropertySet(PropertyPlan{})).size(), 0u);
 }
 
 TEST(PropertySet, ParsesWithLibgsfAlsoFromInsideACompoundFile) {
-    Bytes deck = BuildPresentation(PresentationSpec{});
-    PropertySpec props = AllProperties();
+    Bytes deck = BuildPresentation(PresentationPlan{});
+    PropertyPlan props = AllProperties();
     auto file = CompoundFile(BuildCompoundFile(deck, &props));
     ASSERT_NE(file, nullptr);
     HostFile* child = nullptr;
@@ -1050,16 +1050,16 @@ TEST(RecordingHost, GetsTheEntryTableOnceAndReadsTheInformationItems) {
 // ReadAll: open, a section, reads until each section break, the next section,
 // and so on to the end break.
 TEST(RecordingHost, ReadAllDrivesABuiltDeckToTheEndBreak) {
-    PresentationSpec spec;
-    SlideSpec slide;
+    PresentationPlan plan;
+    SlidePlan slide;
     slide.body = [](StreamWriter& w) {
         for (int i = 0; i < 3; ++i) {
             Line(w, 0, 0, 100 * i, 100);
             Style(w, StyleFields{});
         }
     };
-    spec.slides = {slide, slide};
-    Bytes deck = BuildPresentation(spec);
+    plan.slides = {slide, slide};
+    Bytes deck = BuildPresentation(plan);
 
     struct Run {
         Pace pace;

@@ -146,29 +146,29 @@ void WriteRawFrame(StreamWriter& w, const RawFrame& f) {
 // without tab stops (word 12 is 1234); 1 with four stops; 2 claiming five
 // stops with two pairs; 3 a reserved slot; 4 a negative tab count; 5 a
 // count of 0x10001.
-test::PresentationSpec FrameSpec() {
-    test::PresentationSpec spec;
-    spec.fonts = {test::FontSpec{"Arial", 0, false}, test::FontSpec{"Times", 0, false},
-                  test::FontSpec{"Courier", 0, false}, test::FontSpec{"MS Mincho", 128, false}};
+test::PresentationPlan FramePlan() {
+    test::PresentationPlan plan;
+    plan.fonts = {test::FontPlan{"Arial", 0, false}, test::FontPlan{"Times", 0, false},
+                  test::FontPlan{"Courier", 0, false}, test::FontPlan{"MS Mincho", 128, false}};
     std::vector<uint32_t> words(13, 0);
     words[0] = 100;
     words[1] = 300;
     words[11] = 1234;
-    test::RulerSpec plain;
+    test::RulerPlan plain;
     plain.words = words;
-    test::RulerSpec four = plain;
+    test::RulerPlan four = plain;
     four.tabs = {{100, 0}, {200, 1}, {300, 2}, {400, 7}};
-    test::RulerSpec claimsFive = plain;
+    test::RulerPlan claimsFive = plain;
     claimsFive.words[12] = 5;
     claimsFive.tabs = {{10, 1}, {20, 2}};
-    test::RulerSpec reserved;
+    test::RulerPlan reserved;
     reserved.reserved = true;
-    test::RulerSpec negative = claimsFive;
+    test::RulerPlan negative = claimsFive;
     negative.words[12] = 0x80000002;
-    test::RulerSpec wide = claimsFive;
+    test::RulerPlan wide = claimsFive;
     wide.words[12] = 0x10001;
-    spec.rulers = {plain, four, claimsFive, reserved, negative, wide};
-    return spec;
+    plan.rulers = {plain, four, claimsFive, reserved, negative, wide};
+    return plan;
 }
 
 struct Container {
@@ -184,9 +184,9 @@ protected:
     Bytes stream;
     std::vector<Container> containers;
 
-    void Open(const std::function<void(StreamWriter&)>& body, test::PresentationSpec spec = FrameSpec()) {
-        spec.slides.at(0).body = body;
-        stream = test::BuildPresentation(spec);
+    void Open(const std::function<void(StreamWriter&)>& body, test::PresentationPlan plan = FramePlan()) {
+        plan.slides.at(0).body = body;
+        stream = test::BuildPresentation(plan);
         // The text containers: headers of type 4001 with kind 0xFFFF.
         const uint8_t header[8] = {0xA1, 0x0F, 0, 0, 0xFF, 0xFF, 0, 0};
         for (size_t i = 0; i + 16 <= stream.size(); ++i) {
@@ -200,10 +200,10 @@ protected:
         ASSERT_EQ(host.Open(file->file()), KX_OK);
     }
 
-    void OpenFrames(const std::vector<test::TextFrameSpec>& frames, test::PresentationSpec spec = FrameSpec()) {
+    void OpenFrames(const std::vector<test::TextFramePlan>& frames, test::PresentationPlan plan = FramePlan()) {
         Open([frames](StreamWriter& w) {
             for (const auto& f : frames) test::TextContainer(w, f);
-        }, spec);
+        }, plan);
     }
 
     // Where `text` lies in the stream.
@@ -222,8 +222,8 @@ protected:
     }
 };
 
-test::TextFrameSpec Frame(const std::string& text) {
-    test::TextFrameSpec f;
+test::TextFramePlan Frame(const std::string& text) {
+    test::TextFramePlan f;
     f.text = text;
     return f;
 }
@@ -279,9 +279,9 @@ TEST_F(TextFrameTest, FrameFlagsFromTheFlagsBytesAndTheTextKind) {
         {0, 0x30, 3, 0x804}, {0xC, 0, 4, 0x1010},  {0, 0, 5, 0x214},     {0, 0, 7, 0x214},
         {0, 0, 8, 0x214},    {0, 0, 9, 0x1014},    {0x3, 0xF0F, 0, 0x114}, {0x8, 0x1F, 0xFFFFFFFF, 0x1040},
     };
-    std::vector<test::TextFrameSpec> frames;
+    std::vector<test::TextFramePlan> frames;
     for (const Case& c : cases) {
-        test::TextFrameSpec f = Frame("x");
+        test::TextFramePlan f = Frame("x");
         f.flagsV = c.v;
         f.flagsW = c.w;
         f.textKind = c.textKind;
@@ -311,9 +311,9 @@ TEST_F(TextFrameTest, TurnedShapeOrVerticalTextOpensATurnedFrameWhenTheShapeAllo
         {0, 1, 1, -1440, true, -900},     {0, 1, 1, 23, true, 10},       {0, 1, 0, 1440, false, 0},
         {0, 0, 1, 1440, false, 0},
     };
-    std::vector<test::TextFrameSpec> frames;
+    std::vector<test::TextFramePlan> frames;
     for (const Case& c : cases) {
-        test::TextFrameSpec f = Frame("x");
+        test::TextFramePlan f = Frame("x");
         f.rect = test::Rect{100, 200, 300, 400};
         f.flagsW = c.flagsW;
         frames.push_back(f);
@@ -358,7 +358,7 @@ TEST_F(TextFrameTest, BreaksTabsAndTheLastByte) {
         {"AB\t", "A B tab |"},     {"A\r\rB", "A | | B |"},   {"A\v\rB", "A line | B |"},
         {"Hi there", "H i _ t h e r e |"},
     };
-    std::vector<test::TextFrameSpec> frames;
+    std::vector<test::TextFramePlan> frames;
     for (const Case& c : cases) frames.push_back(Frame(c.text));
     OpenFrames(frames);
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Tokens(Emit(0, i), false), cases[i].tokens) << i;
@@ -392,9 +392,9 @@ TEST_F(TextFrameTest, RunChangesChargesAndRunsThatEndMidText) {
         {"runs that cover less than the text: the last one goes on", "ABCDE", {CharRun(2, 1)}, {ParaRun(2, 3)},
          "para4 font:Times A B C D E |"},
     };
-    std::vector<test::TextFrameSpec> frames;
+    std::vector<test::TextFramePlan> frames;
     for (const Case& c : cases) {
-        test::TextFrameSpec f = Frame(c.text);
+        test::TextFramePlan f = Frame(c.text);
         f.charRuns = c.chars;
         f.paraRuns = c.paras;
         frames.push_back(f);
@@ -430,9 +430,9 @@ TEST_F(TextFrameTest, DoubleByteCharactersFollowTheFontsCharacterSet) {
         {"\x82\t", 3, "0x8209"}, // a trail byte is never a tab
         {"\xE0\x40\t", 3, "0xe040 tab"},
     };
-    std::vector<test::TextFrameSpec> frames;
+    std::vector<test::TextFramePlan> frames;
     for (const Case& c : cases) {
-        test::TextFrameSpec f = Frame(c.text);
+        test::TextFramePlan f = Frame(c.text);
         f.charRuns = {CharRun(static_cast<uint32_t>(c.text.size()) + 1, c.font)};
         frames.push_back(f);
     }
@@ -441,9 +441,9 @@ TEST_F(TextFrameTest, DoubleByteCharactersFollowTheFontsCharacterSet) {
 }
 
 TEST_F(TextFrameTest, TabStopsAreSentAndClearedAcrossFrames) {
-    std::vector<test::TextFrameSpec> frames;
+    std::vector<test::TextFramePlan> frames;
     for (uint32_t ruler : {1u, 0u, 0u, 2u, 99u, 3u, 4u, 5u}) {
-        test::TextFrameSpec f = Frame("x");
+        test::TextFramePlan f = Frame("x");
         f.rulerIndex = ruler;
         frames.push_back(f);
     }
@@ -483,7 +483,7 @@ TEST_F(TextFrameTest, TabStopsAreSentAndClearedAcrossFrames) {
 }
 
 TEST_F(TextFrameTest, BulletsAreSentOncePerParagraphRunWithTagIdsCountedAcrossFrames) {
-    test::TextFrameSpec bulleted = Frame("A\rB");
+    test::TextFramePlan bulleted = Frame("A\rB");
     bulleted.charRuns = {CharRun(4, 1)};
     bulleted.paraRuns = {ParaRun(2, 0, 0x01), ParaRun(2, 0, 0x01)};
     OpenFrames({bulleted, bulleted});
@@ -502,7 +502,7 @@ TEST_F(TextFrameTest, LongTextsAreLoadedPieceByPiece) {
     // many runs straddle one.
     std::string text;
     for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
-    test::TextFrameSpec f = Frame(text);
+    test::TextFramePlan f = Frame(text);
     for (int i = 0; i < 300; ++i) f.charRuns.push_back(CharRun(10, static_cast<int16_t>(i % 3)));
     f.paraRuns = {ParaRun(1000), ParaRun(1000, 1), ParaRun(1001, 2)};
     OpenFrames({f});
@@ -521,9 +521,9 @@ TEST_F(TextFrameTest, LongTextsAreLoadedPieceByPiece) {
 }
 
 TEST_F(TextFrameTest, FieldModesSendTheSlideNumberOrTheDate) {
-    test::TextFrameSpec f = Frame("own text");
+    test::TextFramePlan f = Frame("own text");
     f.charRuns = {CharRun(9, 0)};
-    test::TextFrameSpec mincho = f;
+    test::TextFramePlan mincho = f;
     mincho.charRuns = {CharRun(9, 3)};
     OpenFrames({f, mincho});
     struct Case {
@@ -551,7 +551,7 @@ TEST_F(TextFrameTest, FieldModesSendTheSlideNumberOrTheDate) {
 
 TEST_F(TextFrameTest, HeaderAndFooterModesSendTheirOwnTextsWithTheContainersRuns) {
     Open([](StreamWriter& w) {
-        test::TextFrameSpec f = Frame("own");
+        test::TextFramePlan f = Frame("own");
         f.charRuns = {CharRun(1, 1)};  // covers less than the footer: the counts are the text's own
         test::TextContainer(w, f);
         test::TextAtom(w, "Date 1.2.95");

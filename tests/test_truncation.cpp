@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Decks, Sweep, ::testing::ValuesIn(kSweeps), [](const au
 // The same sweep over a compound file: the container and the property set
 // are damaged as well as the stream.
 TEST(CompoundSweep, EveryChangedByteOfACompoundFileReadsToItsEnd) {
-    const PropertySpec properties = seeds::SeedProperties();
+    const PropertyPlan properties = seeds::SeedProperties();
     const Bytes file = BuildCompoundFile(CatalogueDeck("minimal"), &properties);
     for (size_t at = 0; at < file.size(); ++at) {
         Bytes changed = file;

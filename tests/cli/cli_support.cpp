@@ -99,8 +99,8 @@ std::vector<std::string> ScratchDir::List(const std::string& sub) const {
     return names;
 }
 
-test::TextFrameSpec TextOf(const std::string& text, uint32_t size, uint16_t styleBits) {
-    test::TextFrameSpec t;
+test::TextFramePlan TextOf(const std::string& text, uint32_t size, uint16_t styleBits) {
+    test::TextFramePlan t;
     t.text = text;
     test::CharRunFields run;
     run.count = static_cast<uint32_t>(text.size()) + 1;
@@ -110,7 +110,7 @@ test::TextFrameSpec TextOf(const std::string& text, uint32_t size, uint16_t styl
     return t;
 }
 
-void TextBox(test::StreamWriter& w, const test::TextFrameSpec& text) {
+void TextBox(test::StreamWriter& w, const test::TextFramePlan& text) {
     test::ShapeFields shape;
     shape.frame = text.rect;
     shape.textFlag = 1;
@@ -122,19 +122,19 @@ void TextBox(test::StreamWriter& w, const test::TextFrameSpec& text) {
     test::TextContainer(w, text);
 }
 
-test::PresentationSpec TextDeck(const std::vector<std::string>& slideTexts) {
-    test::PresentationSpec spec;
-    spec.slides.resize(slideTexts.size());
+test::PresentationPlan TextDeck(const std::vector<std::string>& slideTexts) {
+    test::PresentationPlan plan;
+    plan.slides.resize(slideTexts.size());
     for (size_t i = 0; i < slideTexts.size(); ++i) {
-        spec.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
         std::string text = slideTexts[i];
-        spec.slides[i].body = [text](test::StreamWriter& w) { TextBox(w, TextOf(text)); };
+        plan.slides[i].body = [text](test::StreamWriter& w) { TextBox(w, TextOf(text)); };
     }
-    return spec;
+    return plan;
 }
 
-test::Bytes CompoundDeck(const test::PresentationSpec& spec, const test::PropertySpec* properties) {
-    return test::BuildCompoundFile(test::BuildPresentation(spec), properties);
+test::Bytes CompoundDeck(const test::PresentationPlan& plan, const test::PropertyPlan* properties) {
+    return test::BuildCompoundFile(test::BuildPresentation(plan), properties);
 }
 
 nlohmann::json ParseJson(const std::string& text) {

@@ -45,13 +45,13 @@ private:
 std::string ReadFile(const std::string& path);
 
 // Builders of small decks.
-test::TextFrameSpec TextOf(const std::string& text, uint32_t size = 24, uint16_t styleBits = 0);
+test::TextFramePlan TextOf(const std::string& text, uint32_t size = 24, uint16_t styleBits = 0);
 // A text box (shape, invisible style, text container) in a slide body.
-void TextBox(test::StreamWriter& w, const test::TextFrameSpec& text);
+void TextBox(test::StreamWriter& w, const test::TextFramePlan& text);
 // A presentation whose slides hold these texts, one text box each.
-test::PresentationSpec TextDeck(const std::vector<std::string>& slideTexts);
+test::PresentationPlan TextDeck(const std::vector<std::string>& slideTexts);
 // The compound file of a presentation, with properties when given.
-test::Bytes CompoundDeck(const test::PresentationSpec& spec, const test::PropertySpec* properties = nullptr);
+test::Bytes CompoundDeck(const test::PresentationPlan& plan, const test::PropertyPlan* properties = nullptr);
 
 // The parsed JSON of a command's output; fails the test when it does not parse.
 nlohmann::json ParseJson(const std::string& text);

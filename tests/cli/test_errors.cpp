@@ -177,8 +177,8 @@ TEST_F(Errors, StandardOutputThatCannotBeWritten) {
 // Cut and scrambled decks end in one of the documented statuses, never in a
 // crash or a hang.
 TEST_F(Errors, CutAndScrambledDecksNeverCrash) {
-    test::PresentationSpec spec = TextDeck({"one two", "three\rfour", "five"});
-    Bytes stream = test::BuildPresentation(spec);
+    test::PresentationPlan plan = TextDeck({"one two", "three\rfour", "five"});
+    Bytes stream = test::BuildPresentation(plan);
     std::mt19937 random(7);
     std::vector<Bytes> variants;
     for (size_t cut = 0; cut < stream.size(); cut += stream.size() / 23 + 1)

@@ -30,18 +30,18 @@ void Figure(test::StreamWriter& w, uint32_t form, test::Rect frame, uint32_t fil
 }
 
 // One slide of shapes, a picture and formatted, bulleted text.
-test::PresentationSpec RichDeck() {
-    test::PresentationSpec spec;
-    spec.fonts = {test::FontSpec{"Arial", 0}, test::FontSpec{"Courier New", 0}};
-    spec.pictures = {kPng};
+test::PresentationPlan RichDeck() {
+    test::PresentationPlan plan;
+    plan.fonts = {test::FontPlan{"Arial", 0}, test::FontPlan{"Courier New", 0}};
+    plan.pictures = {kPng};
     std::vector<test::Colour> scheme = {{255, 255, 255}, {0, 0, 0}, {1, 2, 3},    {4, 5, 6},
                                         {0, 102, 204},   {7, 8, 9}, {10, 11, 12}, {13, 14, 15}};
-    spec.mainMaster.colours = scheme;
-    spec.secondMaster.colours = scheme;
-    spec.slides.resize(2);
-    spec.slides[0].colours = scheme;
-    spec.slides[1].colours = scheme;
-    spec.slides[0].body = [](test::StreamWriter& w) {
+    plan.mainMaster.colours = scheme;
+    plan.secondMaster.colours = scheme;
+    plan.slides.resize(2);
+    plan.slides[0].colours = scheme;
+    plan.slides[1].colours = scheme;
+    plan.slides[0].body = [](test::StreamWriter& w) {
         Figure(w, 4095, test::Rect{100, 200, 400, 500}, Scheme(4));
         Figure(w, 4093, test::Rect{500, 200, 900, 600}, Explicit(0x12, 0x34, 0x56), 1);
         Figure(w, 4094, test::Rect{0, 0, 1000, 500}, Scheme(4));
@@ -53,7 +53,7 @@ test::PresentationSpec RichDeck() {
         test::Crop(w, 1000, 0, 2000, 500);
         test::PictureRef(w, 0);
 
-        test::TextFrameSpec text;
+        test::TextFramePlan text;
         text.text = "Bold Italic\rSecond";
         text.rect = test::Rect{50, 60, 3000, 900};
         test::CharRunFields bold;
@@ -79,12 +79,12 @@ test::PresentationSpec RichDeck() {
         text.paraRuns = {first, second};
         TextBox(w, text);
     };
-    spec.slides[1].body = [](test::StreamWriter& w) { TextBox(w, TextOf("Two")); };
-    return spec;
+    plan.slides[1].body = [](test::StreamWriter& w) { TextBox(w, TextOf("Two")); };
+    return plan;
 }
 
-test::PropertySpec Properties() {
-    test::PropertySpec p;
+test::PropertyPlan Properties() {
+    test::PropertyPlan p;
     p.title = "Quarterly R\u00e9sultats";  // libgsf stores it in the property set's code page
     p.author = "Ann Author";
     p.keywords = "alpha, beta";
@@ -96,7 +96,7 @@ test::PropertySpec Properties() {
 class JsonOfDeck : public testing::Test {
 protected:
     void SetUp() override {
-        test::PropertySpec properties = Properties();
+        test::PropertyPlan properties = Properties();
         file_ = dir_.Write("rich.ppt", CompoundDeck(RichDeck(), &properties));
         Result r = Ppt7({"json", file_});
         ASSERT_EQ(r.status, 0) << r.err;

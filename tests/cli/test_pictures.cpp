@@ -66,15 +66,15 @@ void PictureShape(test::StreamWriter& w, uint32_t index) {
 
 TEST(Pictures, EachTypeIsToldFromItsBytesAndWrittenOnce) {
     std::vector<Kind> kinds = Kinds();
-    test::PresentationSpec spec = TextDeck({"pictures", "again"});
-    for (const Kind& k : kinds) spec.pictures.push_back(k.bytes);
-    spec.slides[0].body = [n = kinds.size()](test::StreamWriter& w) {
+    test::PresentationPlan plan = TextDeck({"pictures", "again"});
+    for (const Kind& k : kinds) plan.pictures.push_back(k.bytes);
+    plan.slides[0].body = [n = kinds.size()](test::StreamWriter& w) {
         for (uint32_t i = 0; i < n; ++i) PictureShape(w, i);
     };
-    spec.slides[1].body = [](test::StreamWriter& w) { PictureShape(w, 0); };  // the first one again
+    plan.slides[1].body = [](test::StreamWriter& w) { PictureShape(w, 0); };  // the first one again
 
     ScratchDir dir;
-    std::string file = dir.Write("deck.ppt", CompoundDeck(spec));
+    std::string file = dir.Write("deck.ppt", CompoundDeck(plan));
     Result r = Ppt7({"pictures", file, "-o", dir / "out"});
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -104,12 +104,12 @@ TEST(Pictures, EachTypeIsToldFromItsBytesAndWrittenOnce) {
 }
 
 TEST(Pictures, SlideSelectionAndAnUnknownType) {
-    test::PresentationSpec spec = TextDeck({"one", "two"});
-    spec.pictures = {WithPadding({'?', '?'}), WithPadding({0xFF, 0xD8, 0xFF})};
-    spec.slides[0].body = [](test::StreamWriter& w) { PictureShape(w, 1); };
-    spec.slides[1].body = [](test::StreamWriter& w) { PictureShape(w, 0); };
+    test::PresentationPlan plan = TextDeck({"one", "two"});
+    plan.pictures = {WithPadding({'?', '?'}), WithPadding({0xFF, 0xD8, 0xFF})};
+    plan.slides[0].body = [](test::StreamWriter& w) { PictureShape(w, 1); };
+    plan.slides[1].body = [](test::StreamWriter& w) { PictureShape(w, 0); };
     ScratchDir dir;
-    std::string file = dir.Write("deck.ppt", CompoundDeck(spec));
+    std::string file = dir.Write("deck.ppt", CompoundDeck(plan));
     Result r = Ppt7({"pictures", "--slides", "2", file, "-o", dir / "out"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.List("out"), std::vector<std::string>{"slide002-1.bin"});

@@ -18,10 +18,10 @@ class TextOfSlides : public testing::TestWithParam<Container> {};
 // Paragraphs on their own lines, tabs as tabs, line breaks as newlines and a
 // form feed between slides, whatever holds the stream and in either order.
 TEST_P(TextOfSlides, ParagraphsTabsBreaksAndFormFeeds) {
-    test::PresentationSpec spec = TextDeck({"Alpha", "Beta\rGamma", "Tab\there\vbreak"});
-    spec.order = GetParam().order;
+    test::PresentationPlan plan = TextDeck({"Alpha", "Beta\rGamma", "Tab\there\vbreak"});
+    plan.order = GetParam().order;
     ScratchDir dir;
-    Bytes stream = test::BuildPresentation(spec);
+    Bytes stream = test::BuildPresentation(plan);
     std::string file = dir.Write("deck.ppt", GetParam().compound ? test::BuildCompoundFile(stream) : stream);
     Result r = Ppt7({"text", file});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -90,10 +90,10 @@ TEST(Text, DoubleByteSetsAreDecoded) {
         {136, "\xa4\x40", "\u4e00"},  // Big5
     };
     for (const Case& c : cases) {
-        test::PresentationSpec spec = TextDeck({c.bytes});
-        spec.fonts = {test::FontSpec{"Asian", c.windowsCharSet}};
+        test::PresentationPlan plan = TextDeck({c.bytes});
+        plan.fonts = {test::FontPlan{"Asian", c.windowsCharSet}};
         ScratchDir dir;
-        std::string file = dir.Write("deck.ppt", CompoundDeck(spec));
+        std::string file = dir.Write("deck.ppt", CompoundDeck(plan));
         Result r = Ppt7({"text", file});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.utf8 + "\n") << int(c.windowsCharSet);
@@ -102,21 +102,21 @@ TEST(Text, DoubleByteSetsAreDecoded) {
 
 // A slide that shows its master's date placeholder with a generated date and
 // time (format 7: date, space, time).
-test::PresentationSpec DateDeck() {
-    test::PresentationSpec spec = TextDeck({"Body"});
-    test::SlideSpec& slide = spec.slides[0];
+test::PresentationPlan DateDeck() {
+    test::PresentationPlan plan = TextDeck({"Body"});
+    test::SlidePlan& slide = plan.slides[0];
     slide.showMasterObjects = true;
     slide.withHeaderFooter = true;
     slide.headerFooter.showDate = 1;
     slide.headerFooter.autoDate = 1;
     slide.headerFooter.dateFormat = 7;
-    spec.mainMaster.body = [](test::StreamWriter& w) {
+    plan.mainMaster.body = [](test::StreamWriter& w) {
         w.Begin(3010);
         test::Placeholder(w, 6);
         TextBox(w, TextOf("*"));
         w.End();
     };
-    return spec;
+    return plan;
 }
 
 TEST(Text, GeneratedDateAndTimeFields) {

@@ -44,9 +44,9 @@ public:
     int throwAt = 0;
 };
 
-test::PresentationSpec Deck() {
-    test::PresentationSpec spec = TextDeck({"one", "two", "three"});
-    for (auto& slide : spec.slides) {
+test::PresentationPlan Deck() {
+    test::PresentationPlan plan = TextDeck({"one", "two", "three"});
+    for (auto& slide : plan.slides) {
         auto text = slide.body;
         slide.body = [text](test::StreamWriter& w) {
             text(w);
@@ -59,7 +59,7 @@ test::PresentationSpec Deck() {
             text(w);
         };
     }
-    return spec;
+    return plan;
 }
 
 TEST(Toolkit, FilterLibraryAnswersItsInformation) {
@@ -189,7 +189,7 @@ TEST(Toolkit, HostColoursResolveThroughThePalette) {
 
 // A deck with document properties around its text, for the reads below.
 Bytes DeckWithProperties() {
-    test::PropertySpec properties;
+    test::PropertyPlan properties;
     properties.title = "The title";
     properties.author = "An author";
     return CompoundDeck(Deck(), &properties);

@@ -9,10 +9,10 @@ namespace {
 using test::Bytes;
 
 // A deck with fills, shapes, a picture and text.
-test::PresentationSpec TracedDeck() {
-    test::PresentationSpec spec = TextDeck({"first slide", "second\rslide"});
-    spec.pictures = {Bytes(32, 7)};
-    spec.slides[1].body = [](test::StreamWriter& w) {
+test::PresentationPlan TracedDeck() {
+    test::PresentationPlan plan = TextDeck({"first slide", "second\rslide"});
+    plan.pictures = {Bytes(32, 7)};
+    plan.slides[1].body = [](test::StreamWriter& w) {
         test::ShapeFields shape;
         shape.frame = test::Rect{10, 20, 300, 400};
         shape.rotation = 16 * 30;
@@ -28,11 +28,11 @@ test::PresentationSpec TracedDeck() {
         test::Style(w, shaded);
         TextBox(w, TextOf("second\rslide"));
     };
-    return spec;
+    return plan;
 }
 
 TEST(Trace, SameCallsAsTheRecordingHost) {
-    test::PropertySpec properties;
+    test::PropertyPlan properties;
     properties.title = "Traced";
     Bytes file = CompoundDeck(TracedDeck(), &properties);
 

@@ -36,7 +36,7 @@ void Insert(GsfDocMetaData* meta, const char* name, const std::string& value) {
     gsf_doc_meta_data_insert(meta, g_strdup(name), v);
 }
 
-void WriteProperties(GsfOutput* out, const PropertySpec& p) {
+void WriteProperties(GsfOutput* out, const PropertyPlan& p) {
     GsfDocMetaData* meta = gsf_doc_meta_data_new();
     Insert(meta, GSF_META_NAME_TITLE, p.title);
     Insert(meta, GSF_META_NAME_SUBJECT, p.subject);
@@ -61,7 +61,7 @@ void WriteChild(GsfOutfile* root, const char* name, const std::function<void(Gsf
 
 }  // namespace
 
-Bytes BuildCompoundFile(const Bytes& stream, const PropertySpec* properties) {
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
     EnsureGsf();
     GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* root = gsf_outfile_msole_new(sink);
@@ -74,7 +74,7 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertySpec* properties) {
     return TakeBytes(sink);
 }
 
-Bytes BuildPropertySet(const PropertySpec& properties) {
+Bytes BuildPropertySet(const PropertyPlan& properties) {
     EnsureGsf();
     GsfOutput* sink = gsf_output_memory_new();
     WriteProperties(sink, properties);

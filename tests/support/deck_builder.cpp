@@ -378,7 +378,7 @@ Bytes RunList(const std::vector<Fields>& runs, uint32_t cover, Bytes (*encode)(c
 }
 }  // namespace
 
-void TextContainer(StreamWriter& w, const TextFrameSpec& t) {
+void TextContainer(StreamWriter& w, const TextFramePlan& t) {
     // By default one run of each kind over the text and the paragraph mark
     // after it, as the real files have them.
     uint32_t cover = static_cast<uint32_t>(t.text.size()) + 1;
@@ -403,10 +403,10 @@ void TextContainer(StreamWriter& w, const TextFrameSpec& t) {
 
 namespace {
 
-void Environment(StreamWriter& w, const PresentationSpec& spec) {
+void Environment(StreamWriter& w, const PresentationPlan& plan) {
     w.Begin(rt::kEnvironment);
     w.Container(rt::kPictureList, [&](StreamWriter& s) {
-        for (const Bytes& picture : spec.pictures) {
+        for (const Bytes& picture : plan.pictures) {
             s.Container(rt::kPictureEntry, [&](StreamWriter& e) {
                 e.Container(rt::kPictureInner, [&](StreamWriter& p) {
                     p.AtomBytes(rt::kPictureInfo, Bytes(8, 0));
@@ -416,7 +416,7 @@ void Environment(StreamWriter& w, const PresentationSpec& spec) {
         }
     });
     w.Container(rt::kRulerList, [&](StreamWriter& s) {
-        for (const RulerSpec& ruler : spec.rulers) {
+        for (const RulerPlan& ruler : plan.rulers) {
             if (ruler.reserved) {
                 s.AtomBytes(rt::kReserved, {});
                 continue;
@@ -431,7 +431,7 @@ void Environment(StreamWriter& w, const PresentationSpec& spec) {
         }
     });
     w.Container(rt::kFontList, [&](StreamWriter& s) {
-        for (const FontSpec& font : spec.fonts) {
+        for (const FontPlan& font : plan.fonts) {
             if (font.reserved)
                 s.AtomBytes(rt::kReserved, {});
             else
@@ -441,7 +441,7 @@ void Environment(StreamWriter& w, const PresentationSpec& spec) {
     w.End();
 }
 
-void SlideContainer(StreamWriter& w, const SlideSpec& slide) {
+void SlideContainer(StreamWriter& w, const SlidePlan& slide) {
     w.Begin(rt::kSlide);
     SlideAtomRecord(w, slide.identifier, slide.masterRef);
     SlideFlags(w, slide.showMasterObjects, slide.followMasterScheme, slide.followMasterBackground);
@@ -462,7 +462,7 @@ void SlideContainer(StreamWriter& w, const SlideSpec& slide) {
     w.End();
 }
 
-void MasterContainer(StreamWriter& w, uint32_t type, const MasterSpec& master) {
+void MasterContainer(StreamWriter& w, uint32_t type, const MasterPlan& master) {
     w.Begin(type);
     SlideAtomRecord(w, master.identifier, 0);
     ColourListRecord(w, master.colours);
@@ -476,19 +476,19 @@ void MasterContainer(StreamWriter& w, uint32_t type, const MasterSpec& master) {
 
 }  // namespace
 
-Bytes BuildPresentation(const PresentationSpec& spec) {
-    StreamWriter w(spec.order);
+Bytes BuildPresentation(const PresentationPlan& plan) {
+    StreamWriter w(plan.order);
     w.Begin(rt::kDocument);
     w.Begin(rt::kDocumentInner);
     w.AtomBytes(rt::kDocumentAtom, Bytes(44, 0));
-    Environment(w, spec);
+    Environment(w, plan);
     w.Begin(rt::kList, rt::kSlideListInstance);
-    SlideListAtomRecord(w, spec.slideListAtomValue);
-    for (const SlideSpec& slide : spec.slides) SlideContainer(w, slide);
+    SlideListAtomRecord(w, plan.slideListAtomValue);
+    for (const SlidePlan& slide : plan.slides) SlideContainer(w, slide);
     w.End();
     w.Begin(rt::kList, rt::kMasterListInstance);
-    MasterContainer(w, rt::kMainMaster, spec.mainMaster);
-    if (spec.withSecondMaster) MasterContainer(w, rt::kSlide, spec.secondMaster);
+    MasterContainer(w, rt::kMainMaster, plan.mainMaster);
+    if (plan.withSecondMaster) MasterContainer(w, rt::kSlide, plan.secondMaster);
     w.End();
     w.End();
     w.End();

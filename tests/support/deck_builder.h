@@ -157,7 +157,7 @@ struct ParaRunFields {
 Bytes CharRunBytes(const CharRunFields& r);  // 44 bytes, little-endian
 Bytes ParaRunBytes(const ParaRunFields& r);  // 72 bytes, little-endian
 
-struct TextFrameSpec {
+struct TextFramePlan {
     std::string text;  // bytes of the first TextRecord
     std::vector<CharRunFields> charRuns;  // default: one run over the whole text
     std::vector<ParaRunFields> paraRuns;  // default: one run over the whole text
@@ -168,15 +168,15 @@ struct TextFrameSpec {
     uint32_t rulerIndex = 0;
 };
 // A whole text container (4001) with its six children.
-void TextContainer(StreamWriter& w, const TextFrameSpec& t);
+void TextContainer(StreamWriter& w, const TextFramePlan& t);
 
 // ----- Whole presentations -----------------------------------------------
-struct FontSpec {
+struct FontPlan {
     std::string name = "Arial";
     uint8_t windowsCharSet = 0;
     bool reserved = false;  // a 2018 slot instead of a font
 };
-struct RulerSpec {
+struct RulerPlan {
     // Word 13 is the tab count: when it is 0 and tabs are given, the number of
     // tabs is written there. Missing words are written as 0.
     std::vector<uint32_t> words = std::vector<uint32_t>(13, 0);
@@ -184,7 +184,7 @@ struct RulerSpec {
     bool reserved = false;  // a 2018 slot instead of a ruler
 };
 
-struct SlideSpec {
+struct SlidePlan {
     uint32_t identifier = 256;
     uint32_t masterRef = 0x80000000;  // default: the main master's id
     bool showMasterObjects = false, followMasterScheme = true, followMasterBackground = true;
@@ -201,7 +201,7 @@ struct SlideSpec {
     std::function<void(StreamWriter&)> body;
 };
 
-struct MasterSpec {
+struct MasterPlan {
     uint32_t identifier = 0x80000000;
     std::vector<Colour> colours = std::vector<Colour>(8);
     StyleFields style;  // the master's own (background) style
@@ -210,21 +210,21 @@ struct MasterSpec {
     ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
 };
 
-inline MasterSpec MasterWithId(uint32_t identifier) {
-    MasterSpec m;
+inline MasterPlan MasterWithId(uint32_t identifier) {
+    MasterPlan m;
     m.identifier = identifier;
     return m;
 }
 
-struct PresentationSpec {
+struct PresentationPlan {
     Order order = Order::Little;
-    std::vector<FontSpec> fonts = {FontSpec{}};
+    std::vector<FontPlan> fonts = {FontPlan{}};
     std::vector<Bytes> pictures;
-    std::vector<RulerSpec> rulers = {RulerSpec{}};
-    std::vector<SlideSpec> slides = {SlideSpec{}};
-    MasterSpec mainMaster;
+    std::vector<RulerPlan> rulers = {RulerPlan{}};
+    std::vector<SlidePlan> slides = {SlidePlan{}};
+    MasterPlan mainMaster;
     bool withSecondMaster = true;
-    MasterSpec secondMaster = MasterWithId(0x80000001);
+    MasterPlan secondMaster = MasterWithId(0x80000001);
     uint32_t slideListAtomValue = 1;  // 0: an empty slide list
 };
 
@@ -242,16 +242,16 @@ struct PresentationSpec {
 //       2000 instance 11 {               the master list
 //         1016 { 1007, 1012 { 2031 }, 3008 { 3009, 3005 }, body... }
 //         [1006 { the same, for the second master }] } } }
-Bytes BuildPresentation(const PresentationSpec& spec);
+Bytes BuildPresentation(const PresentationPlan& plan);
 
 // ----- Compound files (libgsf) -------------------------------------------
-struct PropertySpec {
+struct PropertyPlan {
     std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;
 };
 // A compound file with "PowerPoint Document" and, when given, the
 // "\005SummaryInformation" property set written by libgsf.
-Bytes BuildCompoundFile(const Bytes& stream, const PropertySpec* properties = nullptr);
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr);
 // A property-set stream as written by libgsf.
-Bytes BuildPropertySet(const PropertySpec& properties);
+Bytes BuildPropertySet(const PropertyPlan& properties);
 
 }  // namespace ppt7::test
