@@ -128,18 +128,9 @@ test::TextFramePlan TextBox(uint32_t slide, uint32_t box) {
 // A text box as the slides hold one: an object container with a
 // placeholder, the box's shape and style (no line, no fill), and the text.
 void TextObject(StreamWriter& w, uint32_t slide, uint32_t box) {
-    test::TextFramePlan t = TextBox(slide, box);
     w.Begin(3010);
     test::Placeholder(w, box == 0 ? 1 : 2);
-    test::ShapeFields shape;
-    shape.frame = t.rect;
-    shape.textFlag = 1;
-    test::Shape(w, shape);
-    test::StyleFields style;
-    style.lineNone = 1;
-    style.fillNone = 1;
-    test::Style(w, style);
-    test::TextContainer(w, t);
+    test::TextBox(w, TextBox(slide, box));
     w.End();
 }
 

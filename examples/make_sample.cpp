@@ -31,15 +31,10 @@ StyleFields Invisible() {
     return s;
 }
 
-// A text box: its shape, an invisible style, and the text container.
+// A text box over `frame`: its shape, an invisible style, and the text container.
 void TextBox(StreamWriter& w, const Rect& frame, TextFramePlan text) {
-    ShapeFields shape;
-    shape.frame = frame;
-    shape.textFlag = 1;
-    Shape(w, shape);
-    Style(w, Invisible());
     text.rect = frame;
-    TextContainer(w, text);
+    ppt7::test::TextBox(w, text);
 }
 
 TextFramePlan Plain(const std::string& text, uint32_t size, bool bold = false) {

@@ -110,18 +110,6 @@ test::TextFramePlan TextOf(const std::string& text, uint32_t size, uint16_t styl
     return t;
 }
 
-void TextBox(test::StreamWriter& w, const test::TextFramePlan& text) {
-    test::ShapeFields shape;
-    shape.frame = text.rect;
-    shape.textFlag = 1;
-    test::Shape(w, shape);
-    test::StyleFields style;
-    style.lineNone = 1;
-    style.fillNone = 1;
-    test::Style(w, style);
-    test::TextContainer(w, text);
-}
-
 test::PresentationPlan TextDeck(const std::vector<std::string>& slideTexts) {
     test::PresentationPlan plan;
     plan.slides.resize(slideTexts.size());

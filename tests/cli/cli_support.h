@@ -47,7 +47,7 @@ std::string ReadFile(const std::string& path);
 // Builders of small decks.
 test::TextFramePlan TextOf(const std::string& text, uint32_t size = 24, uint16_t styleBits = 0);
 // A text box (shape, invisible style, text container) in a slide body.
-void TextBox(test::StreamWriter& w, const test::TextFramePlan& text);
+using test::TextBox;
 // A presentation whose slides hold these texts, one text box each.
 test::PresentationPlan TextDeck(const std::vector<std::string>& slideTexts);
 // The compound file of a presentation, with properties when given.

@@ -378,6 +378,18 @@ Bytes RunList(const std::vector<Fields>& runs, uint32_t cover, Bytes (*encode)(c
 }
 }  // namespace
 
+void TextBox(StreamWriter& w, const TextFramePlan& t) {
+    ShapeFields shape;
+    shape.frame = t.rect;
+    shape.textFlag = 1;
+    Shape(w, shape);
+    StyleFields style;
+    style.lineNone = 1;
+    style.fillNone = 1;
+    Style(w, style);
+    TextContainer(w, t);
+}
+
 void TextContainer(StreamWriter& w, const TextFramePlan& t) {
     // By default one run of each kind over the text and the paragraph mark
     // after it, as the real files have them.

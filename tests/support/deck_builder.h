@@ -169,6 +169,9 @@ struct TextFramePlan {
 };
 // A whole text container (4001) with its six children.
 void TextContainer(StreamWriter& w, const TextFramePlan& t);
+// A text box as slides hold one: a shape over the text's frame that says it
+// holds text, a style with neither line nor fill, and the text container.
+void TextBox(StreamWriter& w, const TextFramePlan& t);
 
 // ----- Whole presentations -----------------------------------------------
 struct FontPlan {
