@@ -232,7 +232,7 @@ void readLoop(ProcBlock* proc) {
 }  // namespace
 }  // namespace ppt7
 
-extern "C" int16_t KxStreamRead(HostFile* /*file*/, void* procArg) {
+extern "C" int16_t KX_CALL KxStreamRead(HostFile* /*file*/, KxProc* procArg) {
     using namespace ppt7;
     auto* proc = static_cast<ProcBlock*>(procArg);
     if (proc == nullptr || proc->data.streamReader == 0 || proc->data.aborted != 0) return KX_ERR_ABORTED;

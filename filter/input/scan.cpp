@@ -327,7 +327,7 @@ using namespace ppt7;
 
 extern "C" {
 
-int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void* procArg) {
+int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, KxProc* procArg) {
     ProcBlock* proc = static_cast<ProcBlock*>(procArg);
     InstanceData& d = proc->data;
     ReleaseOpen(proc);  // a presentation the host opened here before and never closed
@@ -371,7 +371,7 @@ int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void*
     return KX_OK;
 }
 
-void KxStreamClose(HostFile*, void* proc) {
+void KX_CALL KxStreamClose(HostFile*, KxProc* proc) {
     if (proc != nullptr) ReleaseOpen(static_cast<ProcBlock*>(proc));
 }
 

@@ -24,7 +24,7 @@ KxRoutine AsRoutine(Fn entry) {
 void Put16(void* out, uint16_t value) { std::memcpy(out, &value, sizeof value); }
 void Put32(void* out, uint32_t value) { std::memcpy(out, &value, sizeof value); }
 
-ProcBlock* AsProc(void* proc) { return static_cast<ProcBlock*>(proc); }
+ProcBlock* AsProc(KxProc* proc) { return static_cast<ProcBlock*>(proc); }
 
 }  // namespace
 }  // namespace ppt7
@@ -33,7 +33,7 @@ using namespace ppt7;
 
 extern "C" {
 
-void KxGetRtns(KxRoutine* table, uint16_t slots) {
+void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots) {
     if (table == nullptr) return;
     table[KX_SLOT_STREAM_OPEN] = AsRoutine(&KxStreamOpen);
     table[KX_SLOT_STREAM_SECTION] = AsRoutine(&KxStreamSection);
@@ -59,7 +59,11 @@ void KxGetRtns(KxRoutine* table, uint16_t slots) {
     }
 }
 
-int16_t KxGetInfo(void* out, uint16_t item) {
+int16_t KX_CALL KxGetInfo(void* out, uint16_t item) {
+    if (item == KX_INFO_VERSION && out != nullptr) {
+        Put32(out, PPT7_VERSION);
+        return 1;
+    }
     if (item < 1 || item > 13) return 0;
     if (out == nullptr) return 0;
     switch (item) {
@@ -80,7 +84,7 @@ int16_t KxGetInfo(void* out, uint16_t item) {
     return 1;
 }
 
-void* KxAllocProc(void) {
+KxProc* KX_CALL KxAllocProc(void) {
     MemHandle handle = MemAlloc(MEM_FIXED | MEM_ZEROINIT, sizeof(ProcBlock));
     if (handle == 0) return nullptr;
     ProcBlock* proc = static_cast<ProcBlock*>(MemLock(handle));
@@ -88,7 +92,7 @@ void* KxAllocProc(void) {
     return proc;
 }
 
-void KxFreeProc(void* proc) {
+void KX_CALL KxFreeProc(KxProc* proc) {
     if (proc == nullptr) return;
     MemHandle handle = AsProc(proc)->ownHandle;
     if (handle == 0) return;
@@ -98,30 +102,30 @@ void KxFreeProc(void* proc) {
 
 // A null routine leaves the slot empty, which every call treats as the
 // no-op routine.
-void KxSetSoRtn(int16_t number, KxRoutine routine, void* proc) {
+void KX_CALL KxSetSoRtn(int16_t number, KxRoutine routine, KxProc* proc) {
     if (proc == nullptr || number < 1 || number > SO_ROUTINE_COUNT) return;
     AsProc(proc)->routines[RoutineSlot(number)] = routine;
 }
 
-void KxSetUser(uintptr_t word1, uintptr_t word2, void* proc) {
+void KX_CALL KxSetUser(uintptr_t word1, uintptr_t word2, KxProc* proc) {
     if (proc == nullptr) return;
     AsProc(proc)->userWord1 = word1;
     AsProc(proc)->userWord2 = word2;
 }
 
-void KxLocalUp(uint32_t value, uint32_t* target, void* proc) {
+void KX_CALL KxLocalUp(uint32_t value, uint32_t* target, KxProc* proc) {
     if (target != nullptr) *target = value;
     if (proc == nullptr) return;
     for (KxRoutine& routine : AsProc(proc)->routines) routine = nullptr;
 }
 
-void KxLocalDown(uint32_t value, uint32_t* target) {
+void KX_CALL KxLocalDown(uint32_t value, uint32_t* target) {
     if (target != nullptr) *target = value;
 }
 
-void KxStreamReadRecord(void) {}
-void KxDoSpecial(void) {}
-void KxGetSectionData(void) {}
-void KxSetSectionData(void) {}
+void KX_CALL KxStreamReadRecord(void) {}
+void KX_CALL KxDoSpecial(void) {}
+void KX_CALL KxGetSectionData(void) {}
+void KX_CALL KxSetSectionData(void) {}
 
 }  // extern "C"

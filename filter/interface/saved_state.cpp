@@ -9,24 +9,24 @@ using namespace ppt7;
 
 extern "C" {
 
-int16_t KxStreamTell(HostFile*, void* proc) {
+int16_t KX_CALL KxStreamTell(HostFile*, KxProc* proc) {
     ProcBlock* p = static_cast<ProcBlock*>(proc);
     if (ReadBuffer* reader = StreamReader(p)) p->data.save.readPos = ReadBufferTell(reader);
     return 0;
 }
 
-int16_t KxStreamSeek(HostFile*, void* proc) {
+int16_t KX_CALL KxStreamSeek(HostFile*, KxProc* proc) {
     ProcBlock* p = static_cast<ProcBlock*>(proc);
     ReadBuffer* reader = StreamReader(p);
     if (reader == nullptr) return 0;
     return ReadBufferSeek(reader, p->data.save.readPos, 0);
 }
 
-void KxGetData(void* dest, void* proc) {
+void KX_CALL KxGetData(void* dest, KxProc* proc) {
     std::memcpy(dest, &static_cast<ProcBlock*>(proc)->data.save, sizeof(SaveData));
 }
 
-void KxSetData(const void* src, void* proc) {
+void KX_CALL KxSetData(const void* src, KxProc* proc) {
     std::memcpy(&static_cast<ProcBlock*>(proc)->data.save, src, sizeof(SaveData));
 }
 

@@ -232,7 +232,7 @@ void startSection(HostFile* file, ProcBlock* proc) {
 }  // namespace
 }  // namespace ppt7
 
-extern "C" int16_t KxStreamSection(HostFile* file, void* procPointer) {
+extern "C" int16_t KX_CALL KxStreamSection(HostFile* file, KxProc* procPointer) {
     auto* proc = static_cast<ppt7::ProcBlock*>(procPointer);
     if (proc == nullptr) return KX_OK;
     if (proc->data.aborted) return KX_ERR_ABORTED;

@@ -61,7 +61,7 @@ struct ReaderImpl {
     std::function<std::optional<uint32_t>()> fallback;
     TextDecoder decoder;
 
-    void* proc = nullptr;
+    KxProc* proc = nullptr;
     HostFile* file = nullptr;
     std::string name;
     FilterInfo info{};
