@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "interface/host_calls.h"
 #include "interface/proc_block.h"
@@ -82,6 +84,30 @@ TEST_F(EntryPointsTest, GetInfoAnswersEachItemWithItsConstantAndWidth) {
         EXPECT_EQ(value, c.value);
         for (size_t i = static_cast<size_t>(c.width); i < sizeof out; ++i) ASSERT_EQ(out[i], 0xAB) << "byte " << i;
     }
+}
+
+// The library's version, as the header that was built with it says.
+TEST_F(EntryPointsTest, GetInfoGivesTheLibrarysVersionInOneWord) {
+    unsigned char out[8];
+    std::memset(out, 0xAB, sizeof out);
+    EXPECT_EQ(KxGetInfo(out, KX_INFO_VERSION), 1);
+    uint32_t version = 0;
+    std::memcpy(&version, out, 4);
+    EXPECT_EQ(version, PPT7_VERSION);
+    EXPECT_EQ(version, (0u << 16) | (1u << 8) | 0u) << "0.1.0";
+    for (size_t i = 4; i < sizeof out; ++i) EXPECT_EQ(out[i], 0xAB) << "byte " << i;
+    EXPECT_EQ(KxGetInfo(nullptr, KX_INFO_VERSION), 0);
+}
+
+TEST_F(EntryPointsTest, EveryStatusHasWordsOfItsOwn) {
+    std::set<std::string> words;
+    for (int status : {KX_OK, KX_ERR_SEEK, KX_ERR_ABORTED, KX_ERR_MEMORY, KX_ERR_NO_STREAM}) {
+        ASSERT_NE(KxStatusString(status), nullptr);
+        words.insert(KxStatusString(status));
+    }
+    EXPECT_EQ(words.size(), 5u);
+    EXPECT_STREQ(KxStatusString(KX_ERR_ABORTED), "damaged data: the read was aborted");
+    for (int status : {-4, 1, -32768}) EXPECT_STREQ(KxStatusString(status), "unknown status") << status;
 }
 
 TEST_F(EntryPointsTest, GetInfoGivesTheBuildDateAndTimeAsText) {

@@ -81,6 +81,16 @@ using RoutineResult = typename Routine<Number>::Result;
 inline constexpr int kRoutineNumbers[] = {PPT7_HOST_ROUTINES(PPT7_ROUTINE_NUMBER)};
 #undef PPT7_ROUTINE_NUMBER
 
+constexpr bool RoutineNumbersAscendInRange() {
+    int last = 0;
+    for (int number : kRoutineNumbers) {
+        if (number <= last || number > SO_ROUTINE_COUNT) return false;
+        last = number;
+    }
+    return true;
+}
+static_assert(RoutineNumbersAscendInRange(), "routine numbers are distinct, ascending, from 1 to 104");
+
 // Calls f.template operator()<N>() for every routine number N, in order.
 template <typename F>
 constexpr void ForEachRoutine(F&& f) {
