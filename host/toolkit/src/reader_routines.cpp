@@ -116,14 +116,15 @@ struct Routines {
     // character that follows another character waits in the Reader's buffer
     // for the text the last one went to, when nothing else has to see it
     // (nothing is allocated, and nothing can fail, on this short way).
-    static void On(RoutineTag<SO_CHAR_OUT> tag, ReaderImpl& r, uint32_t code) {
+    static void On(RoutineTag<SO_CHAR_OUT>, ReaderImpl& r, uint32_t code) {
         if (r.fastText != nullptr && code - 0x20u < 0x5Fu && r.fastLength < ReaderImpl::kFastBuffer) {
             r.fastBuffer[r.fastLength++] = static_cast<char>(code);
             return;
         }
-        CharOutCall(tag, r, code);
+        CharOutCall(code, r);
     }
-    [[gnu::noinline]] static void CharOutCall(RoutineTag<SO_CHAR_OUT>, ReaderImpl& r, uint32_t code) {
+    // The general way, out of line; its arguments in the routine's registers.
+    [[gnu::noinline]] static void CharOutCall(uint32_t code, ReaderImpl& r) {
         On<SO_CHAR_OUT>(RoutineTag<SO_CHAR_OUT>{}, r, code);
     }
 
