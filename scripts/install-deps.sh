@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgsf-1-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
+  clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do
