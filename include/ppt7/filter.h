@@ -103,7 +103,9 @@ static inline const char* KxStatusString(int status) {
 
 /* The generic slot type of the entry table and of the routine table. A
  * routine is always cast back to its own type (below) before it is called. */
+/* clang-format off */
 typedef void (KX_CALL* KxRoutine)(void);
+/* clang-format on */
 
 /* One instance of the filter: opaque to the host, which only passes the
  * pointer KxAllocProc gave back to the calls that take it. */
@@ -116,12 +118,14 @@ typedef struct HostFile HostFile;
 typedef struct KxOpenRequest KxOpenRequest;
 
 /* Each operation returns 0 on success, anything else on failure. */
+/* clang-format off */
 typedef int32_t (KX_CALL* HostFileCloseFn)(HostFile* file);
 typedef int32_t (KX_CALL* HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
 typedef int32_t (KX_CALL* HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
 typedef int32_t (KX_CALL* HostFileTellFn)(HostFile* file, uint32_t* position);
 typedef int32_t (KX_CALL* HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
 typedef int32_t (KX_CALL* HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
+/* clang-format on */
 
 /* A HostFile begins with its seven operation slots; the host's own data
  * follows (embed HostFile as the first member of the host's object). */
@@ -184,6 +188,7 @@ enum {
 };
 
 /* Types of the entry points, for casting entry-table slots back. */
+/* clang-format off */
 typedef void (KX_CALL* KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
 typedef int16_t (KX_CALL* KxGetInfoFn)(void* out, uint16_t item);
 typedef KxProc* (KX_CALL* KxAllocProcFn)(void);
@@ -199,6 +204,7 @@ typedef int16_t (KX_CALL* KxStreamFn)(HostFile* file, KxProc* proc); /* Section,
 typedef void (KX_CALL* KxGetDataFn)(void* dest, KxProc* proc);
 typedef void (KX_CALL* KxSetDataFn)(const void* src, KxProc* proc);
 typedef void (KX_CALL* KxNoArgFn)(void);
+/* clang-format on */
 
 /* Fills the host's entry table: slots 0 to 17 always (15 and 16 null),
  * slot 18 when `slots` is at least 19, slots 19 to 21 (null) when it is at
