@@ -102,12 +102,12 @@ TEST_F(EntryPointsTest, GetInfoGivesTheLibrarysVersionInOneWord) {
 TEST_F(EntryPointsTest, EveryStatusHasWordsOfItsOwn) {
     std::set<std::string> words;
     for (int status : {KX_OK, KX_ERR_SEEK, KX_ERR_ABORTED, KX_ERR_MEMORY, KX_ERR_NO_STREAM}) {
-        ASSERT_NE(KxStatusString(status), nullptr);
-        words.insert(KxStatusString(status));
+        ASSERT_NE(Ppt7StatusString(status), nullptr);
+        words.insert(Ppt7StatusString(status));
     }
     EXPECT_EQ(words.size(), 5u);
-    EXPECT_STREQ(KxStatusString(KX_ERR_ABORTED), "damaged data: the read was aborted");
-    for (int status : {-4, 1, -32768}) EXPECT_STREQ(KxStatusString(status), "unknown status") << status;
+    EXPECT_STREQ(Ppt7StatusString(KX_ERR_ABORTED), "damaged data: the read was aborted");
+    for (int status : {-4, 1, -32768}) EXPECT_STREQ(Ppt7StatusString(status), "unknown status") << status;
 }
 
 TEST_F(EntryPointsTest, GetInfoGivesTheBuildDateAndTimeAsText) {

@@ -262,7 +262,7 @@ static void Install(KxRoutine* table, KxProc* proc, int number, KxRoutine routin
 static int ReadDeck(KxRoutine* table, HostFile* file, const char* name) {
     KxProc* proc = ((KxAllocProcFn)Entry(table, KX_SLOT_ALLOC_PROC))();
     if (proc == NULL) {
-        fprintf(stderr, "slide_text: %s\n", KxStatusString(KX_ERR_MEMORY));
+        fprintf(stderr, "slide_text: %s\n", Ppt7StatusString(KX_ERR_MEMORY));
         return 1;
     }
     /* Each routine is stored as a KxRoutine and called by the filter through its own type. */
@@ -295,7 +295,7 @@ static int ReadDeck(KxRoutine* table, HostFile* file, const char* name) {
     ((KxFreeProcFn)Entry(table, KX_SLOT_FREE_PROC))(proc);
     fflush(stdout);
     if (status != KX_OK) {
-        fprintf(stderr, "slide_text: %s: %s\n", name, KxStatusString(status));
+        fprintf(stderr, "slide_text: %s: %s\n", name, Ppt7StatusString(status));
         return 1;
     }
     return 0;

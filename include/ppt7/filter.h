@@ -89,8 +89,8 @@ enum {
 };
 
 /* A status code in words, for messages; never null. Part of this header,
- * not of the library. */
-static inline const char* KxStatusString(int status) {
+ * not of the library (which exports only its twenty Kx entry points). */
+static inline const char* Ppt7StatusString(int status) {
     switch (status) {
         case KX_OK: return "ok";
         case KX_ERR_SEEK: return "the host file could not be moved";
