@@ -69,6 +69,7 @@
 //   SoTextAttr 27 513 0 0     (code and values decimal, values unsigned)
 //
 // All data is read with memcpy: the filter's blocks need not be aligned.
+//
 // The routines' names and argument types come from the routine table
 // (routine_table.h); each argument is shown by its type (a number in
 // decimal, a structure by its fields, a string quoted, a word the host
@@ -120,6 +121,7 @@ PPT7_HOST_ROUTINES(PPT7_TRACE_LINE)
 // before the user words as a uintptr_t; missing ones count as 0);
 // "routine N" for a number the table does not have.
 std::string LineOfWords(int routine, const uintptr_t* words, int count);
+
 // The structures alone, as they appear inside the lines.
 std::string Describe(const DrawingHeader& v);
 std::string Describe(const PenInfo& v);
