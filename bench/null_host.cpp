@@ -38,8 +38,12 @@ int32_t KX_CALL StreamOpen(HostFile**, uint32_t, KxOpenRequest*, uint32_t) { ret
 struct Routines {
     static NullHostState& HostOf(uintptr_t user1, uintptr_t) { return *State(user1); }
 
+    // Every routine does nothing (one with a result answers 0) ...
     template <int N, typename... A>
-    static host::RoutineResult<N> On(host::RoutineTag<N>, NullHostState&, A...) {}
+    static host::RoutineResult<N> On(host::RoutineTag<N>, NullHostState&, A...) {
+        return host::RoutineResult<N>();
+    }
+    // ... but these two.
 
     static int16_t On(host::RoutineTag<SO_BREAK_OUT>, NullHostState& state, uint32_t code, uint32_t) {
         state.lastBreak = code;

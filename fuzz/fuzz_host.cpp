@@ -72,6 +72,7 @@ struct Routines {
     template <int N, typename... A>
     static host::RoutineResult<N> On(host::RoutineTag<N>, FuzzHost& h, A... args) {
         (Take(h, args), ...);
+        return host::RoutineResult<N>();
     }
 
     static int16_t On(host::RoutineTag<SO_BREAK_OUT>, FuzzHost& h, uint32_t code, uint32_t) {
