@@ -101,13 +101,13 @@ TEST_F(EntryPointsTest, GetInfoGivesTheLibrarysVersionInOneWord) {
 
 TEST_F(EntryPointsTest, EveryStatusHasWordsOfItsOwn) {
     std::set<std::string> words;
-    for (int status : {KX_OK, KX_ERR_SEEK, KX_ERR_ABORTED, KX_ERR_MEMORY, KX_ERR_NO_STREAM}) {
+    for (int status : {KX_OK, KX_ERR_SEEK, KX_ERR_ABORTED, KX_ERR_MEMORY, KX_ERR_REFUSED, KX_ERR_NO_STREAM}) {
         ASSERT_NE(Ppt7StatusString(status), nullptr);
         words.insert(Ppt7StatusString(status));
     }
-    EXPECT_EQ(words.size(), 5u);
+    EXPECT_EQ(words.size(), 6u);
     EXPECT_STREQ(Ppt7StatusString(KX_ERR_ABORTED), "damaged data: the read was aborted");
-    for (int status : {-4, 1, -32768}) EXPECT_STREQ(Ppt7StatusString(status), "unknown status") << status;
+    for (int status : {-6, 1, -32768}) EXPECT_STREQ(Ppt7StatusString(status), "unknown status") << status;
 }
 
 TEST_F(EntryPointsTest, GetInfoGivesTheBuildDateAndTimeAsText) {

@@ -85,6 +85,7 @@ enum {
     KX_ERR_SEEK = -1,      /* the host file could not be moved           */
     KX_ERR_ABORTED = -2,   /* damaged data: the read was aborted         */
     KX_ERR_MEMORY = -3,    /* memory could not be had                    */
+    KX_ERR_REFUSED = -4,   /* not a live instance, or called from inside a walk on it */
     KX_ERR_NO_STREAM = -5  /* a compound file without presentation stream */
 };
 
@@ -96,6 +97,7 @@ static inline const char* Ppt7StatusString(int status) {
         case KX_ERR_SEEK: return "the host file could not be moved";
         case KX_ERR_ABORTED: return "damaged data: the read was aborted";
         case KX_ERR_MEMORY: return "out of memory";
+        case KX_ERR_REFUSED: return "refused: not a live instance, or a call from inside a routine";
         case KX_ERR_NO_STREAM: return "no presentation stream in the file";
         default: return "unknown status";
     }
