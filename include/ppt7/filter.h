@@ -62,15 +62,20 @@
 extern "C" {
 #endif
 
-#if defined(PPT7_BUILDING_FILTER) && defined(__GNUC__)
+#if defined(PPT7_BUILDING_FILTER) && defined(__GNUC__) && !defined(_WIN32)
 #define PPT7_API __attribute__((visibility("default")))
 #else
 #define PPT7_API
 #endif
 
-/* The calling convention of every entry point, output routine and file
- * operation: __cdecl on 32-bit Windows, so that a host built with another
- * default convention (/Gz, /Gr, -mrtd) still calls and is called correctly. */
+/* The calling convention of every entry point and of every host routine:
+ * __cdecl on 32-bit Windows (the caller removes the arguments), whatever
+ * default convention the host is compiled with (/Gz, /Gr, -mrtd). It stands
+ * on every declaration and every routine pointer type below; a host writes
+ * it on the routines it installs, e.g.
+ *     static void KX_CALL MyCharOut(uint32_t code, uintptr_t u1, uintptr_t u2);
+ * Elsewhere there is one convention and the macro is empty. On Windows the
+ * library is ppt7filter.dll and exports the twenty Kx names undecorated. */
 #if defined(_WIN32) && !defined(_WIN64)
 #define KX_CALL __cdecl
 #else
@@ -106,7 +111,7 @@ static inline const char* Ppt7StatusString(int status) {
 /* The generic slot type of the entry table and of the routine table. A
  * routine is always cast back to its own type (below) before it is called. */
 /* clang-format off */
-typedef void (KX_CALL* KxRoutine)(void);
+typedef void (KX_CALL *KxRoutine)(void);
 /* clang-format on */
 
 /* One instance of the filter: opaque to the host, which only passes the
@@ -121,12 +126,12 @@ typedef struct KxOpenRequest KxOpenRequest;
 
 /* Each operation returns 0 on success, anything else on failure. */
 /* clang-format off */
-typedef int32_t (KX_CALL* HostFileCloseFn)(HostFile* file);
-typedef int32_t (KX_CALL* HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
-typedef int32_t (KX_CALL* HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
-typedef int32_t (KX_CALL* HostFileTellFn)(HostFile* file, uint32_t* position);
-typedef int32_t (KX_CALL* HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
-typedef int32_t (KX_CALL* HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
+typedef int32_t (KX_CALL *HostFileCloseFn)(HostFile* file);
+typedef int32_t (KX_CALL *HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
+typedef int32_t (KX_CALL *HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
+typedef int32_t (KX_CALL *HostFileTellFn)(HostFile* file, uint32_t* position);
+typedef int32_t (KX_CALL *HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
+typedef int32_t (KX_CALL *HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
 /* clang-format on */
 
 /* A HostFile begins with its seven operation slots; the host's own data
@@ -191,21 +196,21 @@ enum {
 
 /* Types of the entry points, for casting entry-table slots back. */
 /* clang-format off */
-typedef void (KX_CALL* KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
-typedef int16_t (KX_CALL* KxGetInfoFn)(void* out, uint16_t item);
-typedef KxProc* (KX_CALL* KxAllocProcFn)(void);
-typedef void (KX_CALL* KxFreeProcFn)(KxProc* proc);
-typedef void (KX_CALL* KxSetSoRtnFn)(int16_t number, KxRoutine routine, KxProc* proc);
-typedef void (KX_CALL* KxSetUserFn)(uintptr_t word1, uintptr_t word2, KxProc* proc);
-typedef void (KX_CALL* KxLocalUpFn)(uint32_t value, uint32_t* target, KxProc* proc);
-typedef void (KX_CALL* KxLocalDownFn)(uint32_t value, uint32_t* target);
-typedef int16_t (KX_CALL* KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
+typedef void (KX_CALL *KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
+typedef int16_t (KX_CALL *KxGetInfoFn)(void* out, uint16_t item);
+typedef KxProc* (KX_CALL *KxAllocProcFn)(void);
+typedef void (KX_CALL *KxFreeProcFn)(KxProc* proc);
+typedef void (KX_CALL *KxSetSoRtnFn)(int16_t number, KxRoutine routine, KxProc* proc);
+typedef void (KX_CALL *KxSetUserFn)(uintptr_t word1, uintptr_t word2, KxProc* proc);
+typedef void (KX_CALL *KxLocalUpFn)(uint32_t value, uint32_t* target, KxProc* proc);
+typedef void (KX_CALL *KxLocalDownFn)(uint32_t value, uint32_t* target);
+typedef int16_t (KX_CALL *KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
                                          KxProc* proc);
-typedef void (KX_CALL* KxStreamCloseFn)(HostFile* file, KxProc* proc);
-typedef int16_t (KX_CALL* KxStreamFn)(HostFile* file, KxProc* proc); /* Section, Read, Tell, Seek */
-typedef void (KX_CALL* KxGetDataFn)(void* dest, KxProc* proc);
-typedef void (KX_CALL* KxSetDataFn)(const void* src, KxProc* proc);
-typedef void (KX_CALL* KxNoArgFn)(void);
+typedef void (KX_CALL *KxStreamCloseFn)(HostFile* file, KxProc* proc);
+typedef int16_t (KX_CALL *KxStreamFn)(HostFile* file, KxProc* proc); /* Section, Read, Tell, Seek */
+typedef void (KX_CALL *KxGetDataFn)(void* dest, KxProc* proc);
+typedef void (KX_CALL *KxSetDataFn)(const void* src, KxProc* proc);
+typedef void (KX_CALL *KxNoArgFn)(void);
 /* clang-format on */
 
 /* Fills the host's entry table: slots 0 to 17 always (15 and 16 null),
@@ -336,7 +341,7 @@ enum { PPT7_HOST_ROUTINES(PPT7_ROUTINE_NUMBER) SO_ROUTINE_COUNT = 104 /* the rou
 
 /* SoCharOutFn, ...: the type of each routine. */
 #define PPT7_ROUTINE_TYPE(number, constant, name, result, parameters) \
-    typedef result (KX_CALL* name##Fn) parameters;
+    typedef result (KX_CALL *name##Fn) parameters;
 PPT7_HOST_ROUTINES(PPT7_ROUTINE_TYPE)
 #undef PPT7_ROUTINE_TYPE
 
