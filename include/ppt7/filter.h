@@ -29,10 +29,8 @@
  * Different instances may be used from different threads at once; one
  * instance by one thread at a time.
  *
- * Calling convention: every entry point, every output routine and every
- * file operation is __cdecl on 32-bit Windows (KX_CALL below), whatever
- * the host's default convention; write KX_CALL on the host's own routines
- * and file operations. Elsewhere KX_CALL is empty.
+ * Calling convention: __cdecl on 32-bit Windows for every entry point,
+ * output routine and file operation (KX_CALL, below).
  *
  * Layout rules: every structure below is packed byte to byte and has the
  * size asserted at the end of this file. Values that are pointers, and the
@@ -72,7 +70,7 @@ extern "C" {
  * __cdecl on 32-bit Windows (the caller removes the arguments), whatever
  * default convention the host is compiled with (/Gz, /Gr, -mrtd). It stands
  * on every declaration and every routine pointer type below; a host writes
- * it on the routines it installs, e.g.
+ * it on the routines it installs and the file operations it hands over, e.g.
  *     static void KX_CALL MyCharOut(uint32_t code, uintptr_t u1, uintptr_t u2);
  * Elsewhere there is one convention and the macro is empty. On Windows the
  * library is ppt7filter.dll and exports the twenty Kx names undecorated. */
