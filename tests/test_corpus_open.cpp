@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "support/recording_host.h"
 
 using namespace ppt7;

@@ -10,8 +10,8 @@
 #include "drawing/draw_shape.h"
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "input/read_buffer.h"
-#include "interface/proc_block.h"
+#include "core/read_buffer.h"
+#include "core/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
+#include "core/charsets.h"
 #include "text/fields.h"
 
 namespace ppt7 {

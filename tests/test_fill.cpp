@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/proc_block.h"
-#include "section/fill.h"
+#include "core/proc_block.h"
+#include "fill/fill.h"
 
 namespace ppt7 {
 namespace {

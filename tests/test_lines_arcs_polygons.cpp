@@ -11,9 +11,9 @@
 
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "input/read_buffer.h"
-#include "interface/abort.h"
-#include "interface/proc_block.h"
+#include "core/read_buffer.h"
+#include "core/abort.h"
+#include "core/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "input/read_buffer.h"
-#include "input/record_reader.h"
-#include "interface/proc_block.h"
+#include "core/read_buffer.h"
+#include "records/record_reader.h"
+#include "core/proc_block.h"
 #include "platform/memory.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/trace_format.h"
-#include "input/record_reader.h"
-#include "section/fill.h"
-#include "section/picture.h"
+#include "records/record_reader.h"
+#include "fill/fill.h"
+#include "fill/picture.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

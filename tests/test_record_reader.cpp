@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-#include "input/atom_decoders.h"
-#include "input/record_reader.h"
-#include "interface/abort.h"
+#include "records/atom_decoders.h"
+#include "records/record_reader.h"
+#include "core/abort.h"
+#include "entry/guard.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "input/record_reader.h"
-#include "interface/proc_block.h"
+#include "records/record_reader.h"
+#include "core/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

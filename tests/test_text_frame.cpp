@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "input/record_reader.h"
-#include "interface/abort.h"
-#include "interface/proc_block.h"
+#include "records/record_reader.h"
+#include "core/abort.h"
+#include "core/proc_block.h"
 #include "platform/memory.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"

@@ -2,12 +2,12 @@
 // reset of the transform.
 #include "drawing/draw_shape.h"
 
-#include "drawing/draw_items.h"
+#include "items/draw_items.h"
 #include "drawing/form_shapes.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "interface/host_calls.h"
-#include "section/fill.h"
-#include "section/palette.h"
+#include "core/host_calls.h"
+#include "fill/fill.h"
+#include "items/palette.h"
 
 namespace ppt7 {
 namespace {

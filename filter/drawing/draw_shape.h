@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "drawing/geometry.h"
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 
 namespace ppt7 {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/atoms.h"
+#include "core/atoms.h"
 #include "ppt7/filter.h"
 
 namespace ppt7 {
@@ -36,7 +36,7 @@ struct DrawState {
 // values can overflow: w = R − L, h = B − T, aw = w × adjust / 21600,
 // ah = h × adjust / 21600, cx = L + w / 2, cy = T + h / 2, every division
 // truncating toward zero. Points built from them are saturated to 32 bits
-// when they go out (ToCoord in drawing/draw_items.h).
+// when they go out (ToCoord in items/draw_items.h).
 struct FrameMeasures {
     int64_t left, top, right, bottom;
     int64_t w, h, aw, ah, cx, cy;

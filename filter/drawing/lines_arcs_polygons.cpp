@@ -2,10 +2,10 @@
 // and the outline items of the three kinds.
 #include "drawing/lines_arcs_polygons.h"
 
-#include "drawing/draw_items.h"
+#include "items/draw_items.h"
 #include "drawing/trig.h"
-#include "input/record_reader.h"
-#include "interface/host_calls.h"
+#include "records/record_reader.h"
+#include "core/host_calls.h"
 
 namespace ppt7 {
 namespace {

@@ -4,9 +4,9 @@
 // the presentation stream.
 #include "section/properties.h"
 
-#include "input/read_buffer.h"
-#include "interface/host_calls.h"
-#include "text/fields.h"
+#include "core/read_buffer.h"
+#include "core/host_calls.h"
+#include "core/charsets.h"
 
 namespace ppt7 {
 namespace {

@@ -3,14 +3,15 @@
 // lead the slide, emits the palette, the background fill and the drawing
 // header, and leaves the reading state from which KxStreamRead draws the
 // slide.
+#include "section/section_start.h"
+
 #include <cstring>
 
-#include "input/read_buffer.h"
-#include "input/record_reader.h"
-#include "interface/abort.h"
-#include "interface/host_calls.h"
-#include "section/fill.h"
-#include "section/palette.h"
+#include "core/read_buffer.h"
+#include "records/record_reader.h"
+#include "core/host_calls.h"
+#include "fill/fill.h"
+#include "items/palette.h"
 #include "section/properties.h"
 
 namespace ppt7 {
@@ -200,7 +201,9 @@ void buildBackground(const SectionRead* s, DrawingHeader* header, ProcBlock* pro
     header->background = MapColour(background, d.save.colourMode, proc);
 }
 
-void startSection(HostFile* file, ProcBlock* proc) {
+}  // namespace
+
+void StartSection(HostFile* file, ProcBlock* proc) {
     InstanceData& d = proc->data;
     SectionRead s{};
     DrawingHeader header;
@@ -229,19 +232,18 @@ void startSection(HostFile* file, ProcBlock* proc) {
     d.save.itemCounter = 0;
 }
 
-}  // namespace
-}  // namespace ppt7
-
-extern "C" int16_t KxStreamSection(HostFile* file, void* procPointer) {
-    auto* proc = static_cast<ppt7::ProcBlock*>(procPointer);
-    if (proc == nullptr) return KX_OK;
-    if (proc->data.aborted) return KX_ERR_ABORTED;
-    if (proc->data.streamReader == 0) return KX_OK;  // no presentation open: nothing to start
-    try {
-        ppt7::startSection(file, proc);
-    } catch (const ppt7::AbortSignal&) {
-        ppt7::ReleaseWalkBlocks(proc);
-        return KX_ERR_ABORTED;
+void ReleaseSectionBlocks(ProcBlock* proc) {
+    InstanceData& d = proc->data;
+    if (d.sectionStyle != 0) MemFree(d.sectionStyle);
+    d.sectionStyle = 0;
+    if (d.propertyReader != 0) {
+        ReadBuffer* reader = static_cast<ReadBuffer*>(MemAddress(d.propertyReader));
+        d.propertyReader = 0;
+        if (reader != nullptr) {
+            HostFile* file = ReadBufferDestroy(reader);
+            if (file != nullptr && file->close != nullptr) file->close(file);
+        }
     }
-    return KX_OK;
 }
+
+}  // namespace ppt7

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "input/record_reader.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {

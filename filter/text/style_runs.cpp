@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "interface/host_calls.h"
-#include "section/palette.h"
+#include "core/host_calls.h"
+#include "items/palette.h"
 
 namespace ppt7 {
 namespace {

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drawing/draw_items.h"
-#include "input/record_reader.h"
-#include "interface/host_calls.h"
+#include "items/draw_items.h"
+#include "records/record_reader.h"
+#include "core/host_calls.h"
+#include "core/charsets.h"
 #include "text/fields.h"
 #include "text/payload.h"
 #include "text/style_runs.h"
@@ -70,13 +71,6 @@ void KeepBlock(MemHandle InstanceData::*place, MemHandle block, ProcBlock* proc)
     const MemHandle held = proc->data.*place;
     if (held != 0) MemFree(held);
     proc->data.*place = block;
-}
-
-// Frees the atom blocks and payload blocks a frame holds.
-void ReleaseFrameBlocks(ProcBlock* proc) {
-    KeepBlock(&InstanceData::frameFlags, 0, proc);
-    KeepBlock(&InstanceData::frameAtom, 0, proc);
-    for (PayloadCursor& cursor : proc->data.cursors) PayloadClose(&cursor);
 }
 
 // Copies a decoded atom out of its block.
@@ -486,6 +480,12 @@ void EmitFrameEnd(ProcBlock* proc) {
 }
 
 }  // namespace
+
+void ReleaseFrameBlocks(ProcBlock* proc) {
+    KeepBlock(&InstanceData::frameFlags, 0, proc);
+    KeepBlock(&InstanceData::frameAtom, 0, proc);
+    for (PayloadCursor& cursor : proc->data.cursors) PayloadClose(&cursor);
+}
 
 void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd) {
     InstanceData& d = proc->data;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 
 namespace ppt7 {
 
@@ -22,5 +22,9 @@ enum TextMode : int { TEXT_OWN = 0, TEXT_DATE = 1, TEXT_STORED_DATE = 2, TEXT_SL
 // blocks live in the ProcBlock (frameFlags, frameAtom, cursors), so that
 // closing the presentation frees them if the walk is left early.
 void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd);
+
+// Frees the atom blocks and payload blocks a frame holds (frameFlags,
+// frameAtom, cursors).
+void ReleaseFrameBlocks(ProcBlock* proc);
 
 }  // namespace ppt7

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "cli_support.h"
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/filter_library.h"

@@ -5,13 +5,13 @@
 // A slot the host never filled is null: the call is passed over, and a
 // result read from it is 0.
 //
-// SoAbort is not called from here but through RaiseAbort (interface/abort.h),
+// SoAbort is not called from here but through RaiseAbort (core/abort.h),
 // which also ends the walk.
 #pragma once
 
 #include <cstdint>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "ppt7/filter.h"
 
 namespace ppt7 {

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "input/atoms.h"
-#include "input/read_buffer.h"
-#include "interface/proc_block.h"
+#include "core/atoms.h"
+#include "core/read_buffer.h"
+#include "core/proc_block.h"
 
 namespace ppt7 {
 
 // Reads one record. A type above 6000, a record whose end lies past 2^32, is
-// damaged data: RaiseAbort (interface/abort.h), which does not return.
+// damaged data: RaiseAbort (core/abort.h), which does not return.
 RecordInfo ReadRecord(ProcBlock* proc, int mode);
 
 // 16- and 32-bit values of the presentation stream, in its byte order.

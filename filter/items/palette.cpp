@@ -1,8 +1,8 @@
 // The palette of a section (the slide's colour list, then the two masters')
 // and MapColour, which turns document colours into host colours.
-#include "section/palette.h"
+#include "items/palette.h"
 
-#include "interface/host_calls.h"
+#include "core/host_calls.h"
 
 namespace ppt7 {
 namespace {

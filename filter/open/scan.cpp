@@ -1,13 +1,13 @@
-// Opening a presentation: the presentation stream found, the byte order
-// chosen, and the one scan over the record tree that indexes fonts,
-// pictures, rulers and tab stops, the two masters and the slide list.
-// Closing it again: everything the open built is released.
+// The open walk: the presentation stream found, the byte order chosen, and
+// the one scan over the record tree that indexes fonts, pictures, rulers and
+// tab stops, the two masters and the slide list; and the release of what it
+// built.
+#include "open/open.h"
+
 #include <cstring>
 
-#include "input/index_lists.h"
-#include "input/record_reader.h"
-#include "interface/abort.h"
-#include "interface/proc_block.h"
+#include "core/index_lists.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {
@@ -272,37 +272,6 @@ bool RunScan(ProcBlock* proc) {
     return true;
 }
 
-// Releases everything an open built, and sets every handle back to 0.
-void ReleaseOpen(ProcBlock* proc) {
-    InstanceData& d = proc->data;
-    FreeBlock(d.mainMasterColours);
-    FreeBlock(d.secondMasterColours);
-    FreeBlock(d.secondMasterStyle);
-    FreeBlock(d.mainMasterStyle);
-    d.mainMasterColours = d.secondMasterColours = d.secondMasterStyle = d.mainMasterStyle = 0;
-
-    // Every entry the lists hold, also those appended after the counts were taken.
-    FreeListedBlocks(d.fontList, d.fontListLength);
-    FreeBlock(d.fontList);
-    FreeBlock(d.pictureList);
-    FreeBlock(d.rulerList);
-    FreeListedBlocks(d.tabList, d.tabListLength);
-    FreeBlock(d.tabList);
-    d.fontList = d.pictureList = d.rulerList = d.tabList = 0;
-    d.fontListLength = d.pictureListLength = d.rulerListLength = d.tabListLength = 0;
-    d.fontCount = 0;
-    d.pictureCount = d.rulerCount = d.tabCount = 0;
-
-    ReleaseWalkBlocks(proc);
-
-    if (d.streamReader != 0) {
-        HostFile* file = ReadBufferDestroy(StreamReader(proc));
-        d.streamReader = 0;
-        if (d.ownStream != 0 && file != nullptr && file->close != nullptr) file->close(file);
-        d.ownStream = 0;
-    }
-}
-
 // The presentation stream: the file itself, or "PowerPoint Document" inside
 // a compound file. Null when a compound file has no such stream.
 HostFile* PresentationStream(HostFile* file, bool& owned) {
@@ -321,16 +290,9 @@ HostFile* PresentationStream(HostFile* file, bool& owned) {
 }
 
 }  // namespace
-}  // namespace ppt7
 
-using namespace ppt7;
-
-extern "C" {
-
-int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void* procArg) {
-    ProcBlock* proc = static_cast<ProcBlock*>(procArg);
+int16_t OpenPresentation(HostFile* file, FilterInfo* info, ProcBlock* proc) {
     InstanceData& d = proc->data;
-    ReleaseOpen(proc);  // a presentation the host opened here before and never closed
     std::memset(&d, 0, sizeof d);
 
     if (info != nullptr) {
@@ -358,21 +320,40 @@ int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void*
     d.read32 = order;
     ReadBufferSeek(reader, 0, 0);
 
-    try {
-        if (!RunScan(proc)) {
-            ReleaseOpen(proc);
-            return KX_ERR_MEMORY;
-        }
-    } catch (const AbortSignal&) {
-        ReleaseOpen(proc);
-        return KX_ERR_ABORTED;
-    }
+    if (!RunScan(proc)) return KX_ERR_MEMORY;
     SeekStream(proc, d.save.slideListStart);
     return KX_OK;
 }
 
-void KxStreamClose(HostFile*, void* proc) {
-    if (proc != nullptr) ReleaseOpen(static_cast<ProcBlock*>(proc));
+void ReleaseIndex(ProcBlock* proc) {
+    InstanceData& d = proc->data;
+    FreeBlock(d.mainMasterColours);
+    FreeBlock(d.secondMasterColours);
+    FreeBlock(d.secondMasterStyle);
+    FreeBlock(d.mainMasterStyle);
+    d.mainMasterColours = d.secondMasterColours = d.secondMasterStyle = d.mainMasterStyle = 0;
+
+    // Every entry the lists hold, also those appended after the counts were taken.
+    FreeListedBlocks(d.fontList, d.fontListLength);
+    FreeBlock(d.fontList);
+    FreeBlock(d.pictureList);
+    FreeBlock(d.rulerList);
+    FreeListedBlocks(d.tabList, d.tabListLength);
+    FreeBlock(d.tabList);
+    d.fontList = d.pictureList = d.rulerList = d.tabList = 0;
+    d.fontListLength = d.pictureListLength = d.rulerListLength = d.tabListLength = 0;
+    d.fontCount = 0;
+    d.pictureCount = d.rulerCount = d.tabCount = 0;
 }
 
-}  // extern "C"
+void ReleaseStream(ProcBlock* proc) {
+    InstanceData& d = proc->data;
+    if (d.streamReader != 0) {
+        HostFile* file = ReadBufferDestroy(StreamReader(proc));
+        d.streamReader = 0;
+        if (d.ownStream != 0 && file != nullptr && file->close != nullptr) file->close(file);
+        d.ownStream = 0;
+    }
+}
+
+}  // namespace ppt7

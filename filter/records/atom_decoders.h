@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "input/atoms.h"
-#include "interface/proc_block.h"
+#include "core/atoms.h"
+#include "core/proc_block.h"
 
 namespace ppt7 {
 
@@ -32,15 +32,15 @@ void DecodeIndex(ProcBlock* proc, IndexAtom& atom);
 void DecodeFont(ProcBlock* proc, FontAtom& atom);
 void DecodeHeaderFooter(ProcBlock* proc, HeaderFooterAtom& atom);
 
-// The host character set code of a font's Windows character set.
-uint32_t HostCharSet(int16_t windowsCharSet);
-
 // PolygonPoints (payload `length` bytes): frees the block held in
 // `polygonPoints`, then reads the points into a new one. The block holds no
 // more points than the last PolygonAtom's pointCount, the record's own count
 // and its length allow, and no more than the stream really supplies; that
 // number goes to `polygonPointsHeld` (no block when it is 0).
 void DecodePolygonPoints(ProcBlock* proc, uint32_t length);
+
+// Frees the block of polygon points, if one is held (`polygonPointsHeld` 0).
+void ReleasePolygonPoints(ProcBlock* proc);
 
 // TabStopsAtom (payload `length` bytes): a block of the length / 8 whole
 // pairs the stream really supplies; 0 when there are none or memory cannot

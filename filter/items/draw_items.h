@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "ppt7/filter.h"
 
 namespace ppt7 {

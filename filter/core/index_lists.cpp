@@ -1,5 +1,5 @@
 // Appending to the index lists, and freeing the blocks a list names.
-#include "input/index_lists.h"
+#include "core/index_lists.h"
 
 #include <cstring>
 

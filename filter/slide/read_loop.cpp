@@ -11,15 +11,16 @@
 // All state that outlives a call lies in the SaveData and the stream
 // position, so a host that saves both at a break and restores them later
 // resumes at the next record.
+#include "slide/read_loop.h"
+
 #include <cstdint>
 
 #include "drawing/draw_shape.h"
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "input/record_reader.h"
-#include "interface/abort.h"
-#include "interface/host_calls.h"
-#include "section/picture.h"
+#include "records/record_reader.h"
+#include "core/host_calls.h"
+#include "fill/picture.h"
 #include "text/text_frame.h"
 
 namespace ppt7 {
@@ -204,7 +205,9 @@ Step endCheck(ProcBlock* proc, int16_t& stop) {
     return Step::Continue;
 }
 
-void readLoop(ProcBlock* proc) {
+}  // namespace
+
+void ReadSlide(ProcBlock* proc) {
     InstanceData& d = proc->data;
     int16_t stop = 0;
     PendingGeometry pending{};
@@ -229,18 +232,4 @@ void readLoop(ProcBlock* proc) {
     }
 }
 
-}  // namespace
 }  // namespace ppt7
-
-extern "C" int16_t KxStreamRead(HostFile* /*file*/, void* procArg) {
-    using namespace ppt7;
-    auto* proc = static_cast<ProcBlock*>(procArg);
-    if (proc == nullptr || proc->data.streamReader == 0 || proc->data.aborted != 0) return KX_ERR_ABORTED;
-    try {
-        readLoop(proc);
-    } catch (const AbortSignal&) {
-        ReleaseWalkBlocks(proc);
-        return KX_ERR_ABORTED;
-    }
-    return KX_OK;
-}

@@ -1,9 +1,9 @@
 // The record reader: record headers, the decoding of atoms by reading mode,
 // containers entered or skipped, and the stream moves of the walks.
-#include "input/record_reader.h"
+#include "records/record_reader.h"
 
-#include "input/atom_decoders.h"
-#include "interface/abort.h"
+#include "records/atom_decoders.h"
+#include "core/abort.h"
 
 namespace ppt7 {
 

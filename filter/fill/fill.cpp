@@ -2,12 +2,12 @@
 // the definitions the brush refers to (pattern bitmaps from FillPatterns,
 // shadings from ShadeFill with the lighten/darken curve of ShadeComponent,
 // pictures through the picture module).
-#include "section/fill.h"
+#include "fill/fill.h"
 
-#include "input/record_reader.h"
-#include "interface/host_calls.h"
-#include "section/palette.h"
-#include "section/picture.h"
+#include "records/record_reader.h"
+#include "core/host_calls.h"
+#include "items/palette.h"
+#include "fill/picture.h"
 
 namespace ppt7 {
 

@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/atoms.h"
-#include "input/read_buffer.h"
+#include "core/atoms.h"
+#include "core/read_buffer.h"
 #include "platform/memory.h"
 #include "ppt7/filter.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 
 namespace ppt7 {
 

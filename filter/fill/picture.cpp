@@ -2,12 +2,12 @@
 // pictures that picture fills use (DescribePictureFill). The filter never
 // decodes a picture: it tells the host where the picture record's payload
 // lies in the presentation stream, under a tag.
-#include "section/picture.h"
+#include "fill/picture.h"
 
 #include <cstring>
 
-#include "input/record_reader.h"
-#include "interface/host_calls.h"
+#include "records/record_reader.h"
+#include "core/host_calls.h"
 
 namespace ppt7 {
 namespace {

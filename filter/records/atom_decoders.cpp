@@ -9,12 +9,13 @@
 // are taken in place from the window and the reader moves on once by the
 // bytes taken; otherwise (at a window's end or the data's end) value by value
 // through the fill. The stream reader is looked up once per atom.
-#include "input/atom_decoders.h"
+#include "records/atom_decoders.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "input/record_reader.h"
+#include "core/charsets.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {
@@ -149,15 +150,6 @@ MemHandle ReadPairs(ProcBlock* proc, uint32_t limit, uint32_t& held) {
 
 }  // namespace
 
-uint32_t HostCharSet(int16_t windowsCharSet) {
-    switch (windowsCharSet) {
-        case 128: return KX_CHARSET_SHIFT_JIS;
-        case 129: return KX_CHARSET_KOREAN;
-        case 134: return KX_CHARSET_GB2312;
-        case 136: return KX_CHARSET_BIG5;
-        default: return KX_CHARSET_SINGLE;
-    }
-}
 
 void DecodeSlideFlags(ProcBlock* proc, SlideFlagsAtom& atom) {
     ReadLayout(proc, 21, [&atom](auto& in) {
@@ -355,11 +347,16 @@ void DecodeHeaderFooter(ProcBlock* proc, HeaderFooterAtom& atom) {
     });
 }
 
-void DecodePolygonPoints(ProcBlock* proc, uint32_t length) {
+void ReleasePolygonPoints(ProcBlock* proc) {
     InstanceData& d = proc->data;
     if (d.polygonPoints != 0) MemFree(d.polygonPoints);
     d.polygonPoints = 0;
     d.polygonPointsHeld = 0;
+}
+
+void DecodePolygonPoints(ProcBlock* proc, uint32_t length) {
+    InstanceData& d = proc->data;
+    ReleasePolygonPoints(proc);
 
     uint32_t limit = Read16(proc);
     const uint32_t pointCount = d.polygonAtom.pointCount;

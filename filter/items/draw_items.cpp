@@ -1,7 +1,7 @@
 // Emission of the drawing items and attributes that several outlines share.
-#include "drawing/draw_items.h"
+#include "items/draw_items.h"
 
-#include "interface/host_calls.h"
+#include "core/host_calls.h"
 
 namespace ppt7 {
 

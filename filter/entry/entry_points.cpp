@@ -2,7 +2,7 @@
 // installation of the host's routines and user words.
 #include <cstring>
 
-#include "interface/proc_block.h"
+#include "entry/guard.h"
 #include "platform/memory.h"
 
 namespace ppt7 {
@@ -23,8 +23,6 @@ KxRoutine AsRoutine(Fn entry) {
 
 void Put16(void* out, uint16_t value) { std::memcpy(out, &value, sizeof value); }
 void Put32(void* out, uint32_t value) { std::memcpy(out, &value, sizeof value); }
-
-ProcBlock* AsProc(void* proc) { return static_cast<ProcBlock*>(proc); }
 
 }  // namespace
 }  // namespace ppt7
@@ -88,31 +86,34 @@ void* KxAllocProc(void) {
     return proc;
 }
 
-void KxFreeProc(void* proc) {
-    if (proc == nullptr) return;
-    MemHandle handle = AsProc(proc)->ownHandle;
-    if (handle == 0) return;
-    MemUnlock(handle);
-    MemFree(handle);
+void KxFreeProc(void* instance) {
+    Guarded(instance, [](ProcBlock* proc) {
+        const MemHandle handle = proc->ownHandle;
+        if (handle == 0) return;
+        MemUnlock(handle);
+        MemFree(handle);
+    });
 }
 
 // A null routine leaves the slot empty, which every call treats as the
 // no-op routine.
-void KxSetSoRtn(int16_t number, KxRoutine routine, void* proc) {
-    if (proc == nullptr || number < 1 || number > SO_ROUTINE_COUNT) return;
-    AsProc(proc)->routines[RoutineSlot(number)] = routine;
+void KxSetSoRtn(int16_t number, KxRoutine routine, void* instance) {
+    if (number < 1 || number > SO_ROUTINE_COUNT) return;
+    Guarded(instance, [number, routine](ProcBlock* proc) { proc->routines[RoutineSlot(number)] = routine; });
 }
 
-void KxSetUser(uintptr_t word1, uintptr_t word2, void* proc) {
-    if (proc == nullptr) return;
-    AsProc(proc)->userWord1 = word1;
-    AsProc(proc)->userWord2 = word2;
+void KxSetUser(uintptr_t word1, uintptr_t word2, void* instance) {
+    Guarded(instance, [word1, word2](ProcBlock* proc) {
+        proc->userWord1 = word1;
+        proc->userWord2 = word2;
+    });
 }
 
-void KxLocalUp(uint32_t value, uint32_t* target, void* proc) {
+void KxLocalUp(uint32_t value, uint32_t* target, void* instance) {
     if (target != nullptr) *target = value;
-    if (proc == nullptr) return;
-    for (KxRoutine& routine : AsProc(proc)->routines) routine = nullptr;
+    Guarded(instance, [](ProcBlock* proc) {
+        for (KxRoutine& routine : proc->routines) routine = nullptr;
+    });
 }
 
 void KxLocalDown(uint32_t value, uint32_t* target) {

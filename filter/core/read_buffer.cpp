@@ -1,6 +1,6 @@
 // ReadBuffer: the 2048-byte window over a host file, its fill and seek, and
 // the 16/32-bit readers of both byte orders.
-#include "input/read_buffer.h"
+#include "core/read_buffer.h"
 
 namespace ppt7 {
 namespace {
