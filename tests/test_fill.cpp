@@ -79,8 +79,8 @@ struct FillFixture : ::testing::Test {
         d.save.paletteMainBase = 8;
         d.save.paletteSecondBase = 16;
         d.save.slideFlags.showMasterObjects = 1;
-        d.bkModeValue = 1;
-        d.ropValue = 13;
+        d.draw.bkModeValue = 1;
+        d.draw.ropValue = 13;
     }
 
     void Install(int number, KxRoutine routine) { proc->routines[RoutineSlot(number)] = routine; }
@@ -167,21 +167,21 @@ TEST_F(FillFixture, BackgroundCellsKeepTheValueLastSent) {
     BrushInfo brush{};
     StyleAtom overlay = Style(3, 0, 0x03000000u);
     BuildFill(&brush, &overlay, 0, 0, proc.get());
-    EXPECT_EQ(Field(proc->data.ropValue), 9u);
-    EXPECT_EQ(Field(proc->data.bkModeValue), 1u);
+    EXPECT_EQ(Field(proc->data.draw.ropValue), 9u);
+    EXPECT_EQ(Field(proc->data.draw.bkModeValue), 1u);
 
     StyleAtom twoColour = Style(4, 2, 0x03000000u);
     BuildFill(&brush, &twoColour, 0, 0, proc.get());
-    EXPECT_EQ(Field(proc->data.bkModeValue), 2u);
-    EXPECT_EQ(Field(proc->data.ropValue), 9u);  // the read loop resets it after the shape
+    EXPECT_EQ(Field(proc->data.draw.bkModeValue), 2u);
+    EXPECT_EQ(Field(proc->data.draw.ropValue), 9u);  // the read loop resets it after the shape
 
     // The header's pattern sends no background attributes and leaves the cells.
-    proc->data.bkModeValue = 1;
-    proc->data.ropValue = 13;
+    proc->data.draw.bkModeValue = 1;
+    proc->data.draw.ropValue = 13;
     BuildFill(&brush, &overlay, 1, 0, proc.get());
     BuildFill(&brush, &twoColour, 1, 0, proc.get());
-    EXPECT_EQ(Field(proc->data.bkModeValue), 1u);
-    EXPECT_EQ(Field(proc->data.ropValue), 13u);
+    EXPECT_EQ(Field(proc->data.draw.bkModeValue), 1u);
+    EXPECT_EQ(Field(proc->data.draw.ropValue), 13u);
 }
 
 TEST_F(FillFixture, PatternBitmapsCarryTheRowsOfTheirPattern) {
@@ -296,7 +296,7 @@ TEST_F(FillFixture, ShadingMadeFromTheFirstColour) {
         list->entries[1] = ColourEntry{0, 255, 128, 0};
         MemUnlock(master);
     }
-    proc->data.mainMasterColours = master;
+    proc->data.index.mainMasterColours = master;
     proc->data.save.colourMode = 1;
     style.fillParam = 0x00020001u;  // level 2 darkens: v 133
     style.fillColour = 0x01000000u;

@@ -51,9 +51,9 @@ protected:
         file = test::MemoryFile(bytes);
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
-        proc->data.streamReader = reader->memHandle;
-        proc->data.read16 = order;
-        proc->data.read32 = order;
+        proc->data.reader.streamReader = reader->memHandle;
+        proc->data.reader.read16 = order;
+        proc->data.reader.read32 = order;
     }
 
     // A stream of `before` filler bytes, the payload, then 0xEE bytes that
@@ -66,17 +66,17 @@ protected:
         SeekStream(proc, before);
     }
 
-    PayloadCursor* Cursor(int which = PAYLOAD_CHAR_RUNS) { return &proc->data.cursors[which]; }
+    PayloadCursor* Cursor(int which = PAYLOAD_CHAR_RUNS) { return &proc->data.text.cursors[which]; }
     uint32_t Get(int width) { return PayloadGet(width, Cursor(), proc); }
 
     void DropStream() {
-        if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
-        proc->data.streamReader = 0;
+        if (proc->data.reader.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
+        proc->data.reader.streamReader = 0;
     }
 
     void TearDown() override {
         memtest::FailAllocation(0);
-        for (PayloadCursor& c : proc->data.cursors) PayloadClose(&c);
+        for (PayloadCursor& c : proc->data.text.cursors) PayloadClose(&c);
         DropStream();
     }
 };

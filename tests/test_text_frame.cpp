@@ -264,9 +264,9 @@ TEST_F(TextFrameTest, OneCharacterFrameSendsEveryItemInOrder) {
     EXPECT_EQ(Value(proc->data.save.itemCounter), static_cast<uint16_t>(items + 1));
     EXPECT_EQ(Value(proc->data.save.shapeRotated), 0u);
     EXPECT_EQ(memtest::LiveBlocks(), blocks);
-    EXPECT_EQ(Value(proc->data.frameFlags), 0u);
-    EXPECT_EQ(Value(proc->data.frameAtom), 0u);
-    for (const PayloadCursor& c : proc->data.cursors) EXPECT_EQ(Value(c.block), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameFlags), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameAtom), 0u);
+    for (const PayloadCursor& c : proc->data.text.cursors) EXPECT_EQ(Value(c.block), 0u);
 }
 
 TEST_F(TextFrameTest, FrameFlagsFromTheFlagsBytesAndTheTextKind) {
@@ -638,13 +638,13 @@ TEST_F(TextFrameTest, DamagedChildLeavesTheHeldBlocksWhereClosingFreesThem) {
     EXPECT_THROW(EmitTextFrame(0, proc, containers[0].end), AbortSignal);
     EXPECT_EQ(host.Matching("SoAbort"), Lines{"SoAbort 1"});
     EXPECT_EQ(host.Count("SoDrawObject"), 0);
-    EXPECT_NE(Value(proc->data.frameFlags), 0u);
-    EXPECT_NE(Value(proc->data.frameAtom), 0u);
-    EXPECT_NE(Value(proc->data.cursors[PAYLOAD_TEXT].block), 0u);
+    EXPECT_NE(Value(proc->data.text.frameFlags), 0u);
+    EXPECT_NE(Value(proc->data.text.frameAtom), 0u);
+    EXPECT_NE(Value(proc->data.text.cursors[PAYLOAD_TEXT].block), 0u);
     host.Close();
-    EXPECT_EQ(Value(proc->data.frameFlags), 0u);
-    EXPECT_EQ(Value(proc->data.frameAtom), 0u);
-    EXPECT_EQ(Value(proc->data.cursors[PAYLOAD_TEXT].block), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameFlags), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameAtom), 0u);
+    EXPECT_EQ(Value(proc->data.text.cursors[PAYLOAD_TEXT].block), 0u);
     EXPECT_EQ(memtest::LiveBlocks(), beforeOpen);
 }
 

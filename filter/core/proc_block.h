@@ -37,53 +37,58 @@ struct PayloadCursor {
     uint8_t* bytes;
 };
 
+// The reading state a host may copy out and back (KxGetData, KxSetData),
+// byte for byte in this order: the offsets are pinned below. Its fields lie
+// in the order of the saved layout, not by owner; the comment after each
+// names the walk that writes it (open, section, slide, text, fill, entry).
 struct SaveData {
-    uint32_t bodyStart;
-    uint32_t slideListStart;
-    uint32_t slideListSize;
-    uint16_t sectionCount;
-    uint16_t paletteMainBase;
-    uint16_t paletteSecondBase;
-    uint32_t mainMasterId;
-    uint32_t secondMasterId;
-    SlideFlagsAtom slideFlags;
-    uint32_t masterRef;
-    uint32_t readPos;
-    uint32_t colourMode;
-    uint32_t colourModeCopy;
-    uint32_t masterPhase;
-    uint32_t masterListEnd;
-    uint32_t nextSectionStart;
-    uint32_t skipMasterStyle;
-    HeaderFooterAtom headerFooter;
-    uint32_t hfText1Pos;
-    uint32_t hfText1Length;
-    uint32_t hfText3Pos;
-    uint32_t hfText3Length;
-    uint8_t placeholderKind;
-    ColourList slideColours;
-    uint32_t shapeRotated;
-    ShapeAtom shapeAtom;  // its frame is the section frame / the shape's bounds
-    uint32_t pictureShapeTag;
-    uint32_t pictureFillTag;
-    uint32_t bulletTag;
-    uint16_t itemCounter;
-    uint32_t tabsActive;
+    uint32_t bodyStart;            // section: where the slide's own records begin
+    uint32_t slideListStart;       // open: the slide list's first child
+    uint32_t slideListSize;        // open
+    uint16_t sectionCount;         // slide: sections begun before this one
+    uint16_t paletteMainBase;      // section: palette place of the main master's colours
+    uint16_t paletteSecondBase;    // section: of the second master's
+    uint32_t mainMasterId;         // open
+    uint32_t secondMasterId;       // open
+    SlideFlagsAtom slideFlags;     // section (decoded by the record reader)
+    uint32_t masterRef;            // section: the master the slide follows
+    uint32_t readPos;              // entry: the position KxStreamTell saved
+    uint32_t colourMode;           // section, slide: ColourMode of the colours sent
+    uint32_t colourModeCopy;       // slide
+    uint32_t masterPhase;          // section, slide: 1 while the master's objects are drawn
+    uint32_t masterListEnd;        // slide
+    uint32_t nextSectionStart;     // slide: where the next section starts
+    uint32_t skipMasterStyle;      // section, slide
+    HeaderFooterAtom headerFooter;  // section (decoded by the record reader)
+    uint32_t hfText1Pos;           // section: the stored date text
+    uint32_t hfText1Length;        // section
+    uint32_t hfText3Pos;           // section: the footer text
+    uint32_t hfText3Length;        // section
+    uint8_t placeholderKind;       // slide: PlaceholderKind of the master object drawn
+    ColourList slideColours;       // section (decoded by the record reader)
+    uint32_t shapeRotated;         // drawing, text: a turned shape or frame is open
+    ShapeAtom shapeAtom;           // drawing: its frame is the section frame / the shape's bounds
+    uint32_t pictureShapeTag;      // fill: the next picture shape's tag
+    uint32_t pictureFillTag;       // fill: the next picture fill's tag
+    uint32_t bulletTag;            // text: the next bullet's tag
+    uint16_t itemCounter;          // text, fill: frames and picture fills of the section
+    uint32_t tabsActive;           // text: an earlier frame set tab stops
     uint8_t reserved[302];
 };
 
-struct InstanceData {
-    SaveData save;
+// The readers of the presentation: owned by the open (the stream's) and the
+// section start (the property set's, while its properties go out).
+struct ReaderPart {
+    MemHandle streamReader;    // ReadBuffer block of the presentation stream
+    MemHandle propertyReader;  // ReadBuffer block of the property set, while it is read
+    uint32_t read16;           // ByteOrder of the 16-bit reader
+    uint32_t read32;           // ByteOrder of the 32-bit reader
+    uint16_t ownStream;        // 1: the open opened the stream inside a compound file
+    uint32_t charsetId;        // the document's host character set
+};
 
-    // Readers (handles of ReadBuffer blocks; byte order selectors).
-    MemHandle streamReader;
-    MemHandle propertyReader;
-    uint32_t read16;  // ByteOrder of the 16-bit reader
-    uint32_t read32;  // ByteOrder of the 32-bit reader
-    uint16_t ownStream;
-    uint32_t charsetId;
-
-    // The index built by the scan at open.
+// The index the open builds and releases; the walks only read it.
+struct IndexPart {
     uint32_t slideListEmpty;
     MemHandle mainMasterColours;
     MemHandle secondMasterColours;
@@ -103,28 +108,45 @@ struct InstanceData {
     MemHandle tabList;  // 32-bit entries: TabStopsAtom handles or 0
     uint32_t tabCount;
     uint32_t tabListLength;
+};
 
-    // Fixed places of the record reader.
+// The fixed places into which the record reader decodes the geometry atoms
+// of a slide; the drawing reads them. The record reader releases the points.
+struct AtomPlaces {
     StyleAtom styleAtom;
     LineAtom lineAtom;
     PolygonAtom polygonAtom;
     ArcAtom arcAtom;
     MemHandle polygonPoints;
     uint32_t polygonPointsHeld;  // points the block really holds
+};
 
-    // Working fields of the walks.
-    uint16_t paletteLimit;
+// The background mode and raster operation last sent, which the drawing
+// takes back after a pattern fill (fill) changed them.
+struct DrawModes {
     uint32_t bkModeValue;
     uint32_t ropValue;
-    uint32_t aborted;  // 1 after damaged data: every later read returns -2
+};
 
-    // Blocks a walk holds across host calls, so that closing the
-    // presentation frees them even when a host never let the walk finish.
-    MemHandle sectionStyle;   // the slide's own style during the section start
-    MemHandle frameFlags;     // TextFlagsAtom of the frame being gathered
-    MemHandle frameAtom;      // TextFrameAtom of the frame being gathered
+// The blocks of the text frame being gathered, owned and released by the
+// text walk, held here across host calls so that closing the presentation
+// frees them even when a host never let the walk finish.
+struct TextPart {
+    MemHandle frameFlags;      // TextFlagsAtom of the frame being gathered
+    MemHandle frameAtom;       // TextFrameAtom of the frame being gathered
     PayloadCursor cursors[3];  // by PayloadWhich
+};
 
+struct InstanceData {
+    SaveData save;
+    ReaderPart reader;
+    IndexPart index;
+    AtomPlaces atoms;
+    uint16_t paletteLimit;  // section: colours of the slide's own list, the end of its scheme
+    DrawModes draw;
+    uint32_t aborted;         // entry: 1 after damaged data: every later read returns -2
+    MemHandle sectionStyle;   // section: the slide's own style during the section start
+    TextPart text;
     // Set by an atom decoder that met damaged data; the record reader frees
     // the atom's block and ends the walk.
     uint8_t decodeDamaged;
@@ -133,6 +155,52 @@ struct InstanceData {
 };
 
 #pragma pack(pop)
+
+// The saved layout, pinned field by field.
+static_assert(offsetof(SaveData, bodyStart) == 0);
+static_assert(offsetof(SaveData, slideListStart) == 4);
+static_assert(offsetof(SaveData, slideListSize) == 8);
+static_assert(offsetof(SaveData, sectionCount) == 12);
+static_assert(offsetof(SaveData, paletteMainBase) == 14);
+static_assert(offsetof(SaveData, paletteSecondBase) == 16);
+static_assert(offsetof(SaveData, mainMasterId) == 18);
+static_assert(offsetof(SaveData, secondMasterId) == 22);
+static_assert(offsetof(SaveData, slideFlags) == 26);
+static_assert(offsetof(SaveData, masterRef) == 47);
+static_assert(offsetof(SaveData, readPos) == 51);
+static_assert(offsetof(SaveData, colourMode) == 55);
+static_assert(offsetof(SaveData, colourModeCopy) == 59);
+static_assert(offsetof(SaveData, masterPhase) == 63);
+static_assert(offsetof(SaveData, masterListEnd) == 67);
+static_assert(offsetof(SaveData, nextSectionStart) == 71);
+static_assert(offsetof(SaveData, skipMasterStyle) == 75);
+static_assert(offsetof(SaveData, headerFooter) == 79);
+static_assert(offsetof(SaveData, hfText1Pos) == 105);
+static_assert(offsetof(SaveData, hfText1Length) == 109);
+static_assert(offsetof(SaveData, hfText3Pos) == 113);
+static_assert(offsetof(SaveData, hfText3Length) == 117);
+static_assert(offsetof(SaveData, placeholderKind) == 121);
+static_assert(offsetof(SaveData, slideColours) == 122);
+static_assert(offsetof(SaveData, shapeRotated) == 386);
+static_assert(offsetof(SaveData, shapeAtom) == 390);
+static_assert(offsetof(SaveData, pictureShapeTag) == 425);
+static_assert(offsetof(SaveData, pictureFillTag) == 429);
+static_assert(offsetof(SaveData, bulletTag) == 433);
+static_assert(offsetof(SaveData, itemCounter) == 437);
+static_assert(offsetof(SaveData, tabsActive) == 439);
+static_assert(offsetof(SaveData, reserved) == 443);
+
+// The instance data, part by part, as before the parts were named.
+static_assert(offsetof(InstanceData, reader) == 745);
+static_assert(offsetof(InstanceData, index) == 767);
+static_assert(offsetof(InstanceData, atoms) == 840);
+static_assert(offsetof(InstanceData, paletteLimit) == 978);
+static_assert(offsetof(InstanceData, draw) == 980);
+static_assert(offsetof(InstanceData, aborted) == 988);
+static_assert(offsetof(InstanceData, sectionStyle) == 992);
+static_assert(offsetof(InstanceData, text) == 996);
+static_assert(offsetof(InstanceData, decodeDamaged) == 996 + sizeof(TextPart));  // the cursors hold a pointer each
+static_assert(offsetof(InstanceData, reserved) == offsetof(InstanceData, decodeDamaged) + 1);
 
 static_assert(sizeof(SaveData) == KX_SAVE_DATA_SIZE, "SaveData is 745 bytes");
 static_assert(sizeof(InstanceData) == KX_INSTANCE_DATA_SIZE, "the instance data is 1583 bytes");
@@ -152,7 +220,7 @@ constexpr int RoutineSlot(int number) { return number <= 35 ? number - 1 : numbe
 
 // The presentation stream's reader.
 inline ReadBuffer* StreamReader(ProcBlock* proc) {
-    return static_cast<ReadBuffer*>(MemAddress(proc->data.streamReader));
+    return static_cast<ReadBuffer*>(MemAddress(proc->data.reader.streamReader));
 }
 
 }  // namespace ppt7

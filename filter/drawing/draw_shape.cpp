@@ -127,7 +127,7 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
     InstanceData& d = proc->data;
     d.save.shapeRotated = 0;
 
-    const StyleAtom style = d.styleAtom;
+    const StyleAtom style = d.atoms.styleAtom;
     PenInfo pen{};
     pen.style = PenStyle(style.lineNone, style.lineDash);
     pen.colour = MapColour(style.lineColour, d.save.colourMode, proc);
@@ -166,13 +166,13 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
     else
         state->resetFlag = 1;
 
-    if (d.bkModeValue == kBkModeOpaque) {
-        d.bkModeValue = kBkModeTransparent;
-        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.bkModeValue);
+    if (d.draw.bkModeValue == kBkModeOpaque) {
+        d.draw.bkModeValue = kBkModeTransparent;
+        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.draw.bkModeValue);
     }
-    if (d.ropValue == kRopMaskPen) {
-        d.ropValue = kRopCopyPen;
-        SoDrawAttrValue(proc, KX_ATTR_ROP, d.ropValue);
+    if (d.draw.ropValue == kRopMaskPen) {
+        d.draw.ropValue = kRopCopyPen;
+        SoDrawAttrValue(proc, KX_ATTR_ROP, d.draw.ropValue);
     }
 }
 

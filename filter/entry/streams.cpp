@@ -42,7 +42,7 @@ int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void*
 int16_t KxStreamSection(HostFile* file, void* instance) {
     return Guarded(instance, int16_t{KX_OK}, ReleaseWalkBlocks, [file](ProcBlock* proc) {
         if (proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
-        if (proc->data.streamReader == 0) return int16_t{KX_OK};  // no presentation open: nothing to start
+        if (proc->data.reader.streamReader == 0) return int16_t{KX_OK};  // no presentation open: nothing to start
         StartSection(file, proc);
         return int16_t{KX_OK};
     });
@@ -50,7 +50,7 @@ int16_t KxStreamSection(HostFile* file, void* instance) {
 
 int16_t KxStreamRead(HostFile*, void* instance) {
     return Guarded(instance, int16_t{KX_ERR_ABORTED}, ReleaseWalkBlocks, [](ProcBlock* proc) {
-        if (proc->data.streamReader == 0 || proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
+        if (proc->data.reader.streamReader == 0 || proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
         ReadSlide(proc);
         return int16_t{KX_OK};
     });

@@ -102,14 +102,14 @@ void setIfGiven(uint32_t& field, int value) {
 // 2 the second master's. Master lists are locked; unlockList undoes it.
 const ColourList* lockList(uint32_t mode, ProcBlock* proc) {
     InstanceData& d = proc->data;
-    if (mode == 1) return static_cast<const ColourList*>(MemLock(d.mainMasterColours));
-    if (mode == 2) return static_cast<const ColourList*>(MemLock(d.secondMasterColours));
+    if (mode == 1) return static_cast<const ColourList*>(MemLock(d.index.mainMasterColours));
+    if (mode == 2) return static_cast<const ColourList*>(MemLock(d.index.secondMasterColours));
     return &d.save.slideColours;
 }
 
 void unlockList(uint32_t mode, ProcBlock* proc) {
-    if (mode == 1) MemUnlock(proc->data.mainMasterColours);
-    if (mode == 2) MemUnlock(proc->data.secondMasterColours);
+    if (mode == 1) MemUnlock(proc->data.index.mainMasterColours);
+    if (mode == 2) MemUnlock(proc->data.index.secondMasterColours);
 }
 
 // The second colour of a shading that darkens or lightens the first one:
@@ -163,14 +163,14 @@ uint32_t patternFill(BrushInfo* brush, const StyleAtom* style, uint32_t pattern,
 
     if (headerMode) return fillBackColour;
     if (!overlay) {
-        d.bkModeValue = kBkOpaque;
-        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.bkModeValue);
+        d.draw.bkModeValue = kBkOpaque;
+        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.draw.bkModeValue);
         SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, MapColour(fillBackColour, d.save.colourMode, proc));
     } else {
-        d.ropValue = kRopMaskPen;
-        SoDrawAttrValue(proc, KX_ATTR_ROP, d.ropValue);
-        d.bkModeValue = kBkTransparent;
-        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.bkModeValue);
+        d.draw.ropValue = kRopMaskPen;
+        SoDrawAttrValue(proc, KX_ATTR_ROP, d.draw.ropValue);
+        d.draw.bkModeValue = kBkTransparent;
+        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.draw.bkModeValue);
         SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, kWhite);
     }
     return 0;

@@ -45,10 +45,10 @@ void locatePicture(GraphicDescriptor* g, uint32_t recordPos, ProcBlock* proc) {
 }
 
 void storePictureEntry(uint32_t index, ProcBlock* proc, const PictureEntry& entry) {
-    auto* list = static_cast<PictureEntry*>(MemLock(proc->data.pictureList));
+    auto* list = static_cast<PictureEntry*>(MemLock(proc->data.index.pictureList));
     if (list == nullptr) return;
     list[index] = entry;
-    MemUnlock(proc->data.pictureList);
+    MemUnlock(proc->data.index.pictureList);
 }
 
 bool endsObject(uint32_t type) {
@@ -61,12 +61,12 @@ bool endsObject(uint32_t type) {
 
 bool GetPictureEntry(uint32_t index, ProcBlock* proc, PictureEntry* entry) {
     const InstanceData& d = proc->data;
-    if (index >= d.pictureCount) return false;
-    if (uint64_t{index} * sizeof(PictureEntry) + sizeof(PictureEntry) > MemSize(d.pictureList)) return false;
-    const auto* list = static_cast<const PictureEntry*>(MemLock(d.pictureList));
+    if (index >= d.index.pictureCount) return false;
+    if (uint64_t{index} * sizeof(PictureEntry) + sizeof(PictureEntry) > MemSize(d.index.pictureList)) return false;
+    const auto* list = static_cast<const PictureEntry*>(MemLock(d.index.pictureList));
     if (list == nullptr) return false;
     *entry = list[index];
-    MemUnlock(d.pictureList);
+    MemUnlock(d.index.pictureList);
     return true;
 }
 

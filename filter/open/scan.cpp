@@ -57,20 +57,20 @@ struct ListFields {
 
 ListFields Fields(const InstanceData& d, IndexList which) {
     switch (which) {
-        case FONTS: return {d.fontList, d.fontListLength};
-        case PICTURES: return {d.pictureList, d.pictureListLength};
-        case RULERS: return {d.rulerList, d.rulerListLength};
-        case TABS: return {d.tabList, d.tabListLength};
+        case FONTS: return {d.index.fontList, d.index.fontListLength};
+        case PICTURES: return {d.index.pictureList, d.index.pictureListLength};
+        case RULERS: return {d.index.rulerList, d.index.rulerListLength};
+        case TABS: return {d.index.tabList, d.index.tabListLength};
     }
     return {0, 0};
 }
 
 void SetFields(InstanceData& d, IndexList which, ListFields f) {
     switch (which) {
-        case FONTS: d.fontList = f.list, d.fontListLength = f.length; break;
-        case PICTURES: d.pictureList = f.list, d.pictureListLength = f.length; break;
-        case RULERS: d.rulerList = f.list, d.rulerListLength = f.length; break;
-        case TABS: d.tabList = f.list, d.tabListLength = f.length; break;
+        case FONTS: d.index.fontList = f.list, d.index.fontListLength = f.length; break;
+        case PICTURES: d.index.pictureList = f.list, d.index.pictureListLength = f.length; break;
+        case RULERS: d.index.rulerList = f.list, d.index.rulerListLength = f.length; break;
+        case TABS: d.index.tabList = f.list, d.index.tabListLength = f.length; break;
     }
 }
 
@@ -92,7 +92,7 @@ bool AppendOwned(InstanceData& d, IndexList which, MemHandle block) {
 }
 
 bool AppendFont(InstanceData& d, MemHandle font) {
-    if (d.fontListLength >= kMaxFonts) {
+    if (d.index.fontListLength >= kMaxFonts) {
         FreeBlock(font);  // beyond the 255 fonts an 8-bit index can name
         return true;
     }
@@ -158,7 +158,7 @@ void InSlideList(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
         SlideListAtom atom;
         std::memcpy(&atom, MemLock(r.data), sizeof atom);
         MemUnlock(r.data);
-        if (atom.value == 0) d.slideListEmpty = 1;
+        if (atom.value == 0) d.index.slideListEmpty = 1;
         MemFree(r.data);
     }
     scan.state = AT_TOP;
@@ -197,10 +197,10 @@ void InMasterList(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
                 ReleaseRecord(r);
                 return;
             }
-            MemHandle place = main ? d.mainMasterColours : d.secondMasterColours;
+            MemHandle place = main ? d.index.mainMasterColours : d.index.secondMasterColours;
             Keep(place, r.data);
-            if (main) d.mainMasterColours = place;
-            else d.secondMasterColours = place;
+            if (main) d.index.mainMasterColours = place;
+            else d.index.secondMasterColours = place;
             return;
         }
         case RT_STYLE: {
@@ -208,14 +208,14 @@ void InMasterList(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
                 ReleaseRecord(r);
                 return;
             }
-            MemHandle place = main ? d.mainMasterStyle : d.secondMasterStyle;
+            MemHandle place = main ? d.index.mainMasterStyle : d.index.secondMasterStyle;
             Keep(place, r.data);
             if (main) {
-                d.mainMasterStyle = place;
-                d.mainMasterStyleEnd = r.nextPos;
+                d.index.mainMasterStyle = place;
+                d.index.mainMasterStyleEnd = r.nextPos;
             } else {
-                d.secondMasterStyle = place;
-                d.secondMasterStyleEnd = r.nextPos;
+                d.index.secondMasterStyle = place;
+                d.index.secondMasterStyleEnd = r.nextPos;
             }
             SeekForward(proc, scan.masterEnd[scan.master]);
             return;
@@ -234,10 +234,10 @@ void AtTop(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
         scan.state = IN_SLIDE_LIST;
         d.save.slideListStart = r.nextPos;
         d.save.slideListSize = r.length;
-        d.fontCount = static_cast<uint8_t>(d.fontListLength);
-        d.pictureCount = d.pictureListLength;
-        d.rulerCount = d.rulerListLength;
-        d.tabCount = d.tabListLength;
+        d.index.fontCount = static_cast<uint8_t>(d.index.fontListLength);
+        d.index.pictureCount = d.index.pictureListLength;
+        d.index.rulerCount = d.index.rulerListLength;
+        d.index.tabCount = d.index.tabListLength;
     } else if (r.type == RT_LIST && r.instance == kMasterListInstance) {
         scan.state = IN_MASTER_LIST;
         scan.masterListEnd = ContainerEnd(r);
@@ -300,7 +300,7 @@ int16_t OpenPresentation(HostFile* file, FilterInfo* info, ProcBlock* proc) {
         info->charSet = KX_CHARSET_SINGLE;
         std::memcpy(info->formatName, kFormatName, sizeof kFormatName);
     }
-    d.charsetId = KX_CHARSET_SINGLE;
+    d.reader.charsetId = KX_CHARSET_SINGLE;
 
     if (file == nullptr) return KX_ERR_NO_STREAM;
     bool owned = false;
@@ -311,13 +311,13 @@ int16_t OpenPresentation(HostFile* file, FilterInfo* info, ProcBlock* proc) {
         if (owned && stream->close != nullptr) stream->close(stream);
         return KX_ERR_MEMORY;
     }
-    d.streamReader = reader->memHandle;
-    d.ownStream = owned ? 1 : 0;
+    d.reader.streamReader = reader->memHandle;
+    d.reader.ownStream = owned ? 1 : 0;
 
     // The first byte chooses the byte order; it is read again with the first record.
     const ByteOrder order = ReadByte(reader) == 3 ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
-    d.read16 = order;
-    d.read32 = order;
+    d.reader.read16 = order;
+    d.reader.read32 = order;
     ReadBufferSeek(reader, 0, 0);
 
     if (!RunScan(proc)) return KX_ERR_MEMORY;
@@ -327,32 +327,32 @@ int16_t OpenPresentation(HostFile* file, FilterInfo* info, ProcBlock* proc) {
 
 void ReleaseIndex(ProcBlock* proc) {
     InstanceData& d = proc->data;
-    FreeBlock(d.mainMasterColours);
-    FreeBlock(d.secondMasterColours);
-    FreeBlock(d.secondMasterStyle);
-    FreeBlock(d.mainMasterStyle);
-    d.mainMasterColours = d.secondMasterColours = d.secondMasterStyle = d.mainMasterStyle = 0;
+    FreeBlock(d.index.mainMasterColours);
+    FreeBlock(d.index.secondMasterColours);
+    FreeBlock(d.index.secondMasterStyle);
+    FreeBlock(d.index.mainMasterStyle);
+    d.index.mainMasterColours = d.index.secondMasterColours = d.index.secondMasterStyle = d.index.mainMasterStyle = 0;
 
     // Every entry the lists hold, also those appended after the counts were taken.
-    FreeListedBlocks(d.fontList, d.fontListLength);
-    FreeBlock(d.fontList);
-    FreeBlock(d.pictureList);
-    FreeBlock(d.rulerList);
-    FreeListedBlocks(d.tabList, d.tabListLength);
-    FreeBlock(d.tabList);
-    d.fontList = d.pictureList = d.rulerList = d.tabList = 0;
-    d.fontListLength = d.pictureListLength = d.rulerListLength = d.tabListLength = 0;
-    d.fontCount = 0;
-    d.pictureCount = d.rulerCount = d.tabCount = 0;
+    FreeListedBlocks(d.index.fontList, d.index.fontListLength);
+    FreeBlock(d.index.fontList);
+    FreeBlock(d.index.pictureList);
+    FreeBlock(d.index.rulerList);
+    FreeListedBlocks(d.index.tabList, d.index.tabListLength);
+    FreeBlock(d.index.tabList);
+    d.index.fontList = d.index.pictureList = d.index.rulerList = d.index.tabList = 0;
+    d.index.fontListLength = d.index.pictureListLength = d.index.rulerListLength = d.index.tabListLength = 0;
+    d.index.fontCount = 0;
+    d.index.pictureCount = d.index.rulerCount = d.index.tabCount = 0;
 }
 
 void ReleaseStream(ProcBlock* proc) {
     InstanceData& d = proc->data;
-    if (d.streamReader != 0) {
+    if (d.reader.streamReader != 0) {
         HostFile* file = ReadBufferDestroy(StreamReader(proc));
-        d.streamReader = 0;
-        if (d.ownStream != 0 && file != nullptr && file->close != nullptr) file->close(file);
-        d.ownStream = 0;
+        d.reader.streamReader = 0;
+        if (d.reader.ownStream != 0 && file != nullptr && file->close != nullptr) file->close(file);
+        d.reader.ownStream = 0;
     }
 }
 

@@ -70,8 +70,8 @@ struct ValueByValue {
 template <typename Decode>
 void ReadLayout(ProcBlock* proc, uint32_t size, Decode decode) {
     ReadBuffer* reader = StreamReader(proc);
-    const bool little16 = proc->data.read16 == BYTE_ORDER_LITTLE;
-    const bool little32 = proc->data.read32 == BYTE_ORDER_LITTLE;
+    const bool little16 = proc->data.reader.read16 == BYTE_ORDER_LITTLE;
+    const bool little32 = proc->data.reader.read32 == BYTE_ORDER_LITTLE;
     if (reader->remaining >= 0 && static_cast<uint32_t>(reader->remaining) >= size) {
         InPlace in{reader->cursor, little16, little32};
         decode(in);
@@ -118,7 +118,7 @@ MemHandle ReadPairs(ProcBlock* proc, uint32_t limit, uint32_t& held) {
     uint32_t inBatch = 0;
     MemHandle block = 0;
     ReadBuffer* reader = StreamReader(proc);
-    const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
+    const bool little = proc->data.reader.read32 == BYTE_ORDER_LITTLE;
     held = 0;
     bool more = limit > 0;
     while (more) {
@@ -349,9 +349,9 @@ void DecodeHeaderFooter(ProcBlock* proc, HeaderFooterAtom& atom) {
 
 void ReleasePolygonPoints(ProcBlock* proc) {
     InstanceData& d = proc->data;
-    if (d.polygonPoints != 0) MemFree(d.polygonPoints);
-    d.polygonPoints = 0;
-    d.polygonPointsHeld = 0;
+    if (d.atoms.polygonPoints != 0) MemFree(d.atoms.polygonPoints);
+    d.atoms.polygonPoints = 0;
+    d.atoms.polygonPointsHeld = 0;
 }
 
 void DecodePolygonPoints(ProcBlock* proc, uint32_t length) {
@@ -359,14 +359,14 @@ void DecodePolygonPoints(ProcBlock* proc, uint32_t length) {
     ReleasePolygonPoints(proc);
 
     uint32_t limit = Read16(proc);
-    const uint32_t pointCount = d.polygonAtom.pointCount;
+    const uint32_t pointCount = d.atoms.polygonAtom.pointCount;
     if (pointCount < limit) limit = pointCount;
     const uint32_t roomInRecord = length >= 2 ? (length - 2) / 8 : 0;
     if (roomInRecord < limit) limit = roomInRecord;
 
     uint32_t held = 0;
-    d.polygonPoints = ReadPairs(proc, limit, held);
-    d.polygonPointsHeld = held;
+    d.atoms.polygonPoints = ReadPairs(proc, limit, held);
+    d.atoms.polygonPointsHeld = held;
 }
 
 MemHandle DecodeTabStops(ProcBlock* proc, uint32_t length) {

@@ -11,7 +11,7 @@ namespace ppt7 {
 // byte fetch written out); otherwise byte by byte through the fill.
 uint16_t Read16(ProcBlock* proc) {
     ReadBuffer* reader = StreamReader(proc);
-    const bool little = proc->data.read16 == BYTE_ORDER_LITTLE;
+    const bool little = proc->data.reader.read16 == BYTE_ORDER_LITTLE;
     if (reader->remaining >= 2) {
         const uint8_t* p = reader->cursor;
         reader->cursor += 2;
@@ -23,7 +23,7 @@ uint16_t Read16(ProcBlock* proc) {
 
 uint32_t Read32(ProcBlock* proc) {
     ReadBuffer* reader = StreamReader(proc);
-    const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
+    const bool little = proc->data.reader.read32 == BYTE_ORDER_LITTLE;
     if (reader->remaining >= 4) {
         const uint32_t value = LoadWord32(reader->cursor, little);
         reader->cursor += 4;
@@ -77,7 +77,7 @@ MemHandle Decode(ProcBlock* proc, int mode, uint32_t type, uint32_t length) {
         case RT_SLIDE_LIST_ATOM: return mode == RM_SCAN ? InBlock(proc, DecodeSlideListAtom) : 0;
         case RT_STYLE:
             if (mode == RM_SLIDE) {
-                DecodeStyle(proc, d.styleAtom);
+                DecodeStyle(proc, d.atoms.styleAtom);
                 return 0;
             }
             return InBlock(proc, DecodeStyle);
@@ -88,9 +88,9 @@ MemHandle Decode(ProcBlock* proc, int mode, uint32_t type, uint32_t length) {
             }
             return InBlock(proc, DecodeShape);
         case RT_PLACEHOLDER: return InBlock(proc, DecodePlaceholder);
-        case RT_LINE: DecodeLine(proc, d.lineAtom); return 0;
-        case RT_POLYGON: DecodePolygon(proc, d.polygonAtom); return 0;
-        case RT_ARC: DecodeArc(proc, d.arcAtom); return 0;
+        case RT_LINE: DecodeLine(proc, d.atoms.lineAtom); return 0;
+        case RT_POLYGON: DecodePolygon(proc, d.atoms.polygonAtom); return 0;
+        case RT_ARC: DecodeArc(proc, d.atoms.arcAtom); return 0;
         case RT_POLYGON_POINTS: DecodePolygonPoints(proc, length); return 0;
         case RT_TEXT_FLAGS: return InBlock(proc, DecodeTextFlags);
         case RT_TEXT_FRAME: return InBlock(proc, DecodeTextFrame);
@@ -115,7 +115,7 @@ namespace {
 void ReadHeader(ProcBlock* proc, ReadBuffer* reader, RecordInfo& record) {
     if (reader->remaining >= 16) {
         const uint8_t* p = reader->cursor;
-        const bool little = proc->data.read32 == BYTE_ORDER_LITTLE;
+        const bool little = proc->data.reader.read32 == BYTE_ORDER_LITTLE;
         record.type = LoadWord32(p, little);
         record.kind = LoadWord32(p + 4, little);
         record.length = LoadWord32(p + 8, little);

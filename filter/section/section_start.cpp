@@ -54,9 +54,9 @@ void emitProperties(HostFile* file, ProcBlock* proc) {
         return;
     ReadBuffer* reader = ReadBufferCreate(propertyFile);
     if (reader != nullptr) {
-        proc->data.propertyReader = reader->memHandle;
+        proc->data.reader.propertyReader = reader->memHandle;
         EmitDocumentProperties(proc);
-        proc->data.propertyReader = 0;
+        proc->data.reader.propertyReader = 0;
         ReadBufferDestroy(reader);
     }
     if (propertyFile->close != nullptr) propertyFile->close(propertyFile);
@@ -169,13 +169,13 @@ void buildBackground(const SectionRead* s, DrawingHeader* header, ProcBlock* pro
     uint32_t position = 0;
     if (flags.followMasterBackground == 1) {
         const uint32_t masterRef = d.save.masterRef;
-        if (masterRef == d.save.mainMasterId || d.slideListEmpty == 1) {
-            styleHandle = d.mainMasterStyle;
-            position = d.mainMasterStyleEnd;
+        if (masterRef == d.save.mainMasterId || d.index.slideListEmpty == 1) {
+            styleHandle = d.index.mainMasterStyle;
+            position = d.index.mainMasterStyleEnd;
             d.save.colourMode = followScheme ? 1 : 0;
         } else if (masterRef == d.save.secondMasterId) {
-            styleHandle = d.secondMasterStyle;
-            position = d.secondMasterStyleEnd;
+            styleHandle = d.index.secondMasterStyle;
+            position = d.index.secondMasterStyleEnd;
             d.save.colourMode = followScheme ? 2 : 0;
         } else {
             return;  // a master this presentation does not have: no background
@@ -214,7 +214,7 @@ void StartSection(HostFile* file, ProcBlock* proc) {
     if (d.save.sectionCount == 0) emitProperties(file, proc);
 
     readSectionRecords(&s, &header, proc);
-    EmitPalette(d.mainMasterColours, d.secondMasterColours, proc);
+    EmitPalette(d.index.mainMasterColours, d.index.secondMasterColours, proc);
     buildBackground(&s, &header, proc);
     if (d.sectionStyle != 0) MemFree(d.sectionStyle);
     d.sectionStyle = 0;
@@ -236,9 +236,9 @@ void ReleaseSectionBlocks(ProcBlock* proc) {
     InstanceData& d = proc->data;
     if (d.sectionStyle != 0) MemFree(d.sectionStyle);
     d.sectionStyle = 0;
-    if (d.propertyReader != 0) {
-        ReadBuffer* reader = static_cast<ReadBuffer*>(MemAddress(d.propertyReader));
-        d.propertyReader = 0;
+    if (d.reader.propertyReader != 0) {
+        ReadBuffer* reader = static_cast<ReadBuffer*>(MemAddress(d.reader.propertyReader));
+        d.reader.propertyReader = 0;
         if (reader != nullptr) {
             HostFile* file = ReadBufferDestroy(reader);
             if (file != nullptr && file->close != nullptr) file->close(file);

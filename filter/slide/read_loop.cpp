@@ -115,7 +115,7 @@ Step handleRecord(ProcBlock* proc, const RecordInfo& r, PendingGeometry& pending
     SaveData& s = d.save;
     switch (r.type) {
         case RT_SLIDE:
-            if ((s.masterPhase == 1 && s.masterRef == s.secondMasterId) || d.slideListEmpty == 1) {
+            if ((s.masterPhase == 1 && s.masterRef == s.secondMasterId) || d.index.slideListEmpty == 1) {
                 setColourMode(s, masterColourMode(s, 2));
             } else if (s.masterPhase == 1) {
                 skipContainer(proc, r);
@@ -195,7 +195,7 @@ Step endCheck(ProcBlock* proc, int16_t& stop) {
     InstanceData& d = proc->data;
     SaveData& s = d.save;
     if (s.masterPhase != 1 || s.masterListEnd > TellStream(proc)) return Step::Continue;
-    if (d.slideListEmpty == 1) {
+    if (d.index.slideListEmpty == 1) {
         stop = SoBreakOut(proc, KX_BREAK_END);
         return Step::Return;  // whatever the host answered
     }
@@ -215,10 +215,10 @@ void ReadSlide(ProcBlock* proc) {
     DrawState state{};
     state.resetFlag = 1;
 
-    d.bkModeValue = 1;
-    d.ropValue = 13;
-    SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.bkModeValue);
-    SoDrawAttrValue(proc, KX_ATTR_ROP, d.ropValue);
+    d.draw.bkModeValue = 1;
+    d.draw.ropValue = 13;
+    SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.draw.bkModeValue);
+    SoDrawAttrValue(proc, KX_ATTR_ROP, d.draw.ropValue);
     const uint32_t one = 1;
     SoDrawObject(proc, KX_ITEM_START, 4, &one);
 

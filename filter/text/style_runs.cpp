@@ -57,8 +57,8 @@ uint32_t Bit(uint32_t value, int bit) { return (value >> bit) & 1u; }
 // Entry `index` of fontList as a copy; false when there is none.
 bool FontEntry(int32_t index, const ProcBlock* proc, FontAtom* out) {
     const InstanceData& d = proc->data;
-    if (index < 0 || index >= d.fontCount || static_cast<uint32_t>(index) >= d.fontListLength) return false;
-    const MemHandle list = d.fontList;
+    if (index < 0 || index >= d.index.fontCount || static_cast<uint32_t>(index) >= d.index.fontListLength) return false;
+    const MemHandle list = d.index.fontList;
     const void* entries = MemLock(list);
     if (entries == nullptr) return false;
     MemHandle font = 0;
@@ -76,7 +76,7 @@ bool FontEntry(int32_t index, const ProcBlock* proc, FontAtom* out) {
 // takes fontIndex, -1 and -2 the last entry, -3 or less entry -3 - fontRef.
 int32_t CharFontIndex(const CharRun* chars, const ProcBlock* proc) {
     if (chars->fontRef >= 0) return chars->fontIndex;
-    if (chars->fontRef >= -2) return static_cast<int32_t>(proc->data.fontCount) - 1;
+    if (chars->fontRef >= -2) return static_cast<int32_t>(proc->data.index.fontCount) - 1;
     return -3 - static_cast<int32_t>(chars->fontRef);
 }
 

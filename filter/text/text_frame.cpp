@@ -67,10 +67,11 @@ struct Walk {
 
 // Keeps an atom block in one of the frame's places (0: none), freeing what
 // the place held.
-void KeepBlock(MemHandle InstanceData::*place, MemHandle block, ProcBlock* proc) {
-    const MemHandle held = proc->data.*place;
+void KeepBlock(MemHandle TextPart::*place, MemHandle block, ProcBlock* proc) {
+    TextPart& text = proc->data.text;
+    const MemHandle held = text.*place;
     if (held != 0) MemFree(held);
-    proc->data.*place = block;
+    text.*place = block;
 }
 
 // Copies a decoded atom out of its block.
@@ -91,11 +92,11 @@ bool TakeTextRecord(const RecordInfo& r, uint32_t runHeaders, int mode, ProcBloc
         case 0:
             if (r.length == 0) return false;
             if (mode == 0) {
-                opened = PayloadOpen(&d.cursors[PAYLOAD_TEXT], r.length, PAYLOAD_TEXT, mode, proc);
+                opened = PayloadOpen(&d.text.cursors[PAYLOAD_TEXT], r.length, PAYLOAD_TEXT, mode, proc);
                 g.charCount = static_cast<uint16_t>(r.length);
             } else if (mode == 2 || mode == 4) {
                 const uint32_t length = mode == 2 ? d.save.hfText1Length : d.save.hfText3Length;
-                opened = PayloadOpen(&d.cursors[PAYLOAD_TEXT], length, PAYLOAD_TEXT, mode, proc);
+                opened = PayloadOpen(&d.text.cursors[PAYLOAD_TEXT], length, PAYLOAD_TEXT, mode, proc);
                 g.charCount = static_cast<uint16_t>(length);
             } else {
                 g.charCount = 1;
@@ -103,11 +104,11 @@ bool TakeTextRecord(const RecordInfo& r, uint32_t runHeaders, int mode, ProcBloc
             seen |= 1 << 3;
             break;
         case 1:
-            opened = PayloadOpen(&d.cursors[PAYLOAD_CHAR_RUNS], r.length, PAYLOAD_CHAR_RUNS, mode, proc);
+            opened = PayloadOpen(&d.text.cursors[PAYLOAD_CHAR_RUNS], r.length, PAYLOAD_CHAR_RUNS, mode, proc);
             seen |= 1 << 4;
             break;
         case 2:
-            opened = PayloadOpen(&d.cursors[PAYLOAD_PARA_RUNS], r.length, PAYLOAD_PARA_RUNS, mode, proc);
+            opened = PayloadOpen(&d.text.cursors[PAYLOAD_PARA_RUNS], r.length, PAYLOAD_PARA_RUNS, mode, proc);
             seen |= 1 << 5;
             break;
         default: break;
@@ -129,12 +130,12 @@ bool Gather(int mode, ProcBlock* proc, uint32_t containerEnd, Gathered& g) {
         const RecordInfo r = ReadRecord(proc, RM_INNER);
         switch (r.type) {
             case RT_TEXT_FLAGS:
-                KeepBlock(&InstanceData::frameFlags, r.data, proc);
+                KeepBlock(&TextPart::frameFlags, r.data, proc);
                 if (r.data == 0) return false;
                 seen |= 1 << 0;
                 break;
             case RT_TEXT_FRAME:
-                KeepBlock(&InstanceData::frameAtom, r.data, proc);
+                KeepBlock(&TextPart::frameAtom, r.data, proc);
                 if (r.data == 0) return false;
                 seen |= 1 << 1;
                 break;
@@ -230,8 +231,8 @@ void EmitFrameStart(const TextFlagsAtom& flags, const TextFrameAtom& frame, Proc
 RulerAtom FrameRuler(uint32_t index, const ProcBlock* proc) {
     const InstanceData& d = proc->data;
     RulerAtom ruler{};
-    if (index >= d.rulerCount || index >= d.rulerListLength) return ruler;
-    const MemHandle list = d.rulerList;
+    if (index >= d.index.rulerCount || index >= d.index.rulerListLength) return ruler;
+    const MemHandle list = d.index.rulerList;
     if (const void* entries = MemLock(list)) {
         std::memcpy(&ruler, static_cast<const uint8_t*>(entries) + sizeof(RulerAtom) * index, sizeof ruler);
         MemUnlock(list);
@@ -242,9 +243,9 @@ RulerAtom FrameRuler(uint32_t index, const ProcBlock* proc) {
 // The TabStopsAtom block at `index` of tabList, or 0.
 MemHandle FrameTabs(uint32_t index, const ProcBlock* proc) {
     const InstanceData& d = proc->data;
-    if (index >= d.tabCount || index >= d.tabListLength) return 0;
+    if (index >= d.index.tabCount || index >= d.index.tabListLength) return 0;
     MemHandle tabs = 0;
-    const MemHandle list = d.tabList;
+    const MemHandle list = d.index.tabList;
     if (const void* entries = MemLock(list)) {
         std::memcpy(&tabs, static_cast<const uint8_t*>(entries) + sizeof(MemHandle) * index, sizeof tabs);
         MemUnlock(list);
@@ -298,7 +299,7 @@ void EmitRulerAndTabs(const RulerAtom& ruler, uint32_t index, ProcBlock* proc) {
 
 // ----- The walk -----------------------------------------------------------
 
-void NextByte(Walk& w, ProcBlock* proc) { w.current = PayloadByte(&proc->data.cursors[PAYLOAD_TEXT], proc); }
+void NextByte(Walk& w, ProcBlock* proc) { w.current = PayloadByte(&proc->data.text.cursors[PAYLOAD_TEXT], proc); }
 
 // Characters from `index` to the end of the text.
 uint16_t RestOfText(const Walk& w) { return static_cast<uint16_t>(w.count - w.index); }
@@ -306,7 +307,7 @@ uint16_t RestOfText(const Walk& w) { return static_cast<uint16_t>(w.count - w.in
 // The next character run. Once the runs are used up, the last one goes on
 // over the rest of the text: nothing is decoded and nothing is sent again.
 void NextCharRun(Walk& w, ProcBlock* proc) {
-    PayloadCursor* cursor = &proc->data.cursors[PAYLOAD_CHAR_RUNS];
+    PayloadCursor* cursor = &proc->data.text.cursors[PAYLOAD_CHAR_RUNS];
     if (w.haveCharRun && PayloadExhausted(cursor)) {
         w.chars.count = RestOfText(w);
         w.charCharge = false;  // the rest of the text begins after the break
@@ -320,7 +321,7 @@ void NextCharRun(Walk& w, ProcBlock* proc) {
 // The next paragraph run; false when the runs are used up and the last one
 // goes on over the rest of the text.
 bool NextParaRun(Walk& w, ProcBlock* proc) {
-    PayloadCursor* cursor = &proc->data.cursors[PAYLOAD_PARA_RUNS];
+    PayloadCursor* cursor = &proc->data.text.cursors[PAYLOAD_PARA_RUNS];
     if (w.haveParaRun && PayloadExhausted(cursor)) {
         w.para.count = RestOfText(w);
         w.paraCharge = false;
@@ -413,7 +414,7 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
     // stay in locals while the bytes go out and are stored once afterwards.
     const int beforeLast = w.count - 1 - w.index;
     const int room = std::min({beforeLast, static_cast<int>(w.chars.count), static_cast<int>(w.para.count)});
-    PayloadCursor* text = &proc->data.cursors[PAYLOAD_TEXT];
+    PayloadCursor* text = &proc->data.text.cursors[PAYLOAD_TEXT];
     int sent = 0;
     if (!w.doubleByte && w.pendingLead == 0) {
         // Single-byte text, the common case: the byte in a local, so that it
@@ -482,9 +483,9 @@ void EmitFrameEnd(ProcBlock* proc) {
 }  // namespace
 
 void ReleaseFrameBlocks(ProcBlock* proc) {
-    KeepBlock(&InstanceData::frameFlags, 0, proc);
-    KeepBlock(&InstanceData::frameAtom, 0, proc);
-    for (PayloadCursor& cursor : proc->data.cursors) PayloadClose(&cursor);
+    KeepBlock(&TextPart::frameFlags, 0, proc);
+    KeepBlock(&TextPart::frameAtom, 0, proc);
+    for (PayloadCursor& cursor : proc->data.text.cursors) PayloadClose(&cursor);
 }
 
 void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd) {
@@ -502,10 +503,10 @@ void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd) {
 
     TextFlagsAtom flags;
     TextFrameAtom frame;
-    CopyAtom(d.frameFlags, &flags);
-    CopyAtom(d.frameAtom, &frame);
-    KeepBlock(&InstanceData::frameFlags, 0, proc);
-    KeepBlock(&InstanceData::frameAtom, 0, proc);
+    CopyAtom(d.text.frameFlags, &flags);
+    CopyAtom(d.text.frameAtom, &frame);
+    KeepBlock(&TextPart::frameFlags, 0, proc);
+    KeepBlock(&TextPart::frameAtom, 0, proc);
 
     EmitTurnedFrame(flags, frame, proc);
     EmitFrameStart(flags, frame, proc);
