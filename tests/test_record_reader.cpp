@@ -61,7 +61,7 @@ protected:
     }
     // Reads one record; its block is released at the end of the test.
     RecordInfo Read(int mode) {
-        RecordInfo r = ReadRecord(proc, mode);
+        RecordInfo r = ReadRecord(proc, static_cast<ReadMode>(mode));
         records.push_back(r);
         return r;
     }

@@ -217,7 +217,7 @@ protected:
         host.ClearRecord();
         const Container c = containers.at(which);
         SeekStream(proc, c.firstChild);
-        EmitTextFrame(mode, proc, c.end);
+        EmitTextFrame(static_cast<TextMode>(mode), proc, c.end);
         return host.lines;
     }
 };
@@ -635,7 +635,7 @@ TEST_F(TextFrameTest, DamagedChildLeavesTheHeldBlocksWhereClosingFreesThem) {
     });
     host.ClearRecord();
     SeekStream(proc, containers.at(0).firstChild);
-    EXPECT_THROW(EmitTextFrame(0, proc, containers[0].end), AbortSignal);
+    EXPECT_THROW(EmitTextFrame(TEXT_OWN, proc, containers[0].end), AbortSignal);
     EXPECT_EQ(host.Matching("SoAbort"), Lines{"SoAbort 1"});
     EXPECT_EQ(host.Count("SoDrawObject"), 0);
     EXPECT_NE(Value(proc->data.text.frameFlags), 0u);
@@ -682,7 +682,7 @@ TEST(TextFrameCorpus, EveryTextContainerOfTheSampleIsSentWhole) {
     for (const Container& c : containers) {
         host.ClearRecord();
         SeekStream(proc, c.firstChild);
-        EmitTextFrame(0, proc, c.end);
+        EmitTextFrame(TEXT_OWN, proc, c.end);
         if (host.lines.empty()) continue;  // a container without the children of a frame
         ASSERT_GE(host.lines.size(), 4u);
         EXPECT_TRUE(StartsWith(host.lines.front(), "SoDrawObject 0x324 ")) << host.lines.front();

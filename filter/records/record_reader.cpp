@@ -63,7 +63,7 @@ MemHandle InBlock(ProcBlock* proc, void (*decode)(ProcBlock*, Atom&)) {
 }
 
 // Decodes the payload by type and mode; the block made, or 0.
-MemHandle Decode(ProcBlock* proc, int mode, uint32_t type, uint32_t length) {
+MemHandle Decode(ProcBlock* proc, ReadMode mode, uint32_t type, uint32_t length) {
     InstanceData& d = proc->data;
     switch (type) {
         case RT_SLIDE_FLAGS: DecodeSlideFlags(proc, d.save.slideFlags); return 0;
@@ -132,7 +132,7 @@ void ReadHeader(ProcBlock* proc, ReadBuffer* reader, RecordInfo& record) {
 
 }  // namespace
 
-RecordInfo ReadRecord(ProcBlock* proc, int mode) {
+RecordInfo ReadRecord(ProcBlock* proc, ReadMode mode) {
     RecordInfo record{};
     ReadBuffer* reader = StreamReader(proc);
     const uint32_t headerPos = ReadBufferTell(reader);

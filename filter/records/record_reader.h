@@ -13,7 +13,7 @@ namespace ppt7 {
 
 // Reads one record. A type above 6000, a record whose end lies past 2^32, is
 // damaged data: RaiseAbort (core/abort.h), which does not return.
-RecordInfo ReadRecord(ProcBlock* proc, int mode);
+RecordInfo ReadRecord(ProcBlock* proc, ReadMode mode);
 
 // 16- and 32-bit values of the presentation stream, in its byte order.
 uint16_t Read16(ProcBlock* proc);

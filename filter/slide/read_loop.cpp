@@ -44,19 +44,18 @@ void setColourMode(SaveData& s, uint32_t mode) {
     s.colourModeCopy = mode;
 }
 
-// The text mode of a text container by the placeholder it stands in, or -1
-// when it gets no text.
-int textModeFor(const SaveData& s) {
+// The text mode of a text container by the placeholder it stands in.
+TextMode textModeFor(const SaveData& s) {
     const HeaderFooterAtom& hf = s.headerFooter;
     switch (s.placeholderKind) {
         case 0: return TEXT_OWN;
-        case 7: return hf.showSlideNumber != 0 ? TEXT_SLIDE_NUMBER : -1;
-        case 8: return hf.showFooter != 0 && s.hfText3Length != 0 ? TEXT_FOOTER : -1;
+        case 7: return hf.showSlideNumber != 0 ? TEXT_SLIDE_NUMBER : TEXT_NONE;
+        case 8: return hf.showFooter != 0 && s.hfText3Length != 0 ? TEXT_FOOTER : TEXT_NONE;
         case 6:
-            if (hf.showDate == 0) return -1;
+            if (hf.showDate == 0) return TEXT_NONE;
             if (hf.autoDate != 0) return TEXT_DATE;
-            return hf.fixedDate != 0 && s.hfText1Length != 0 ? TEXT_STORED_DATE : -1;
-        default: return -1;
+            return hf.fixedDate != 0 && s.hfText1Length != 0 ? TEXT_STORED_DATE : TEXT_NONE;
+        default: return TEXT_NONE;
     }
 }
 
@@ -94,8 +93,8 @@ int16_t textContainer(ProcBlock* proc, const RecordInfo& container) {
     uint32_t end = containerEnd(container);
     bool hasText = container.length > 32;
     if (hasText) {
-        int mode = textModeFor(s);
-        if (mode >= 0) EmitTextFrame(mode, proc, end);
+        const TextMode mode = textModeFor(s);
+        if (mode != TEXT_NONE) EmitTextFrame(mode, proc, end);
     }
     if (s.shapeRotated != 0) {
         if (hasText) SoDrawObject(proc, KX_ITEM_TURNED_FRAME_END, 0, nullptr);

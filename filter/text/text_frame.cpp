@@ -50,7 +50,7 @@ struct Gathered {
 // The state of the character walk. Plain values only: a host may leave the
 // walk by longjmp, and every block lives in the ProcBlock.
 struct Walk {
-    int mode;
+    TextMode mode;
     uint16_t count;   // characters of the frame
     uint16_t index;   // place of `current`, from 0
     uint8_t current;
@@ -84,18 +84,18 @@ void CopyAtom(MemHandle block, Atom* out) {
 // A text record: the text, the character runs or the paragraph runs by the
 // number of run headers before it. False when the frame sends nothing: an
 // empty text, or a cursor block that cannot be had.
-bool TakeTextRecord(const RecordInfo& r, uint32_t runHeaders, int mode, ProcBlock* proc, Gathered& g, int& seen) {
+bool TakeTextRecord(const RecordInfo& r, uint32_t runHeaders, TextMode mode, ProcBlock* proc, Gathered& g, int& seen) {
     InstanceData& d = proc->data;
     SeekStream(proc, r.nextPos - r.length);
     bool opened = true;
     switch (runHeaders) {
         case 0:
             if (r.length == 0) return false;
-            if (mode == 0) {
+            if (mode == TEXT_OWN) {
                 opened = PayloadOpen(&d.text.cursors[PAYLOAD_TEXT], r.length, PAYLOAD_TEXT, mode, proc);
                 g.charCount = static_cast<uint16_t>(r.length);
-            } else if (mode == 2 || mode == 4) {
-                const uint32_t length = mode == 2 ? d.save.hfText1Length : d.save.hfText3Length;
+            } else if (mode == TEXT_STORED_DATE || mode == TEXT_FOOTER) {
+                const uint32_t length = mode == TEXT_STORED_DATE ? d.save.hfText1Length : d.save.hfText3Length;
                 opened = PayloadOpen(&d.text.cursors[PAYLOAD_TEXT], length, PAYLOAD_TEXT, mode, proc);
                 g.charCount = static_cast<uint16_t>(length);
             } else {
@@ -121,7 +121,7 @@ bool TakeTextRecord(const RecordInfo& r, uint32_t runHeaders, int mode, ProcBloc
 // seen: flags, frame atom, ruler index, text, character runs, paragraph
 // runs. False when the frame sends nothing: a child missing before
 // `containerEnd`, an empty text, or memory that cannot be had.
-bool Gather(int mode, ProcBlock* proc, uint32_t containerEnd, Gathered& g) {
+bool Gather(TextMode mode, ProcBlock* proc, uint32_t containerEnd, Gathered& g) {
     constexpr int kAllSeen = (1 << 6) - 1;
     int seen = 0;
     uint32_t runHeaders = 0;
@@ -396,7 +396,7 @@ void SendLastByte(Walk& w, ProcBlock* proc) {
 // The slide number or the generated date of a field placeholder.
 void EmitField(const Walk& w, ProcBlock* proc) {
     const SaveData& save = proc->data.save;
-    if (w.mode == 3) {
+    if (w.mode == TEXT_SLIDE_NUMBER) {
         if (save.sectionCount >= kNumberTextLimit || IsDoubleByteSet(w.charSet)) return;
         char digits[8];
         NumberText(digits, proc);
@@ -459,12 +459,12 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
 }
 
 void WalkText(Walk& w, ProcBlock* proc) {
-    if (w.mode == 0 || w.mode == 2 || w.mode == 4) NextByte(w, proc);
+    if (TextFromPayload(w.mode)) NextByte(w, proc);
     if (w.count == 0) return;
     for (;;) {
         RunChanges(w, proc);
-        if (w.mode != 0) w.chars.count = w.para.count = w.count;
-        if (w.mode == 1 || w.mode == 3) {
+        if (w.mode != TEXT_OWN) w.chars.count = w.para.count = w.count;
+        if (!TextFromPayload(w.mode)) {
             EmitField(w, proc);
             return;
         }
@@ -488,7 +488,7 @@ void ReleaseFrameBlocks(ProcBlock* proc) {
     for (PayloadCursor& cursor : proc->data.text.cursors) PayloadClose(&cursor);
 }
 
-void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd) {
+void EmitTextFrame(TextMode mode, ProcBlock* proc, uint32_t containerEnd) {
     InstanceData& d = proc->data;
     d.save.itemCounter = static_cast<uint16_t>(d.save.itemCounter + 1);
     ReleaseFrameBlocks(proc);
