@@ -154,7 +154,7 @@ TEST_F(FillFixture, EveryKindInBothModes) {
         SCOPED_TRACE(c.name);
         log.clear();
         BrushInfo brush{9, 0x55, 0x66};  // a previous shape's brush
-        const uint32_t result = BuildFill(&brush, &c.style, c.headerMode, 0, proc.get());
+        const uint32_t result = BuildFill(&brush, &c.style, static_cast<FillTarget>(c.headerMode), 0, proc.get());
         EXPECT_EQ(brush.style, c.expected.style);
         EXPECT_EQ(brush.colour, c.expected.colour);
         EXPECT_EQ(brush.extra, c.expected.extra);
@@ -166,20 +166,20 @@ TEST_F(FillFixture, EveryKindInBothModes) {
 TEST_F(FillFixture, BackgroundCellsKeepTheValueLastSent) {
     BrushInfo brush{};
     StyleAtom overlay = Style(3, 0, 0x03000000u);
-    BuildFill(&brush, &overlay, 0, 0, proc.get());
+    BuildFill(&brush, &overlay, FILL_FOR_SHAPE, 0, proc.get());
     EXPECT_EQ(Field(proc->data.draw.ropValue), 9u);
     EXPECT_EQ(Field(proc->data.draw.bkModeValue), 1u);
 
     StyleAtom twoColour = Style(4, 2, 0x03000000u);
-    BuildFill(&brush, &twoColour, 0, 0, proc.get());
+    BuildFill(&brush, &twoColour, FILL_FOR_SHAPE, 0, proc.get());
     EXPECT_EQ(Field(proc->data.draw.bkModeValue), 2u);
     EXPECT_EQ(Field(proc->data.draw.ropValue), 9u);  // the read loop resets it after the shape
 
     // The header's pattern sends no background attributes and leaves the cells.
     proc->data.draw.bkModeValue = 1;
     proc->data.draw.ropValue = 13;
-    BuildFill(&brush, &overlay, 1, 0, proc.get());
-    BuildFill(&brush, &twoColour, 1, 0, proc.get());
+    BuildFill(&brush, &overlay, FILL_FOR_BACKGROUND, 0, proc.get());
+    BuildFill(&brush, &twoColour, FILL_FOR_BACKGROUND, 0, proc.get());
     EXPECT_EQ(Field(proc->data.draw.bkModeValue), 1u);
     EXPECT_EQ(Field(proc->data.draw.ropValue), 13u);
 }
@@ -200,7 +200,7 @@ TEST_F(FillFixture, PatternBitmapsCarryTheRowsOfTheirPattern) {
         log.clear();
         BrushInfo brush{};
         StyleAtom style = Style(4, c.pattern);
-        BuildFill(&brush, &style, 1, 0, proc.get());
+        BuildFill(&brush, &style, FILL_FOR_BACKGROUND, 0, proc.get());
         std::string expected = "pattern 1,40,1 0,8,8,2,1,1";
         for (uint16_t row : c.rows) expected += " " + Hex(row);
         ASSERT_EQ(log.size(), 2u);
@@ -328,7 +328,7 @@ TEST_F(FillFixture, ShadedBrushTakesTheFirstColourAndReturnsTheSecond) {
     StyleAtom style = Style(5, 0x00FE0006u, 0x000000C8u);
     proc->data.paletteLimit = 0;
     BrushInfo brush{};
-    const uint32_t result = BuildFill(&brush, &style, 0, 0, proc.get());
+    const uint32_t result = BuildFill(&brush, &style, FILL_FOR_SHAPE, 0, proc.get());
     EXPECT_EQ(brush.style, 6u);
     EXPECT_EQ(brush.colour, 0x020000C8u);
     EXPECT_EQ(brush.extra, 200u);

@@ -133,7 +133,7 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
     pen.colour = MapColour(style.lineColour, d.save.colourMode, proc);
     pen.width = pen.width2 = PenWidth(style.lineWidth);
 
-    BuildFill(&state->brush, &style, 0, 0, proc);
+    BuildFill(&state->brush, &style, FILL_FOR_SHAPE, 0, proc);
     SoDrawAttr(proc, KX_ATTR_PEN, sizeof pen, &pen);
     SoDrawAttr(proc, KX_ATTR_BRUSH, sizeof state->brush, &state->brush);
 

@@ -8,6 +8,32 @@
 namespace ppt7 {
 namespace {
 
+// The information items of KxGetInfo.
+enum InfoItem : uint16_t {
+    INFO_SAVE_DATA_SIZE = 1,
+    INFO_INSTANCE_DATA_SIZE = 2,
+    INFO_WORD_3 = 3,
+    INFO_WORD_4 = 4,
+    INFO_WORD_5 = 5,
+    INFO_WORD_6 = 6,
+    INFO_FILE_TYPES = 7,  // the file-type table's identifiers
+    INFO_BUILD_DATE = 8,
+    INFO_BUILD_TIME = 9,
+    INFO_WORD_10 = 10,
+    INFO_WORD_11 = 11,
+    INFO_MARK = 12,  // a fixed 32-bit word
+    INFO_WORD_13 = 13,
+    INFO_LAST = 13,
+};
+
+// The constant answers besides the two sizes; a host reads them back as
+// they are.
+constexpr uint16_t kInfoWord3 = 608;
+constexpr uint16_t kInfoWord4 = 400;
+constexpr uint16_t kInfoWord5 = 440;
+constexpr uint16_t kInfoWord6 = 1;
+constexpr uint32_t kInfoMark = 0x12345678u;
+
 // The file-type table: one format, identifier and name.
 constexpr uint16_t kFileTypeId = 0x0607;
 
@@ -58,22 +84,22 @@ void KxGetRtns(KxRoutine* table, uint16_t slots) {
 }
 
 int16_t KxGetInfo(void* out, uint16_t item) {
-    if (item < 1 || item > 13) return 0;
+    if (item < INFO_SAVE_DATA_SIZE || item > INFO_LAST) return 0;
     if (out == nullptr) return 0;
-    switch (item) {
-        case 1: Put16(out, KX_SAVE_DATA_SIZE); break;
-        case 2: Put16(out, KX_INSTANCE_DATA_SIZE); break;
-        case 3: Put16(out, 608); break;
-        case 4: Put16(out, 400); break;
-        case 5: Put16(out, 440); break;
-        case 6: Put16(out, 1); break;
-        case 7: Put16(out, kFileTypeId); break;
-        case 8: std::memcpy(out, kBuildDate, sizeof kBuildDate); break;
-        case 9: std::memcpy(out, kBuildTime, sizeof kBuildTime); break;
-        case 10: Put16(out, 0); break;
-        case 11: Put16(out, 0); break;
-        case 12: Put32(out, 0x12345678u); break;
-        case 13: Put32(out, 0); break;
+    switch (static_cast<InfoItem>(item)) {
+        case INFO_SAVE_DATA_SIZE: Put16(out, KX_SAVE_DATA_SIZE); break;
+        case INFO_INSTANCE_DATA_SIZE: Put16(out, KX_INSTANCE_DATA_SIZE); break;
+        case INFO_WORD_3: Put16(out, kInfoWord3); break;
+        case INFO_WORD_4: Put16(out, kInfoWord4); break;
+        case INFO_WORD_5: Put16(out, kInfoWord5); break;
+        case INFO_WORD_6: Put16(out, kInfoWord6); break;
+        case INFO_FILE_TYPES: Put16(out, kFileTypeId); break;
+        case INFO_BUILD_DATE: std::memcpy(out, kBuildDate, sizeof kBuildDate); break;
+        case INFO_BUILD_TIME: std::memcpy(out, kBuildTime, sizeof kBuildTime); break;
+        case INFO_WORD_10:
+        case INFO_WORD_11: Put16(out, 0); break;
+        case INFO_MARK: Put32(out, kInfoMark); break;
+        case INFO_WORD_13: Put32(out, 0); break;
     }
     return 1;
 }

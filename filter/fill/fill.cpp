@@ -56,16 +56,6 @@ const uint8_t FillPatterns[kPatternCount][8] = {
 
 namespace {
 
-// Brush styles, as the host knows them (0, 1 and 3 as in GDI).
-enum : uint32_t {
-    BRUSH_SOLID = 0,
-    BRUSH_NONE = 1,
-    BRUSH_PATTERN = 3,
-    BRUSH_SHADED = 6,
-    BRUSH_PLAIN = 7,
-    BRUSH_PICTURE = 8,
-};
-
 // Raster operations and background modes, as in GDI.
 constexpr uint32_t kRopMaskPen = 9;
 constexpr uint32_t kBkTransparent = 1;
@@ -141,7 +131,7 @@ uint32_t shadeOf(uint32_t colour, int8_t level, ProcBlock* proc) {
 // Kinds 3 (overlay: the pattern masked over what lies beneath) and 4: the
 // pattern bitmap, the foreground colour, and outside the header the
 // background attributes. Returns the caller's background colour.
-uint32_t patternFill(BrushInfo* brush, const StyleAtom* style, uint32_t pattern, bool overlay, int headerMode,
+uint32_t patternFill(BrushInfo* brush, const StyleAtom* style, uint32_t pattern, bool overlay, FillTarget target,
                      ProcBlock* proc) {
     InstanceData& d = proc->data;
     const uint32_t fillColour = style->fillColour;
@@ -161,7 +151,7 @@ uint32_t patternFill(BrushInfo* brush, const StyleAtom* style, uint32_t pattern,
     brush->colour = MapColour(fillColour, d.save.colourMode, proc);
     SoDrawAttrValue(proc, KX_ATTR_TEXT_COLOUR, brush->colour);
 
-    if (headerMode) return fillBackColour;
+    if (target == FILL_FOR_BACKGROUND) return fillBackColour;
     if (!overlay) {
         d.draw.bkModeValue = kBkOpaque;
         SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.draw.bkModeValue);
@@ -252,7 +242,7 @@ void ShadeFill(const StyleAtom* style, ProcBlock* proc, uint32_t* id, uint32_t* 
     *second = two;
 }
 
-uint32_t BuildFill(BrushInfo* brush, const StyleAtom* style, int headerMode, uint32_t position, ProcBlock* proc) {
+uint32_t BuildFill(BrushInfo* brush, const StyleAtom* style, FillTarget target, uint32_t position, ProcBlock* proc) {
     InstanceData& d = proc->data;
     brush->colour = 0;
     brush->extra = 0;
@@ -262,39 +252,39 @@ uint32_t BuildFill(BrushInfo* brush, const StyleAtom* style, int headerMode, uin
     }
 
     switch (style->fillKind) {
-        case 1:
+        case FILL_SOLID:
             brush->style = BRUSH_SOLID;
             brush->colour = MapColour(style->fillColour, d.save.colourMode, proc);
             return 0;
-        case 2:
+        case FILL_PLAIN:
             brush->style = BRUSH_PLAIN;
             return 0;
-        case 3:
-            return patternFill(brush, style, kOverlayPattern, true, headerMode, proc);
-        case 4: {
+        case FILL_OVERLAY:
+            return patternFill(brush, style, kOverlayPattern, true, target, proc);
+        case FILL_PATTERN: {
             const uint32_t pattern = style->fillParam;
             if (pattern < static_cast<uint32_t>(kPatternCount))
-                return patternFill(brush, style, pattern, false, headerMode, proc);
+                return patternFill(brush, style, pattern, false, target, proc);
             // No bitmap is defined for this index: the fill colour alone.
             brush->style = BRUSH_SOLID;
             brush->colour = MapColour(style->fillColour, d.save.colourMode, proc);
             return 0;
         }
-        case 5: {
+        case FILL_SHADED: {
             uint32_t id = 0, first = 0, second = 0;
             brush->style = BRUSH_SHADED;
             ShadeFill(style, proc, &id, &first, &second);
             brush->extra = id;
             brush->colour = MapColour(first, d.save.colourMode, proc);
-            if (!headerMode) SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, MapColour(second, d.save.colourMode, proc));
+            if (target == FILL_FOR_SHAPE) SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, MapColour(second, d.save.colourMode, proc));
             return second;
         }
-        case 6:
+        case FILL_PICTURE:
             pictureFill(brush, style->fillParam, proc);
             return 0;
-        case 7:
+        case FILL_PICTURE_SHAPE:
             // A picture shape of its own; the brush style stays as the caller had it.
-            if (headerMode) {
+            if (target == FILL_FOR_BACKGROUND) {
                 const uint32_t back = TellStream(proc);
                 SeekStream(proc, position);
                 EmitPicture(proc);

@@ -13,8 +13,18 @@ namespace ppt7 {
 namespace {
 
 constexpr uint32_t kDescriptorSize = 1180;
-constexpr uint32_t kKindPictureShape = 5000;
-constexpr uint32_t kKindPictureFill = 5009;
+
+// The two kinds of descriptor, each with the word the host reads at offset
+// 128 (field128) of its descriptor.
+struct DescriptorKind {
+    uint32_t kind;
+    uint32_t field128;
+};
+constexpr DescriptorKind kPictureShape{5000, 8};
+constexpr DescriptorKind kPictureFill{5009, 4};
+// The words at offsets 8 and 132, the same in both kinds.
+constexpr uint32_t kDescriptorField8 = 1;
+constexpr uint32_t kDescriptorField132 = 6;
 constexpr uint32_t kCropScale = 10000;  // crop fractions are in ten-thousandths
 
 // Records that end a picture shape's object before its atoms were found.
@@ -24,14 +34,14 @@ constexpr uint32_t kObjectEnds[] = {4032, 4047, 4075};
 constexpr uint32_t kPictureFillAttr[5] = {15, 0, 0, 0, 0};
 
 // A descriptor with the fields both kinds share.
-void startDescriptor(GraphicDescriptor* g, uint32_t kind, uint32_t field128) {
+void startDescriptor(GraphicDescriptor* g, DescriptorKind kind) {
     std::memset(g, 0, sizeof *g);
     g->size = kDescriptorSize;
     g->field4 = 0;
-    g->field8 = 1;
-    g->kind = kind;
-    g->field128 = field128;
-    g->field132 = 6;
+    g->field8 = kDescriptorField8;
+    g->kind = kind.kind;
+    g->field128 = kind.field128;
+    g->field132 = kDescriptorField132;
     std::memcpy(g->streamName, KX_STREAM_NAME, sizeof KX_STREAM_NAME);
 }
 
@@ -78,7 +88,7 @@ void EmitPicture(ProcBlock* proc) {
     const uint32_t height = static_cast<uint32_t>(d.save.shapeAtom.frameBottom) - static_cast<uint32_t>(top);
 
     GraphicDescriptor g;
-    startDescriptor(&g, kKindPictureShape, 8);
+    startDescriptor(&g, kPictureShape);
     g.frameHeight = height;
     g.frameWidth = width;
 
@@ -147,7 +157,7 @@ uint32_t DescribePictureFill(uint32_t index, ProcBlock* proc) {
     SoDrawAttr(proc, KX_ATTR_PICTURE_FILL, KX_PICTURE_FILL_ATTR_SIZE, kPictureFillAttr);
 
     GraphicDescriptor g;
-    startDescriptor(&g, kKindPictureFill, 4);
+    startDescriptor(&g, kPictureFill);
     entry.stamp = d.save.itemCounter;
     storePictureEntry(index, proc, entry);
 

@@ -194,7 +194,7 @@ void buildBackground(const SectionRead* s, DrawingHeader* header, ProcBlock* pro
     MemUnlock(styleHandle);
 
     BrushInfo brush{};
-    const uint32_t background = BuildFill(&brush, &style, 1, position, proc);
+    const uint32_t background = BuildFill(&brush, &style, FILL_FOR_BACKGROUND, position, proc);
     header->brushStyle = brush.style;
     header->brushColour = brush.colour;
     header->brushExtra = brush.extra;
