@@ -66,26 +66,26 @@ void ApplyOrientation(ShapeAtom* shape, const StyleAtom& style, uint32_t* shapeR
     if (form == FORM_ARROW || form == FORM_THIN_ARROW) return;
     const uint8_t mirrored = f == 0 ? 1 : 0;
     switch (n) {
-        case ORIENT_1:
+        case ORIENT_TURNED_90:
             shape->rotation = AddAngle(r, kQuarterTurn);
             if (r % kHalfTurn == 0) shape->flip = 0;
             break;
-        case ORIENT_2:
-        case ORIENT_6:
+        case ORIENT_TURNED_180:
+        case ORIENT_MIRRORED_BOTH:
             shape->rotation = AddAngle(r, kHalfTurn);
             break;
-        case ORIENT_3:
+        case ORIENT_TURNED_180_MIRRORED:
             shape->rotation = AddAngle(r, kHalfTurn);
             shape->flip = mirrored;
             break;
-        case ORIENT_4:
+        case ORIENT_MIRRORED:
             shape->flip = mirrored;
             break;
-        case ORIENT_5:
+        case ORIENT_TURNED_270_MIRRORED:
             shape->rotation = AddAngle(r, -kQuarterTurn);
             shape->flip = mirrored;
             break;
-        case ORIENT_7:
+        case ORIENT_TURNED_270:
             shape->rotation = AddAngle(r, -kQuarterTurn);
             break;
         default:
