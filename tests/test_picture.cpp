@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/trace_format.h"
+#include "core/index_lists.h"
 #include "records/record_reader.h"
 #include "fill/fill.h"
 #include "fill/picture.h"
@@ -263,7 +264,7 @@ TEST_P(PictureTest, PictureFillsAreDescribedOnceAndThenReferredToByTag) {
     }
     EXPECT_EQ(Field(proc->data.save.pictureFillTag), 3u);
     PictureEntry entry{};
-    ASSERT_TRUE(GetPictureEntry(0, proc, &entry));
+    ASSERT_TRUE(PictureAt(proc->data.index, 0, &entry));
     EXPECT_EQ(entry.tag, 1u);
     EXPECT_EQ(entry.stamp, 1u);  // the count of its last description
     EXPECT_EQ(entry.recordPos + 16, PositionOf(deck.stream, kPictureOne));

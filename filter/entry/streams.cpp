@@ -6,7 +6,7 @@
 #include "records/atom_decoders.h"
 #include "section/section_start.h"
 #include "slide/read_loop.h"
-#include "text/text_frame.h"
+#include "text/frame_gather.h"
 
 namespace ppt7 {
 

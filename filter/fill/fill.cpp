@@ -6,6 +6,7 @@
 
 #include "records/record_reader.h"
 #include "core/host_calls.h"
+#include "core/index_lists.h"
 #include "items/palette.h"
 #include "fill/picture.h"
 
@@ -172,7 +173,7 @@ uint32_t patternFill(BrushInfo* brush, const StyleAtom* style, uint32_t pattern,
 void pictureFill(BrushInfo* brush, uint32_t index, ProcBlock* proc) {
     InstanceData& d = proc->data;
     PictureEntry entry{};
-    if (!GetPictureEntry(index, proc, &entry)) {
+    if (!PictureAt(d.index, index, &entry)) {
         brush->style = BRUSH_NONE;
     } else {
         brush->style = BRUSH_PICTURE;

@@ -8,6 +8,7 @@
 
 #include "records/record_reader.h"
 #include "core/host_calls.h"
+#include "core/index_lists.h"
 
 namespace ppt7 {
 namespace {
@@ -54,13 +55,6 @@ void locatePicture(GraphicDescriptor* g, uint32_t recordPos, ProcBlock* proc) {
     g->dataLength = Read32(proc);
 }
 
-void storePictureEntry(uint32_t index, ProcBlock* proc, const PictureEntry& entry) {
-    auto* list = static_cast<PictureEntry*>(MemLock(proc->data.index.pictureList));
-    if (list == nullptr) return;
-    list[index] = entry;
-    MemUnlock(proc->data.index.pictureList);
-}
-
 bool endsObject(uint32_t type) {
     for (uint32_t t : kObjectEnds)
         if (t == type) return true;
@@ -68,17 +62,6 @@ bool endsObject(uint32_t type) {
 }
 
 }  // namespace
-
-bool GetPictureEntry(uint32_t index, ProcBlock* proc, PictureEntry* entry) {
-    const InstanceData& d = proc->data;
-    if (index >= d.index.pictureCount) return false;
-    if (uint64_t{index} * sizeof(PictureEntry) + sizeof(PictureEntry) > MemSize(d.index.pictureList)) return false;
-    const auto* list = static_cast<const PictureEntry*>(MemLock(d.index.pictureList));
-    if (list == nullptr) return false;
-    *entry = list[index];
-    MemUnlock(d.index.pictureList);
-    return true;
-}
 
 void EmitPicture(ProcBlock* proc) {
     InstanceData& d = proc->data;
@@ -113,7 +96,7 @@ void EmitPicture(ProcBlock* proc) {
                 MemUnlock(r.data);
             }
             PictureEntry entry{};
-            refValid = GetPictureEntry(index, proc, &entry);
+            refValid = PictureAt(d.index, index, &entry);
             if (refValid) {
                 locatePicture(&g, entry.recordPos, proc);
                 SeekStream(proc, r.nextPos);
@@ -148,7 +131,7 @@ void EmitPicture(ProcBlock* proc) {
 uint32_t DescribePictureFill(uint32_t index, ProcBlock* proc) {
     InstanceData& d = proc->data;
     PictureEntry entry{};
-    if (!GetPictureEntry(index, proc, &entry)) return 0;
+    if (!PictureAt(d.index, index, &entry)) return 0;
     const uint32_t knownTag = entry.tag;
     uint32_t tag = knownTag;
     if (tag == 0) tag = d.save.pictureFillTag;
@@ -159,7 +142,7 @@ uint32_t DescribePictureFill(uint32_t index, ProcBlock* proc) {
     GraphicDescriptor g;
     startDescriptor(&g, kPictureFill);
     entry.stamp = d.save.itemCounter;
-    storePictureEntry(index, proc, entry);
+    StorePictureAt(d.index, index, entry);
 
     const uint32_t back = TellStream(proc);
     locatePicture(&g, entry.recordPos, proc);
@@ -169,7 +152,7 @@ uint32_t DescribePictureFill(uint32_t index, ProcBlock* proc) {
 
     if (knownTag == 0) {
         entry.tag = d.save.pictureFillTag;
-        storePictureEntry(index, proc, entry);
+        StorePictureAt(d.index, index, entry);
         d.save.pictureFillTag = d.save.pictureFillTag + 1;
     }
     return tag;

@@ -19,8 +19,4 @@ void EmitPicture(ProcBlock* proc);
 // nothing sent for an index the list does not hold).
 uint32_t DescribePictureFill(uint32_t index, ProcBlock* proc);
 
-// Copies entry `index` of pictureList; false when the index is at or beyond
-// pictureCount.
-bool GetPictureEntry(uint32_t index, ProcBlock* proc, PictureEntry* entry);
-
 }  // namespace ppt7

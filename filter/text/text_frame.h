@@ -20,8 +20,4 @@ namespace ppt7 {
 // closing the presentation frees them if the walk is left early.
 void EmitTextFrame(TextMode mode, ProcBlock* proc, uint32_t containerEnd);
 
-// Frees the atom blocks and payload blocks a frame holds (frameFlags,
-// frameAtom, cursors).
-void ReleaseFrameBlocks(ProcBlock* proc);
-
 }  // namespace ppt7
