@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/memory.h"
 
@@ -72,6 +73,7 @@ struct RecordInfo {
     uint32_t nextPos;
     MemHandle data;
 };
+static_assert(std::is_trivially_destructible_v<RecordInfo>, "the walks hold records across host calls");
 
 #pragma pack(push, 1)
 

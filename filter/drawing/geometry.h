@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/atoms.h"
 #include "ppt7/filter.h"
@@ -31,6 +32,9 @@ struct DrawState {
     int resetFlag;  // 1 at the start of every call
     BrushInfo brush;
 };
+
+// Both live on the read walk's stack, which a host may leave by longjmp.
+static_assert(std::is_trivially_destructible_v<PendingGeometry> && std::is_trivially_destructible_v<DrawState>);
 
 // The measures of a shape's frame, in 64 bits so that no product of stream
 // values can overflow: w = R − L, h = B − T, aw = w × adjust / 21600,

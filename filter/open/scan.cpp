@@ -5,6 +5,7 @@
 #include "open/open.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/index_lists.h"
 #include "records/record_reader.h"
@@ -31,6 +32,7 @@ struct Scan {
     uint32_t masterEnd[3] = {0, 0, 0};  // by Master: nextPos + length of its container
     bool environmentDone = false, slideListDone = false, masterListDone = false;
 };
+static_assert(std::is_trivially_destructible_v<Scan>, "a longjmp may skip it");
 
 // The end of a container: its first child plus its length (for a record of
 // such a type written as an atom, its end).
@@ -48,35 +50,35 @@ void FreeBlock(MemHandle handle) {
 }
 
 // The four lists of the index. Their fields are packed members of the
-// instance data, so they are read and written by value here.
+// index part, so they are read and written by value here.
 enum IndexList { FONTS, PICTURES, RULERS, TABS };
 struct ListFields {
     MemHandle list;
     uint32_t length;  // entries the list holds
 };
 
-ListFields Fields(const InstanceData& d, IndexList which) {
+ListFields Fields(const IndexPart& d, IndexList which) {
     switch (which) {
-        case FONTS: return {d.index.fontList, d.index.fontListLength};
-        case PICTURES: return {d.index.pictureList, d.index.pictureListLength};
-        case RULERS: return {d.index.rulerList, d.index.rulerListLength};
-        case TABS: return {d.index.tabList, d.index.tabListLength};
+        case FONTS: return {d.fontList, d.fontListLength};
+        case PICTURES: return {d.pictureList, d.pictureListLength};
+        case RULERS: return {d.rulerList, d.rulerListLength};
+        case TABS: return {d.tabList, d.tabListLength};
     }
     return {0, 0};
 }
 
-void SetFields(InstanceData& d, IndexList which, ListFields f) {
+void SetFields(IndexPart& d, IndexList which, ListFields f) {
     switch (which) {
-        case FONTS: d.index.fontList = f.list, d.index.fontListLength = f.length; break;
-        case PICTURES: d.index.pictureList = f.list, d.index.pictureListLength = f.length; break;
-        case RULERS: d.index.rulerList = f.list, d.index.rulerListLength = f.length; break;
-        case TABS: d.index.tabList = f.list, d.index.tabListLength = f.length; break;
+        case FONTS: d.fontList = f.list, d.fontListLength = f.length; break;
+        case PICTURES: d.pictureList = f.list, d.pictureListLength = f.length; break;
+        case RULERS: d.rulerList = f.list, d.rulerListLength = f.length; break;
+        case TABS: d.tabList = f.list, d.tabListLength = f.length; break;
     }
 }
 
 // Appends an item to one of the lists. False when memory cannot be had.
 template <typename Item>
-bool Append(InstanceData& d, IndexList which, const Item& item) {
+bool Append(IndexPart& d, IndexList which, const Item& item) {
     const ListFields f = Fields(d, which);
     const MemHandle grown = AppendEntry(f.list, f.length, &item, sizeof item);
     if (grown == 0) return false;
@@ -85,34 +87,34 @@ bool Append(InstanceData& d, IndexList which, const Item& item) {
 }
 
 // The handle lists own their blocks: a block that is not listed is freed.
-bool AppendOwned(InstanceData& d, IndexList which, MemHandle block) {
+bool AppendOwned(IndexPart& d, IndexList which, MemHandle block) {
     if (Append(d, which, block)) return true;
     FreeBlock(block);
     return false;
 }
 
-bool AppendFont(InstanceData& d, MemHandle font) {
-    if (d.index.fontListLength >= kMaxFonts) {
+bool AppendFont(IndexPart& d, MemHandle font) {
+    if (d.fontListLength >= kMaxFonts) {
         FreeBlock(font);  // beyond the 255 fonts an 8-bit index can name
         return true;
     }
     return AppendOwned(d, FONTS, font);
 }
 
-bool AppendTabs(InstanceData& d, MemHandle tabs) {
+bool AppendTabs(IndexPart& d, MemHandle tabs) {
     return AppendOwned(d, TABS, tabs);
 }
 
-bool AppendRuler(InstanceData& d, const RulerAtom& ruler) {
+bool AppendRuler(IndexPart& d, const RulerAtom& ruler) {
     return Append(d, RULERS, ruler);
 }
 
-bool AppendPicture(InstanceData& d, uint32_t recordPos) {
+bool AppendPicture(IndexPart& d, uint32_t recordPos) {
     return Append(d, PICTURES, PictureEntry{recordPos, 0, 0});
 }
 
 // A 2018 reserved slot: an empty entry in the list being read.
-bool AppendReserved(InstanceData& d, ListMode mode) {
+bool AppendReserved(IndexPart& d, ListMode mode) {
     switch (mode) {
         case FONT_LIST: return AppendFont(d, 0);
         case PICTURE_LIST: return AppendPicture(d, 0);
@@ -124,7 +126,7 @@ bool AppendReserved(InstanceData& d, ListMode mode) {
 
 // A record inside the environment. False when an index list cannot grow.
 bool InEnvironment(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
-    InstanceData& d = proc->data;
+    IndexPart& d = proc->data.index;
     switch (r.type) {
         case RT_FONT_LIST: scan.listMode = FONT_LIST; return true;
         case RT_PICTURE_LIST: scan.listMode = PICTURE_LIST; return true;

@@ -6,6 +6,7 @@
 #include "section/section_start.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/read_buffer.h"
 #include "records/record_reader.h"
@@ -38,6 +39,7 @@ struct SectionRead {
     uint32_t hfCount;      // text atoms met in the header/footer container
     uint32_t lastNextPos;  // nextPos of the record that completed the set
 };
+static_assert(std::is_trivially_destructible_v<SectionRead>, "a longjmp may skip it");
 
 // With the first section: the properties of the "SummaryInformation"
 // property set, when the file holds one. The reader is reachable from

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/proc_block.h"
 #include "text/text_mode.h"
@@ -48,6 +49,9 @@ struct ParaRun {
     uint32_t unused3;
     uint8_t unusedBytes[4];
 };
+
+// The runs live on the text walk's stack, which a host may leave by longjmp.
+static_assert(std::is_trivially_destructible_v<CharRun> && std::is_trivially_destructible_v<ParaRun>);
 
 // What DecodeRun decodes.
 enum RunKind : int { RUN_CHARACTER = 0, RUN_CHAR_RUN = 1, RUN_PARA_RUN = 2 };
