@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/proc_block.h"
+#include "core/read_buffer.h"
 #include "drawing/draw_shape.h"
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "core/read_buffer.h"
-#include "core/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/proc_block.h"
 #include "core/charsets.h"
+#include "core/proc_block.h"
 #include "text/fields.h"
 
 namespace ppt7 {

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "drawing/geometry.h"
-#include "drawing/lines_arcs_polygons.h"
-#include "core/read_buffer.h"
 #include "core/abort.h"
 #include "core/proc_block.h"
+#include "core/read_buffer.h"
+#include "drawing/geometry.h"
+#include "drawing/lines_arcs_polygons.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/read_buffer.h"
-#include "records/record_reader.h"
 #include "core/proc_block.h"
+#include "core/read_buffer.h"
 #include "platform/memory.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 #include "text/payload.h"

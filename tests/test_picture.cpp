@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/trace_format.h"
 #include "core/index_lists.h"
-#include "records/record_reader.h"
+#include "core/trace_format.h"
 #include "fill/fill.h"
 #include "fill/picture.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

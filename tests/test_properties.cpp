@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/trace_format.h"
 #include "core/read_buffer.h"
+#include "core/trace_format.h"
 #include "section/properties.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "records/atom_decoders.h"
-#include "records/record_reader.h"
 #include "core/abort.h"
 #include "entry/guard.h"
+#include "records/atom_decoders.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -4,8 +4,8 @@
 // its end, and in a window loaded by a seek.
 #include <gtest/gtest.h>
 
-#include "records/record_reader.h"
 #include "core/abort.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "records/record_reader.h"
 #include "core/proc_block.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "records/record_reader.h"
 #include "core/abort.h"
 #include "core/proc_block.h"
 #include "platform/memory.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 #include "text/text_frame.h"

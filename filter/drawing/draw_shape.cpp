@@ -2,11 +2,11 @@
 // reset of the transform.
 #include "drawing/draw_shape.h"
 
-#include "items/draw_items.h"
+#include "core/host_calls.h"
 #include "drawing/form_shapes.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "core/host_calls.h"
 #include "fill/fill.h"
+#include "items/draw_items.h"
 #include "items/palette.h"
 
 namespace ppt7 {

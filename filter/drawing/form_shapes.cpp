@@ -3,8 +3,8 @@
 // edges and the balloon's path.
 #include "drawing/form_shapes.h"
 
-#include "items/draw_items.h"
 #include "core/host_calls.h"
+#include "items/draw_items.h"
 
 namespace ppt7 {
 namespace {

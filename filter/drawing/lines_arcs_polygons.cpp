@@ -2,10 +2,10 @@
 // and the outline items of the three kinds.
 #include "drawing/lines_arcs_polygons.h"
 
-#include "items/draw_items.h"
-#include "drawing/trig.h"
-#include "records/record_reader.h"
 #include "core/host_calls.h"
+#include "drawing/trig.h"
+#include "items/draw_items.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "drawing/geometry.h"
 #include "core/proc_block.h"
+#include "drawing/geometry.h"
 
 namespace ppt7 {
 

@@ -4,11 +4,11 @@
 // pictures through the picture module).
 #include "fill/fill.h"
 
-#include "records/record_reader.h"
 #include "core/host_calls.h"
 #include "core/index_lists.h"
-#include "items/palette.h"
 #include "fill/picture.h"
+#include "items/palette.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "records/record_reader.h"
 #include "core/host_calls.h"
 #include "core/index_lists.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {

@@ -2,8 +2,8 @@
 // containers entered or skipped, and the stream moves of the walks.
 #include "records/record_reader.h"
 
-#include "records/atom_decoders.h"
 #include "core/abort.h"
+#include "records/atom_decoders.h"
 
 namespace ppt7 {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/atoms.h"
-#include "core/read_buffer.h"
 #include "core/proc_block.h"
+#include "core/read_buffer.h"
 
 namespace ppt7 {
 

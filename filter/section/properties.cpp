@@ -4,9 +4,9 @@
 // the presentation stream.
 #include "section/properties.h"
 
-#include "core/read_buffer.h"
-#include "core/host_calls.h"
 #include "core/charsets.h"
+#include "core/host_calls.h"
+#include "core/read_buffer.h"
 
 namespace ppt7 {
 namespace {

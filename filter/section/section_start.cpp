@@ -8,11 +8,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/read_buffer.h"
-#include "records/record_reader.h"
 #include "core/host_calls.h"
+#include "core/read_buffer.h"
 #include "fill/fill.h"
 #include "items/palette.h"
+#include "records/record_reader.h"
 #include "section/properties.h"
 
 namespace ppt7 {

@@ -15,12 +15,12 @@
 
 #include <cstdint>
 
+#include "core/host_calls.h"
 #include "drawing/draw_shape.h"
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "records/record_reader.h"
-#include "core/host_calls.h"
 #include "fill/picture.h"
+#include "records/record_reader.h"
 #include "text/text_frame.h"
 
 namespace ppt7 {
