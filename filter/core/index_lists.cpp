@@ -1,5 +1,4 @@
-// Appending to the index lists, freeing the blocks a list names, and the
-// look-ups of the walks.
+// Appending to the index lists, and freeing the blocks a list names.
 #include "core/index_lists.h"
 
 #include <cstring>
@@ -30,61 +29,6 @@ void FreeListedBlocks(MemHandle list, uint32_t count) {
         if (block != 0) MemFree(block);
     }
     MemUnlock(list);
-}
-
-RulerAtom RulerAt(const IndexPart& index, uint32_t at) {
-    RulerAtom ruler{};
-    if (at >= index.rulerCount || at >= index.rulerListLength) return ruler;
-    const MemHandle list = index.rulerList;
-    if (const void* entries = MemLock(list)) {
-        std::memcpy(&ruler, static_cast<const uint8_t*>(entries) + sizeof(RulerAtom) * at, sizeof ruler);
-        MemUnlock(list);
-    }
-    return ruler;
-}
-
-MemHandle TabsAt(const IndexPart& index, uint32_t at) {
-    if (at >= index.tabCount || at >= index.tabListLength) return 0;
-    MemHandle tabs = 0;
-    const MemHandle list = index.tabList;
-    if (const void* entries = MemLock(list)) {
-        std::memcpy(&tabs, static_cast<const uint8_t*>(entries) + sizeof(MemHandle) * at, sizeof tabs);
-        MemUnlock(list);
-    }
-    return tabs;
-}
-
-bool FontAt(const IndexPart& index, int32_t at, FontAtom* out) {
-    if (at < 0 || at >= index.fontCount || static_cast<uint32_t>(at) >= index.fontListLength) return false;
-    const MemHandle list = index.fontList;
-    const void* entries = MemLock(list);
-    if (entries == nullptr) return false;
-    MemHandle font = 0;
-    std::memcpy(&font, static_cast<const uint8_t*>(entries) + sizeof(MemHandle) * static_cast<uint32_t>(at),
-                sizeof font);
-    MemUnlock(list);
-    if (font == 0 || MemSize(font) < sizeof(FontAtom)) return false;
-    std::memcpy(out, MemLock(font), sizeof(FontAtom));
-    MemUnlock(font);
-    out->name[sizeof out->name - 1] = '\0';
-    return true;
-}
-
-bool PictureAt(const IndexPart& index, uint32_t at, PictureEntry* entry) {
-    if (at >= index.pictureCount) return false;
-    if (uint64_t{at} * sizeof(PictureEntry) + sizeof(PictureEntry) > MemSize(index.pictureList)) return false;
-    const auto* list = static_cast<const PictureEntry*>(MemLock(index.pictureList));
-    if (list == nullptr) return false;
-    *entry = list[at];
-    MemUnlock(index.pictureList);
-    return true;
-}
-
-void StorePictureAt(IndexPart& index, uint32_t at, const PictureEntry& entry) {
-    auto* list = static_cast<PictureEntry*>(MemLock(index.pictureList));
-    if (list == nullptr) return;
-    list[at] = entry;
-    MemUnlock(index.pictureList);
 }
 
 }  // namespace ppt7

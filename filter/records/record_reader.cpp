@@ -33,10 +33,6 @@ uint32_t Read32(ProcBlock* proc) {
     return little ? Read32LE(reader) : Read32BE(reader);
 }
 
-void SeekStream(ProcBlock* proc, uint32_t position) { ReadBufferSeek(StreamReader(proc), position, 0); }
-
-uint32_t TellStream(ProcBlock* proc) { return ReadBufferTell(StreamReader(proc)); }
-
 void SeekForward(ProcBlock* proc, uint32_t position) {
     if (position < TellStream(proc)) RaiseAbort(proc);
     SeekStream(proc, position);

@@ -22,10 +22,10 @@ uint32_t Read32(ProcBlock* proc);
 // Moves the presentation stream's reader to an absolute position. A failed
 // file seek leaves the reader empty at that position (the next fetch tries
 // again there), so the walks need not look at the status.
-void SeekStream(ProcBlock* proc, uint32_t position);
+inline void SeekStream(ProcBlock* proc, uint32_t position) { ReadBufferSeek(StreamReader(proc), position, 0); }
 
 // Position of the next byte of the presentation stream.
-uint32_t TellStream(ProcBlock* proc);
+inline uint32_t TellStream(ProcBlock* proc) { return ReadBufferTell(StreamReader(proc)); }
 
 // Moves forward to a container's end that the walk computed from a length.
 // A position before the current one would send the walk back over records

@@ -35,7 +35,7 @@ struct Walk {
     bool charCharge, paraCharge;  // a break byte passed while that run count was 0
     bool newCharRun;
     bool haveCharRun, haveParaRun;
-    RulerAtom ruler;
+    const RulerAtom* ruler;  // the frame's ruler entry
 };
 static_assert(std::is_trivially_destructible_v<Walk>, "a longjmp may skip it");
 
@@ -95,8 +95,8 @@ void RunChanges(Walk& w, ProcBlock* proc) {
             if (w.paraCharge) w.para.count = static_cast<uint16_t>(w.para.count - 1);
             w.paraCharge = false;
         }
-        EmitParagraphFormat(&w.para, &w.ruler, proc);
-        if (w.para.bulletOn != 0) EmitBullet(&w.para, &w.chars, &w.ruler, proc);
+        EmitParagraphFormat(&w.para, w.ruler, proc);
+        if (w.para.bulletOn != 0) EmitBullet(&w.para, &w.chars, w.ruler, proc);
     }
     if (w.newCharRun || w.para.bulletOn != 0) {
         w.newCharRun = false;
@@ -204,12 +204,12 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
 }
 
 void WalkAll(Walk& w, ProcBlock* proc) {
-    if (TextFromPayload(w.mode)) NextByte(w, proc);
+    if (w.mode == TEXT_OWN || w.mode == TEXT_STORED_DATE || w.mode == TEXT_FOOTER) NextByte(w, proc);
     if (w.count == 0) return;
     for (;;) {
         RunChanges(w, proc);
         if (w.mode != TEXT_OWN) w.chars.count = w.para.count = w.count;
-        if (!TextFromPayload(w.mode)) {
+        if (w.mode == TEXT_DATE || w.mode == TEXT_SLIDE_NUMBER) {
             EmitField(w, proc);
             return;
         }
@@ -224,7 +224,7 @@ void WalkText(TextMode mode, uint16_t count, const RulerAtom& ruler, ProcBlock* 
     Walk w{};
     w.mode = mode;
     w.count = count;
-    w.ruler = ruler;
+    w.ruler = &ruler;
     WalkAll(w, proc);
 }
 

@@ -93,10 +93,4 @@ void EmitFrameStart(const TextFlagsAtom& flags, const TextFrameAtom& frame, Proc
     SoTextAttr(proc, KX_TEXT_FRAME_START, kFrameStartValue, 0, 0);
 }
 
-void EmitFrameEnd(ProcBlock* proc) {
-    EmitParagraphBreak(proc);
-    SoDrawObject(proc, KX_ITEM_TEXT_END, 0, nullptr);
-    SoDrawObject(proc, KX_ITEM_TEXT_FRAME_END, 0, nullptr);
-}
-
 }  // namespace ppt7

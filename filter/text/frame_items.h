@@ -26,6 +26,10 @@ inline void EmitParagraphBreak(ProcBlock* proc) {
 }
 
 // The last paragraph's end, the text end and the frame end.
-void EmitFrameEnd(ProcBlock* proc);
+inline void EmitFrameEnd(ProcBlock* proc) {
+    EmitParagraphBreak(proc);
+    SoDrawObject(proc, KX_ITEM_TEXT_END, 0, nullptr);
+    SoDrawObject(proc, KX_ITEM_TEXT_FRAME_END, 0, nullptr);
+}
 
 }  // namespace ppt7

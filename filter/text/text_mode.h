@@ -15,9 +15,4 @@ enum TextMode : int {
     TEXT_FOOTER = 4,
 };
 
-// The modes whose characters come from a text payload (the others are fields).
-constexpr bool TextFromPayload(TextMode mode) {
-    return mode == TEXT_OWN || mode == TEXT_STORED_DATE || mode == TEXT_FOOTER;
-}
-
 }  // namespace ppt7
