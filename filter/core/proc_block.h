@@ -211,6 +211,7 @@ struct ProcBlock {
     uintptr_t userWord1;
     uintptr_t userWord2;
     MemHandle ownHandle;
+    uint8_t inWalk;  // 1 while an entry point works on the instance (entry/guard.h)
 };
 
 static_assert(offsetof(ProcBlock, data) == 0, "the instance data comes first");

@@ -59,25 +59,17 @@ extern "C" {
 
 void KxGetRtns(KxRoutine* table, uint16_t slots) {
     if (table == nullptr) return;
-    table[KX_SLOT_STREAM_OPEN] = AsRoutine(&KxStreamOpen);
-    table[KX_SLOT_STREAM_SECTION] = AsRoutine(&KxStreamSection);
-    table[KX_SLOT_STREAM_READ] = AsRoutine(&KxStreamRead);
-    table[KX_SLOT_STREAM_TELL] = AsRoutine(&KxStreamTell);
-    table[KX_SLOT_STREAM_SEEK] = AsRoutine(&KxStreamSeek);
-    table[KX_SLOT_GET_INFO] = AsRoutine(&KxGetInfo);
-    table[KX_SLOT_GET_DATA] = AsRoutine(&KxGetData);
-    table[KX_SLOT_SET_DATA] = AsRoutine(&KxSetData);
-    table[KX_SLOT_LOCAL_UP] = AsRoutine(&KxLocalUp);
-    table[KX_SLOT_LOCAL_DOWN] = AsRoutine(&KxLocalDown);
-    table[KX_SLOT_ALLOC_PROC] = AsRoutine(&KxAllocProc);
-    table[KX_SLOT_FREE_PROC] = AsRoutine(&KxFreeProc);
-    table[KX_SLOT_SET_USER] = AsRoutine(&KxSetUser);
-    table[KX_SLOT_SET_SO_RTN] = AsRoutine(&KxSetSoRtn);
-    table[KX_SLOT_STREAM_CLOSE] = AsRoutine(&KxStreamClose);
-    table[15] = nullptr;
-    table[16] = nullptr;
-    table[KX_SLOT_STREAM_READ_RECORD] = AsRoutine(&KxStreamReadRecord);
-    if (slots > KX_SLOT_DO_SPECIAL) table[KX_SLOT_DO_SPECIAL] = AsRoutine(&KxDoSpecial);
+    // Never a slot past the count the host gives; slots 19 and on are
+    // cleared only in a table of the full count.
+    const KxRoutine entries[KX_SLOT_DO_SPECIAL + 1] = {
+        AsRoutine(&KxStreamOpen), AsRoutine(&KxStreamSection), AsRoutine(&KxStreamRead),
+        AsRoutine(&KxStreamTell), AsRoutine(&KxStreamSeek),    AsRoutine(&KxGetInfo),
+        AsRoutine(&KxGetData),    AsRoutine(&KxSetData),       AsRoutine(&KxLocalUp),
+        AsRoutine(&KxLocalDown),  AsRoutine(&KxAllocProc),     AsRoutine(&KxFreeProc),
+        AsRoutine(&KxSetUser),    AsRoutine(&KxSetSoRtn),      AsRoutine(&KxStreamClose),
+        nullptr,                  nullptr,                     AsRoutine(&KxStreamReadRecord),
+        AsRoutine(&KxDoSpecial)};
+    for (uint16_t slot = 0; slot < slots && slot <= KX_SLOT_DO_SPECIAL; ++slot) table[slot] = entries[slot];
     if (slots >= KX_TABLE_FULL_SLOTS) {
         for (int slot = KX_SLOT_DO_SPECIAL + 1; slot < KX_TABLE_FULL_SLOTS; ++slot) table[slot] = nullptr;
     }
@@ -109,11 +101,20 @@ void* KxAllocProc(void) {
     if (handle == 0) return nullptr;
     ProcBlock* proc = static_cast<ProcBlock*>(MemLock(handle));
     proc->ownHandle = handle;
+    if (!EnterInstance(proc)) {  // as many instances alive as the table holds
+        MemUnlock(handle);
+        MemFree(handle);
+        return nullptr;
+    }
     return proc;
 }
 
+// A presentation the host never closed is closed first: its blocks freed,
+// its stream inside a compound file closed.
 void KxFreeProc(void* instance) {
-    Guarded(instance, [](ProcBlock* proc) {
+    Guarded(instance, [instance](ProcBlock* proc) {
+        ReleasePresentation(proc);
+        RemoveInstance(instance);
         const MemHandle handle = proc->ownHandle;
         if (handle == 0) return;
         MemUnlock(handle);

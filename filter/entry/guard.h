@@ -1,6 +1,7 @@
 // The one guard of the entry points: every exported function that takes an
-// instance runs its work through Guarded, which refuses a null instance and
-// catches the abort that ends a walk on damaged data (core/abort.h).
+// instance runs its work through Guarded, which refuses what is not a live
+// instance and calls into an instance from inside a walk on it, and catches
+// the abort that ends a walk on damaged data (core/abort.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "core/abort.h"
 #include "core/proc_block.h"
+#include "entry/instances.h"
 #include "ppt7/filter.h"
 
 namespace ppt7 {
@@ -18,21 +20,34 @@ void ReleaseWalkBlocks(ProcBlock* proc);
 void ReleasePresentation(ProcBlock* proc);
 using AbortRelease = void (*)(ProcBlock*);
 
-// Runs `work(proc)` on the instance and returns its result. A null instance
-// is refused: `refused` is returned and nothing runs. An abort raised inside
-// the work frees what `release` names and answers KX_ERR_ABORTED (the
-// instance stays marked as aborted). A host that leaves by longjmp from a
-// routine jumps over this frame: nothing here has a destructor.
+// Runs `work(proc)` on the instance and returns its result. Refused with
+// KX_ERR_REFUSED, and nothing runs, when `instance` is not a live instance
+// (null, never allocated, freed already) or when an entry point is already
+// working on it (a host routine calling back into the instance), unless the
+// instance is aborted: then the walk ends as soon as SoAbort returns, or was
+// left by longjmp, and the calls that follow are sound. An abort raised
+// inside the work frees what `release` names and answers KX_ERR_ABORTED (the
+// instance stays marked as aborted). Work that freed the instance (KxFreeProc)
+// leaves it untouched afterwards. A host that leaves SoAbort by longjmp jumps
+// over this frame: nothing here has a destructor.
 template <typename Result, typename Work>
-Result Guarded(void* instance, Result refused, AbortRelease release, Work&& work) {
+Result Guarded(void* instance, AbortRelease release, Work&& work) {
     static_assert(std::is_trivially_destructible_v<std::decay_t<Work>>,
                   "a longjmp out of a host routine may skip the work's frame");
+    const InstanceTicket ticket = FindInstance(instance);
+    if (ticket.serial == 0) return static_cast<Result>(KX_ERR_REFUSED);
     ProcBlock* proc = static_cast<ProcBlock*>(instance);
-    if (proc == nullptr) return refused;
+    if (proc->inWalk != 0 && proc->data.aborted == 0) return static_cast<Result>(KX_ERR_REFUSED);
+    proc->inWalk = 1;
     try {
-        return work(proc);
+        const Result result = work(proc);
+        if (StillAlive(instance, ticket)) proc->inWalk = 0;
+        return result;
     } catch (const AbortSignal&) {
-        release(proc);
+        if (StillAlive(instance, ticket)) {
+            release(proc);
+            proc->inWalk = 0;
+        }
         return static_cast<Result>(KX_ERR_ABORTED);
     }
 }
@@ -40,7 +55,7 @@ Result Guarded(void* instance, Result refused, AbortRelease release, Work&& work
 // The guard for entry points that answer nothing and never walk the stream.
 template <typename Work>
 void Guarded(void* instance, Work&& work) {
-    Guarded(instance, int16_t{KX_OK}, ReleaseWalkBlocks, [&work](ProcBlock* proc) {
+    Guarded<int16_t>(instance, ReleaseWalkBlocks, [&work](ProcBlock* proc) {
         work(proc);
         return int16_t{KX_OK};
     });

@@ -10,14 +10,14 @@ using namespace ppt7;
 extern "C" {
 
 int16_t KxStreamTell(HostFile*, void* instance) {
-    return Guarded(instance, int16_t{KX_OK}, ReleaseWalkBlocks, [](ProcBlock* proc) {
+    return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
         if (ReadBuffer* reader = StreamReader(proc)) proc->data.save.readPos = ReadBufferTell(reader);
         return int16_t{KX_OK};
     });
 }
 
 int16_t KxStreamSeek(HostFile*, void* instance) {
-    return Guarded(instance, int16_t{KX_OK}, ReleaseWalkBlocks, [](ProcBlock* proc) {
+    return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
         ReadBuffer* reader = StreamReader(proc);
         if (reader == nullptr) return int16_t{KX_OK};
         return ReadBufferSeek(reader, proc->data.save.readPos, 0);

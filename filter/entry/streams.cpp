@@ -31,7 +31,7 @@ using namespace ppt7;
 extern "C" {
 
 int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void* instance) {
-    return Guarded(instance, int16_t{KX_ERR_MEMORY}, ReleasePresentation, [file, info](ProcBlock* proc) {
+    return Guarded<int16_t>(instance, ReleasePresentation, [file, info](ProcBlock* proc) {
         ReleasePresentation(proc);  // a presentation the host opened here before and never closed
         const int16_t status = OpenPresentation(file, info, proc);
         if (status != KX_OK) ReleasePresentation(proc);
@@ -40,7 +40,7 @@ int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void*
 }
 
 int16_t KxStreamSection(HostFile* file, void* instance) {
-    return Guarded(instance, int16_t{KX_OK}, ReleaseWalkBlocks, [file](ProcBlock* proc) {
+    return Guarded<int16_t>(instance, ReleaseWalkBlocks, [file](ProcBlock* proc) {
         if (proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
         if (proc->data.reader.streamReader == 0) return int16_t{KX_OK};  // no presentation open: nothing to start
         StartSection(file, proc);
@@ -49,7 +49,7 @@ int16_t KxStreamSection(HostFile* file, void* instance) {
 }
 
 int16_t KxStreamRead(HostFile*, void* instance) {
-    return Guarded(instance, int16_t{KX_ERR_ABORTED}, ReleaseWalkBlocks, [](ProcBlock* proc) {
+    return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
         if (proc->data.reader.streamReader == 0 || proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
         ReadSlide(proc);
         return int16_t{KX_OK};

@@ -45,6 +45,7 @@ enum {
     KX_ERR_SEEK = -1,      /* the host file could not be moved           */
     KX_ERR_ABORTED = -2,   /* damaged data: the read was aborted         */
     KX_ERR_MEMORY = -3,    /* memory could not be had                    */
+    KX_ERR_REFUSED = -4,   /* not a live instance, or called from inside a walk on it */
     KX_ERR_NO_STREAM = -5  /* a compound file without presentation stream */
 };
 
