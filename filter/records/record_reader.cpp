@@ -7,37 +7,6 @@
 
 namespace ppt7 {
 
-// While the window holds the value's bytes they are taken in place (the
-// byte fetch written out); otherwise byte by byte through the fill.
-uint16_t Read16(ProcBlock* proc) {
-    ReadBuffer* reader = StreamReader(proc);
-    const bool little = proc->data.reader.read16 == BYTE_ORDER_LITTLE;
-    if (reader->remaining >= 2) {
-        const uint8_t* p = reader->cursor;
-        reader->cursor += 2;
-        reader->remaining = static_cast<int16_t>(reader->remaining - 2);
-        return little ? static_cast<uint16_t>(p[0] | p[1] << 8) : static_cast<uint16_t>(p[0] << 8 | p[1]);
-    }
-    return little ? Read16LE(reader) : Read16BE(reader);
-}
-
-uint32_t Read32(ProcBlock* proc) {
-    ReadBuffer* reader = StreamReader(proc);
-    const bool little = proc->data.reader.read32 == BYTE_ORDER_LITTLE;
-    if (reader->remaining >= 4) {
-        const uint32_t value = LoadWord32(reader->cursor, little);
-        reader->cursor += 4;
-        reader->remaining = static_cast<int16_t>(reader->remaining - 4);
-        return value;
-    }
-    return little ? Read32LE(reader) : Read32BE(reader);
-}
-
-void SeekForward(ProcBlock* proc, uint32_t position) {
-    if (position < TellStream(proc)) RaiseAbort(proc);
-    SeekStream(proc, position);
-}
-
 namespace {
 
 // Types that are passed over whole, containers or not.
