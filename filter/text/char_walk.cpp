@@ -159,11 +159,19 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
     int sent = 0;
     if (!w.doubleByte && w.pendingLead == 0) {
         // Single-byte text, the common case: the byte in a local, so that it
-        // need not go back to memory around every host call.
+        // need not go back to memory around every host call. The routines
+        // and user words are taken once: a routine cannot change them while
+        // the walk runs (the entry points refuse calls from inside a walk).
+        const SoCharOutFn charOut = HostRoutine<SoCharOutFn>(proc, SO_CHAR_OUT);
+        const SoSpecialCharOutFn specialOut = HostRoutine<SoSpecialCharOutFn>(proc, SO_SPECIAL_CHAR_OUT);
+        const uintptr_t user1 = proc->userWord1, user2 = proc->userWord2;
         uint8_t c = w.current;
         while (sent < room && c != kParagraphEnd && c != kLineBreak) {
-            if (c == kTab) SoSpecialCharOut(proc, KX_SPECIAL_TAB);
-            else SoCharOut(proc, c);
+            if (c != kTab) {
+                if (charOut != nullptr) charOut(c, user1, user2);
+            } else if (specialOut != nullptr) {
+                specialOut(KX_SPECIAL_TAB, user1, user2);
+            }
             ++sent;
             c = PayloadByte(text, proc);
         }
