@@ -53,7 +53,7 @@ struct SaveData {
     SlideFlagsAtom slideFlags;     // section (decoded by the record reader)
     uint32_t masterRef;            // section: the master the slide follows
     uint32_t readPos;              // entry: the position KxStreamTell saved
-    uint32_t colourMode;           // section, slide: ColourMode of the colours sent
+    uint32_t colourMode;           // section, slide: 0 the slide's scheme, 1 the main master's, 2 the second's
     uint32_t colourModeCopy;       // slide
     uint32_t masterPhase;          // section, slide: 1 while the master's objects are drawn
     uint32_t masterListEnd;        // slide
@@ -64,10 +64,10 @@ struct SaveData {
     uint32_t hfText1Length;        // section
     uint32_t hfText3Pos;           // section: the footer text
     uint32_t hfText3Length;        // section
-    uint8_t placeholderKind;       // slide: PlaceholderKind of the master object drawn
+    uint8_t placeholderKind;       // slide: the placeholder drawn (6 date, 7 slide number, 8 footer; 0 none)
     ColourList slideColours;       // section (decoded by the record reader)
     uint32_t shapeRotated;         // drawing, text: a turned shape or frame is open
-    ShapeAtom shapeAtom;           // drawing: its frame is the section frame / the shape's bounds
+    ShapeAtom shapeAtom;           // records, section, drawing: the section frame / the shape's bounds
     uint32_t pictureShapeTag;      // fill: the next picture shape's tag
     uint32_t pictureFillTag;       // fill: the next picture fill's tag
     uint32_t bulletTag;            // text: the next bullet's tag

@@ -139,7 +139,7 @@ void EmitField(const Walk& w, ProcBlock* proc) {
     if (w.mode == TEXT_SLIDE_NUMBER) {
         if (save.sectionCount >= kNumberTextLimit || IsDoubleByteSet(w.charSet)) return;
         char digits[8];
-        NumberText(digits, proc);
+        NumberText(digits, save.sectionCount);
         for (const char* c = digits; *c != '\0'; ++c) SoCharOut(proc, static_cast<uint8_t>(*c));
     } else {
         EmitDateField(save.headerFooter.dateFormat, proc);

@@ -6,8 +6,8 @@
 
 namespace ppt7 {
 
-void NumberText(char* buffer, const ProcBlock* proc) {
-    uint32_t v = (proc->data.save.sectionCount + 1u) % 65536u;
+void NumberText(char* buffer, uint16_t sectionCount) {
+    uint32_t v = (sectionCount + 1u) % 65536u;
     uint32_t power = 1;
     while (power <= v / 10) power *= 10;
     int n = 0;

@@ -7,8 +7,9 @@
 
 namespace ppt7 {
 
-// The decimal text of sectionCount + 1, NUL-terminated (at least 6 bytes).
-void NumberText(char* buffer, const ProcBlock* proc);
+// The decimal text of the slide number, sectionCount + 1 (kept to 16 bits),
+// NUL-terminated (at least 6 bytes).
+void NumberText(char* buffer, uint16_t sectionCount);
 
 // The special characters of a generated date for a date format code.
 void EmitDateField(uint16_t code, ProcBlock* proc);
