@@ -277,7 +277,8 @@ uint32_t BuildFill(BrushInfo* brush, const StyleAtom* style, FillTarget target, 
             ShadeFill(style, proc, &id, &first, &second);
             brush->extra = id;
             brush->colour = MapColour(first, d.save.colourMode, proc);
-            if (target == FILL_FOR_SHAPE) SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, MapColour(second, d.save.colourMode, proc));
+            if (target == FILL_FOR_SHAPE)
+                SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, MapColour(second, d.save.colourMode, proc));
             return second;
         }
         case FILL_PICTURE:
