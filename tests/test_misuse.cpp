@@ -126,7 +126,8 @@ TEST(Misuse, CallsFromInsideAHostRoutineAreRefusedAndTheReadGoesOn) {
     auto file = MemoryFile(deck);
     std::vector<Answers> inside;
     meddling.breakAnswer = [&](uint32_t code) {
-        if (code == KX_BREAK_OBJECT || code == KX_BREAK_PARAGRAPH) inside.push_back(CallEvery(meddling.proc(), file->file()));
+        if (code == KX_BREAK_OBJECT || code == KX_BREAK_PARAGRAPH)
+            inside.push_back(CallEvery(meddling.proc(), file->file()));
         return SectionsAndEnd(code);
     };
     ASSERT_EQ(meddling.ReadAll(file->file()), KX_OK);
