@@ -16,6 +16,15 @@ Json PointJson(const Point& p) { return Json::array({p.x, p.y}); }
 
 Json SpacingJson(const Spacing& s) { return Json{{"unit", s.relative ? "lines/240" : "absolute"}, {"value", s.value}}; }
 
+// How the points of a list are joined (docs/json.md, Shape).
+const char* PointListKindName(uint32_t kind) {
+    switch (kind) {
+        case KX_POINTS_OPEN: return "open";
+        case KX_POINTS_BEZIER: return "bezier";
+        default: return "straight";
+    }
+}
+
 const char* TransformKind(uint32_t flags) {
     switch (flags) {
         case KX_TRANSFORM_RESET: return "reset";
@@ -63,7 +72,7 @@ Json ToJson(const Brush& brush) {
 Json ToJson(const Shape& s) {
     Json j{{"type", "shape"}, {"geometry", s.geometry}};
     if (s.geometry == "rectangle" || s.geometry == "ellipse" || s.geometry == "rounded-rectangle" ||
-        s.geometry == "arc" || s.geometry == "path" || (s.geometry == "polygon" && s.pathTransform))
+        s.geometry == "arc" || s.inPath)
         j["rect"] = ToJson(s.rect);
     if (s.geometry == "rounded-rectangle") j["corner"] = Json::array({s.cornerWidth, s.cornerHeight});
     if (s.geometry == "arc") {
@@ -76,19 +85,16 @@ Json ToJson(const Shape& s) {
         for (const PointList& list : s.pointLists) {
             Json points = Json::array();
             for (const Point& p : list.points) points.push_back(PointJson(p));
-            lists.push_back(Json{{"kind", list.kind == KX_POINTS_OPEN     ? "open"
-                                          : list.kind == KX_POINTS_BEZIER ? "bezier"
-                                                                          : "closed"},
-                                 {"points", points}});
+            lists.push_back(Json{{"kind", PointListKindName(list.kind)}, {"points", points}});
         }
         j["outline"] = lists;
+        j["closed"] = s.closed;
     }
     if (!s.lines.empty()) {
         Json lines = Json::array();
         for (const LineItem& l : s.lines) lines.push_back(Json::array({PointJson(l.from), PointJson(l.to)}));
         j["lines"] = lines;
     }
-    if (s.geometry == "path" || s.pathTransform) j["closed"] = s.closed;
     if (s.pathTransform) j["pathTransform"] = ToJson(*s.pathTransform);
     j["pen"] = ToJson(s.pen);
     j["brush"] = ToJson(s.brush);

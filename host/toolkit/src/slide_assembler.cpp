@@ -21,6 +21,21 @@ const char* PointListGeometry(uint32_t kind) {
         default: return "polygon";
     }
 }
+
+// The geometry of a path once drawn: one straight list is a polygon when
+// closed and a polyline when drawn open; lists of one kind keep that kind's
+// name; anything else stays a path.
+std::string PathGeometry(const Shape& s) {
+    const auto& lists = s.pointLists;
+    if (lists.empty()) return "path";
+    for (const PointList& list : lists)
+        if (list.kind != lists[0].kind) return "path";
+    if (lists[0].kind == KX_POINTS_POLYGON) {
+        if (lists.size() > 1) return "path";
+        return s.closed ? "polygon" : "polyline";
+    }
+    return PointListGeometry(lists[0].kind);
+}
 }  // namespace
 
 Paragraph& SlideAssembler::CurrentParagraph() {
@@ -180,7 +195,10 @@ void SlideAssembler::OnEvent(const Event& event) {
                        s.arcNegative = e.negative;
                    },
                    [&](const PointsBegin& e) {
-                       shape(PointListGeometry(e.kind)).pointLists.push_back(PointList{e.kind, {}});
+                       Shape& s = shape(PointListGeometry(e.kind));
+                       // A list outside a path is a form's outline: a straight one closes.
+                       if (!s.inPath && s.pointLists.empty()) s.closed = e.kind == KX_POINTS_POLYGON;
+                       s.pointLists.push_back(PointList{e.kind, {}});
                    },
                    [&](const PointsItem& e) {
                        Shape& s = shape("polygon");
@@ -192,16 +210,15 @@ void SlideAssembler::OnEvent(const Event& event) {
                        Shape& s = shape("path");
                        s.rect = e.rect;
                        s.pathTransform = e.transform;
+                       s.inPath = true;
                        inPath_ = true;
                    },
                    [&](const PathEnd&) { inPath_ = false; },
                    [&](const PathDraw& e) {
-                       if (!shape_) return;
-                       if (e.mode == 3) shape_->closed = true;
-                       // A path of one polygon is a polygon in its own frame.
-                       if (shape_->geometry == "path" && shape_->pointLists.size() == 1 &&
-                           shape_->pointLists[0].kind == KX_POINTS_POLYGON)
-                           shape_->geometry = "polygon";
+                       // Mode 3 draws the path closed; an open one comes as mode 2, then mode 1.
+                       if (!shape_ || !shape_->inPath) return;
+                       shape_->closed = e.mode == 3;
+                       shape_->geometry = PathGeometry(*shape_);
                    },
                    [&](const TurnedFrameBegin& e) { pendingTurn_ = e.transform; },
                    [&](const PictureEvent& e) {

@@ -29,14 +29,28 @@ struct Brush {
     uint32_t pictureTag = 0;                // style 8
 };
 
+// One point list of an outline. Its kind says how the points are joined:
+// KX_POINTS_POLYGON straight lines (the last point joins the first when the
+// shape is closed), KX_POINTS_OPEN straight lines that never close (the tail
+// of a balloon), KX_POINTS_BEZIER a chain of cubic segments (a start point,
+// then control, control and end point for each segment).
 struct PointList {
     uint32_t kind = 0;  // KX_POINTS_*
     std::vector<Point> points;
 };
 
 struct Shape {
-    // "rectangle", "ellipse", "rounded-rectangle", "line", "arc", "polygon",
-    // "polyline", "bezier", "path", or "none" when no outline was drawn.
+    // "rectangle", "ellipse", "rounded-rectangle", "line", "arc", "none" when
+    // no outline was drawn, or for point lists:
+    //   "polygon"  one straight list, closed (a point-list form, or a path
+    //              drawn closed);
+    //   "polyline" one straight list drawn open (draw modes 2 then 1), or an
+    //              open list alone;
+    //   "bezier"   Bézier lists only;
+    //   "path"     several lists of different kinds (a balloon: its Bézier
+    //              outline and its open tail).
+    // `closed` says whether the outline closes; it is the one place that
+    // says so.
     std::string geometry = "none";
     Rect rect;  // rectangle, ellipse, rounded rectangle, arc, path
     int32_t cornerWidth = 0, cornerHeight = 0;
@@ -44,8 +58,9 @@ struct Shape {
     bool arcNegative = false;
     std::vector<PointList> pointLists;
     std::vector<LineItem> lines;
-    std::optional<Transform> pathTransform;
-    bool closed = false;  // a path drawn closed
+    std::optional<Transform> pathTransform;  // places the points of a path drawn as a polygon
+    bool closed = false;  // point lists: the outline closes (lists of forms, paths drawn with mode 3)
+    bool inPath = false;  // the point lists came inside a path (0x30a ... 0x30b)
     Pen pen;
     Brush brush;
     std::vector<Transform> transform;
