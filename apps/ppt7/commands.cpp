@@ -132,7 +132,8 @@ int RunJson(const CommonOptions& common, const std::string& file) {
 
 namespace {
 
-// Writes each picture once, named by slide and index.
+// Writes each picture once, named by slide and index, as a file that other
+// programs open at the size of its frame on the slide.
 class PictureWriter final : public host::SlideHandler {
 public:
     PictureWriter(const Document& document, std::string directory)
@@ -153,7 +154,13 @@ public:
             std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
             host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
             size_t length = bytes.size();
-            bytes = host::PictureFileBytes(type, std::move(bytes));
+            // Shown at the size of its frame (a fill has none).
+            host::PictureSize size{p.frameWidth, p.frameHeight};
+            const host::Rect& at = p.placement;
+            if ((size.width == 0 || size.height == 0) && at.right > at.left && at.bottom > at.top)
+                size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
+                        static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
+            bytes = host::PictureFileBytes(type, std::move(bytes), size);
             char name[64];
             std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
             std::string path = (std::filesystem::path(directory_) / name).string();

@@ -94,7 +94,9 @@ TEST(Corpus, InfoShowsTheProperties) {
     EXPECT_EQ(info["pictures"]["types"]["wmf"], info["pictures"]["count"]);
 }
 
-TEST(Corpus, PicturesAreWrittenOnceAsMetafiles) {
+// The metafiles of the sample have no placeable header; each gets one whose
+// box is its frame on the slide (the logo of every slide a 5192 × 250 strip).
+TEST(Corpus, PicturesAreWrittenOnceAsMetafilesOfTheirFrame) {
     std::string file = test::CorpusFile("PPT95.ppt");
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
     Result info = Ppt7({"info", "--json", file});
@@ -107,8 +109,13 @@ TEST(Corpus, PicturesAreWrittenOnceAsMetafiles) {
     EXPECT_EQ(names.size(), count);
     for (const std::string& name : names) {
         EXPECT_EQ(name.substr(name.size() - 4), ".wmf");
-        EXPECT_EQ(ReadFile(dir / name).substr(0, 6), std::string("\x01\x00\x09\x00\x00\x03", 6)) << name;
+        std::string bytes = ReadFile(dir / name);
+        ASSERT_GT(bytes.size(), 28u);
+        EXPECT_EQ(bytes.substr(0, 6), std::string("\xD7\xCD\xC6\x9A\x00\x00", 6)) << name;
+        EXPECT_EQ(bytes.substr(22, 6), std::string("\x01\x00\x09\x00\x00\x03", 6)) << name;
     }
+    // The logo: left 0, top 0, right 5192, bottom 250, 576 units an inch.
+    EXPECT_EQ(ReadFile(dir / "slide001-1.wmf").substr(6, 10), std::string("\0\0\0\0\x48\x14\xfa\0\x40\x02", 10));
 }
 
 // The sample deck of the README, made by the build.
