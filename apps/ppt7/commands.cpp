@@ -10,6 +10,7 @@
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
+#include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/picture_type.h"
 #include "text_writer.h"
@@ -88,7 +89,7 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
     if (!PrepareConversion(common, options, &status)) return status;
     try {
         std::unique_ptr<Document> document = Document::Open(file);
-        InfoCollector info;
+        InfoCollector info(host::ReadPropertySets(*document));
         ConversionStats stats;
         Convert(options, *document, info, stats);
         std::unique_ptr<Output> out = MakeOutput(common.output);
@@ -111,7 +112,7 @@ int RunJson(const CommonOptions& common, const std::string& file) {
         std::unique_ptr<Document> document = Document::Open(file);
         std::unique_ptr<Output> out = MakeOutput(common.output);
         bool toFile = !common.output.empty() && common.output != "-";
-        JsonWriter writer(*out, file);
+        JsonWriter writer(*out, file, host::ReadPropertySets(*document));
         ConversionStats stats;
         try {
             Convert(options, *document, writer, stats);

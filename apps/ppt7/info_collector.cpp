@@ -30,6 +30,31 @@ std::string Counts(const std::map<std::string, int>& counts) {
     for (const auto& [name, n] : counts) text += (text.empty() ? "" : ", ") + name + " " + std::to_string(n);
     return text;
 }
+// A property as a line's value: times in UTC, durations as hours, minutes
+// and seconds, parts as their headings with the number of their items.
+std::string ItemText(const host::PropertyItem& item) {
+    using Kind = host::PropertyItem::Kind;
+    switch (item.kind) {
+        case Kind::Text: return item.text;
+        case Kind::Number: return std::to_string(item.number);
+        case Kind::Flag: return item.number != 0 ? "yes" : "no";
+        case Kind::Time: {
+            std::string t = item.text;  // YYYY-MM-DDTHH:MM:SSZ
+            if (t.size() == 20) t = t.substr(0, 10) + " " + t.substr(11, 8) + " UTC";
+            return t;
+        }
+        case Kind::Duration: return host::DurationText(item.number);
+        case Kind::Bytes: return std::to_string(item.number) + " bytes";
+        case Kind::Parts: {
+            std::string text;
+            for (const auto& [heading, items] : item.parts)
+                text += (text.empty() ? "" : ", ") + heading + " " + std::to_string(items.size());
+            return text;
+        }
+    }
+    return {};
+}
+
 Json CountsJson(const std::map<std::string, int>& counts) {
     Json j = Json::object();
     for (const auto& [name, n] : counts) j[name] = n;
@@ -43,6 +68,7 @@ Json InfoCollector::ToJson(const std::string& file, bool compound, const Convers
         {"file", file},
         {"container", compound ? "compound" : "stream"},
         {"properties", cli::ToJson(properties_)},
+        {"documentProperties", cli::ToJson(propertySets_)},
         {"slides", stats.slides},
         {"fonts", fonts},
         {"pictures", Json{{"count", pictures_.size()}, {"types", CountsJson(pictureTypes_)}, {"bytes", pictureBytes_}}},
@@ -59,12 +85,21 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     };
     line("File:", file);
     line("Container:", compound ? "compound file" : "presentation stream");
-    for (const auto& p : properties_) {
-        std::string label = p.name;
-        if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-        if (label == "LastAuthor") label = "Last author";
-        line(label + ":", p.text);
-    }
+    // The property sets when the file has them (they hold what the filter
+    // hands on, and more); else the filter's properties.
+    std::set<std::string> shown;
+    for (const auto& set : propertySets_)
+        for (const auto& item : set.items) {
+            std::string value = ItemText(item);
+            if (shown.insert(item.label + "\n" + value).second) line(item.label + ":", value);
+        }
+    if (propertySets_.empty())
+        for (const auto& p : properties_) {
+            std::string label = p.name;
+            if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+            if (label == "LastAuthor") label = "Last author";
+            line(label + ":", p.text);
+        }
     line("Slides:", std::to_string(stats.slides));
     std::string fonts;
     for (const auto& f : stats.fonts)

@@ -1,4 +1,5 @@
-// What `ppt7 info` tells about a document: its properties, slides, fonts,
+// What `ppt7 info` tells about a document: its properties (those the filter
+// hands on, and every property of the file's property sets), slides, fonts,
 // pictures (count, types, bytes), shapes by kind and text frames.
 #pragma once
 
@@ -15,6 +16,8 @@ namespace ppt7::cli {
 
 class InfoCollector final : public host::SlideHandler {
 public:
+    explicit InfoCollector(std::vector<host::PropertySet> propertySets = {})
+        : propertySets_(std::move(propertySets)) {}
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override { properties_ = properties; }
     void OnSlide(const host::Slide& slide) override;
 
@@ -22,6 +25,7 @@ public:
     std::string ToText(const std::string& file, bool compound, const ConversionStats& stats) const;
 
 private:
+    std::vector<host::PropertySet> propertySets_;
     std::vector<host::DocumentProperty> properties_;
     int slides_ = 0;
     std::set<std::pair<std::string, uint32_t>> pictures_;  // by stream and position

@@ -198,4 +198,33 @@ Json ToJson(const std::vector<FontUse>& fonts) {
     return j;
 }
 
+namespace {
+Json ItemJson(const PropertyItem& item) {
+    switch (item.kind) {
+        case PropertyItem::Kind::Text:
+        case PropertyItem::Kind::Time: return item.text;
+        case PropertyItem::Kind::Number:
+        case PropertyItem::Kind::Duration: return item.number;
+        case PropertyItem::Kind::Flag: return item.number != 0;
+        case PropertyItem::Kind::Bytes: return Json{{"bytes", item.number}};
+        case PropertyItem::Kind::Parts: {
+            Json parts = Json::object();
+            for (const auto& [heading, items] : item.parts) parts[heading] = items;
+            return parts;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+Json ToJson(const std::vector<PropertySet>& sets) {
+    Json j = Json::object();
+    for (const PropertySet& set : sets) {
+        Json items = Json::object();
+        for (const PropertyItem& item : set.items) items[item.key] = ItemJson(item);
+        j[set.key] = items;
+    }
+    return j;
+}
+
 }  // namespace ppt7::cli

@@ -14,6 +14,8 @@ void JsonWriter::Head(const Json& properties) {
     Write(Json(file_));
     out_.Write(",\n\"properties\":");
     Write(properties);
+    out_.Write(",\n\"documentProperties\":");
+    Write(ToJson(propertySets_));
     out_.Write(",\n\"slides\":[");
 }
 
