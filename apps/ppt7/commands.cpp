@@ -64,7 +64,7 @@ int RunText(const CommonOptions& common, const std::vector<std::string>& files) 
     try {
         std::unique_ptr<Output> out = MakeOutput(common.output);
         bool toFile = !common.output.empty() && common.output != "-";
-        TextWriter writer(*out);
+        TextWriter writer(*out, !common.noMaster);
         for (const std::string& file : files) {
             try {
                 std::unique_ptr<Document> document = Document::Open(file);

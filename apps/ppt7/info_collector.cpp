@@ -7,6 +7,7 @@ namespace ppt7::cli {
 
 void InfoCollector::OnSlide(const host::Slide& slide) {
     ++slides_;
+    titles_.emplace_back(slide.number, slide.Title());
     for (const auto& object : slide.objects) {
         if (const auto* shape = std::get_if<host::Shape>(&object)) {
             ++shapes_[shape->geometry];
@@ -64,6 +65,9 @@ Json CountsJson(const std::map<std::string, int>& counts) {
 
 Json InfoCollector::ToJson(const std::string& file, bool compound, const ConversionStats& stats) const {
     Json fonts = cli::ToJson(stats.fonts);
+    Json titles = Json::array();
+    for (const auto& [number, title] : titles_)
+        titles.push_back(Json{{"slide", number}, {"title", title.empty() ? Json(nullptr) : Json(title)}});
     return Json{
         {"file", file},
         {"container", compound ? "compound" : "stream"},
@@ -73,7 +77,8 @@ Json InfoCollector::ToJson(const std::string& file, bool compound, const Convers
         {"fonts", fonts},
         {"pictures", Json{{"count", pictures_.size()}, {"types", CountsJson(pictureTypes_)}, {"bytes", pictureBytes_}}},
         {"shapes", Json{{"count", shapeCount_}, {"kinds", CountsJson(shapes_)}}},
-        {"textFrames", Json{{"count", textFrames_}, {"paragraphs", paragraphs_}, {"characters", stats.characters}}}};
+        {"textFrames", Json{{"count", textFrames_}, {"paragraphs", paragraphs_}, {"characters", stats.characters}}},
+        {"titles", titles}};
 }
 
 std::string InfoCollector::ToText(const std::string& file, bool compound, const ConversionStats& stats) const {
@@ -113,6 +118,11 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     line("Shapes:", shapes);
     line("Text frames:", std::to_string(textFrames_) + " (" + std::to_string(paragraphs_) + " paragraphs, " +
                              std::to_string(stats.characters) + " characters)");
+    // The slide titles, one a line under the label.
+    for (size_t i = 0; i < titles_.size(); ++i) {
+        const auto& [number, title] = titles_[i];
+        line(i == 0 ? "Titles:" : "", std::to_string(number) + "  " + (title.empty() ? "(no title)" : title));
+    }
     return out;
 }
 

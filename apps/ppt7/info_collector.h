@@ -1,6 +1,7 @@
 // What `ppt7 info` tells about a document: its properties (those the filter
 // hands on, and every property of the file's property sets), slides, fonts,
-// pictures (count, types, bytes), shapes by kind and text frames.
+// pictures (count, types, bytes), shapes by kind, text frames and the title
+// of every slide.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,7 @@ private:
     int shapeCount_ = 0;
     int textFrames_ = 0;
     int paragraphs_ = 0;
+    std::vector<std::pair<int, std::string>> titles_;  // by slide number; "" for none
 };
 
 }  // namespace ppt7::cli

@@ -69,8 +69,19 @@ Json ToJson(const Brush& brush) {
     return j;
 }
 
+namespace {
+// An object's type, then where it comes from and what it is for.
+Json Head(const char* type, const ObjectRole& role) {
+    Json j{{"type", type}};
+    if (role.fromMaster()) j["master"] = role.master;
+    if (!role.placeholder.empty()) j["placeholder"] = role.placeholder;
+    return j;
+}
+}  // namespace
+
 Json ToJson(const Shape& s) {
-    Json j{{"type", "shape"}, {"geometry", s.geometry}};
+    Json j = Head("shape", s.role);
+    j["geometry"] = s.geometry;
     if (s.geometry == "rectangle" || s.geometry == "ellipse" || s.geometry == "rounded-rectangle" ||
         s.geometry == "arc" || s.inPath)
         j["rect"] = ToJson(s.rect);
@@ -108,7 +119,9 @@ Json ToJson(const Shape& s) {
 
 Json ToJson(const Picture& picture) {
     const PictureEvent& p = picture.source;
-    Json j{{"type", "picture"}, {"use", p.fill ? "fill" : "shape"}, {"tag", p.tag}};
+    Json j = Head("picture", picture.role);
+    j["use"] = p.fill ? "fill" : "shape";
+    j["tag"] = p.tag;
     if (!p.fill) {
         j["frame"] = ToJson(p.placement);
         j["size"] = Json::array({p.frameWidth, p.frameHeight});
@@ -140,7 +153,9 @@ Json RunJson(const Run& run) {
 }  // namespace
 
 Json ToJson(const TextFrame& frame) {
-    Json j{{"type", "text"}, {"rect", ToJson(frame.rect)}, {"flags", frame.flags}};
+    Json j = Head("text", frame.role);
+    j["rect"] = ToJson(frame.rect);
+    j["flags"] = frame.flags;
     if (frame.turn) j["turn"] = ToJson(*frame.turn);
     if (!frame.tabs.empty()) {
         Json tabs = Json::array();

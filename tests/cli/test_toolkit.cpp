@@ -24,6 +24,13 @@ using test::Bytes;
 
 static_assert(offsetof(ppt7::SaveData, readPos) == KX_SAVE_READ_POS_OFFSET,
               "the public offset of the saved position matches the instance layout");
+static_assert(offsetof(ppt7::SaveData, bodyStart) == KX_SAVE_BODY_START_OFFSET &&
+                  offsetof(ppt7::SaveData, mainMasterId) == KX_SAVE_MAIN_MASTER_ID_OFFSET &&
+                  offsetof(ppt7::SaveData, secondMasterId) == KX_SAVE_SECOND_MASTER_ID_OFFSET &&
+                  offsetof(ppt7::SaveData, masterRef) == KX_SAVE_MASTER_REF_OFFSET &&
+                  offsetof(ppt7::SaveData, masterPhase) == KX_SAVE_MASTER_PHASE_OFFSET &&
+                  offsetof(ppt7::SaveData, placeholderKind) == KX_SAVE_PLACEHOLDER_KIND_OFFSET,
+              "the public offsets of the reading state match the instance layout");
 
 std::shared_ptr<const FilterLibrary> Filter() {
     static auto library = FilterLibrary::Load(PPT7_FILTER_SO);
@@ -239,7 +246,8 @@ TEST(Toolkit, TextOnlyReadGivesTheTextOfAFullRead) {
     const std::set<size_t> allowed = {
         Event(SectionBegin{}).index(),   Event(PropertyEvent{}).index(), Event(TextFrameBegin{}).index(),
         Event(TextEvent{}).index(),      Event(SpecialCharEvent{}).index(), Event(ParagraphBreak{}).index(),
-        Event(ObjectBreak{}).index(),    Event(SectionBreak{}).index(),  Event(EndBreak{}).index()};
+        Event(ObjectBreak{}).index(),    Event(SectionBreak{}).index(),  Event(EndBreak{}).index(),
+        Event(ReadingState{}).index()};
     bool sawText = false;
     for (const std::string& line : recorder.lines) {
         size_t index = std::stoul(line);

@@ -109,6 +109,7 @@ void Reader::BeginSection() {
     if (r.aborted || status != KX_OK)
         r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
     r.atSectionStart = false;
+    r.SendReadingState();
 }
 
 Stop Reader::Read() {
@@ -116,15 +117,21 @@ Stop Reader::Read() {
     if (!r.open) throw Error(ErrorKind::FileUnreadable, r.name, "the document is not open");
     if (r.ended) return Stop::End;
     if (r.atSectionStart) BeginSection();
-    r.lastBreak.reset();
-    int16_t status = r.library->streamRead()(r.file, r.proc);
-    r.RethrowFailure();
-    r.FlushFast();
-    r.FlushText();
-    if (r.picture && !r.pictureTagOpen) r.FlushPicture();
-    if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
-    if (!r.lastBreak)
-        r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+    // The filter stops after every object, so that the reading state tells
+    // each object's origin; without stops at objects, reading goes on here.
+    do {
+        r.lastBreak.reset();
+        int16_t status = r.library->streamRead()(r.file, r.proc);
+        r.RethrowFailure();
+        r.FlushFast();
+        r.FlushText();
+        if (r.picture && !r.pictureTagOpen) r.FlushPicture();
+        if (r.aborted || status != KX_OK)
+            r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
+        if (!r.lastBreak)
+            r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+        r.SendReadingState();
+    } while (*r.lastBreak == Stop::Object && !r.stopAtObjects);
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
@@ -277,7 +284,7 @@ int16_t ReaderImpl::BreakOut(uint32_t code) {
         case KX_BREAK_OBJECT:
             Emit(ObjectBreak{});
             lastBreak = Stop::Object;
-            return stopAtObjects ? 1 : 0;
+            return 1;
         case KX_BREAK_SECTION:
             Emit(SectionBreak{});
             lastBreak = Stop::Section;

@@ -26,6 +26,8 @@ struct ReaderImpl {
     void FlushPicture();
     [[noreturn]] void ThrowDamaged(const std::string& what);
     std::optional<uint32_t> StoppedAt();
+    // The ReadingState of the stop the filter has just returned at.
+    void SendReadingState();
 
     // Output routine handlers, one per host routine.
     void CharOut(uint32_t code);

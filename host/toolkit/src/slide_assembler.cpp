@@ -38,6 +38,53 @@ std::string PathGeometry(const Shape& s) {
 }
 }  // namespace
 
+namespace {
+
+// The placeholder a text frame is by the text kind its frame flags carry.
+const char* FramePlaceholder(uint32_t flags) {
+    if (flags & 0x100) return "title";  // title, centred title
+    if (flags & 0x200) return "body";   // body, centred body (subtitle), half and quarter body
+    if (flags & 0x400) return "notes";
+    return "";  // other text
+}
+
+const char* MasterPlaceholder(uint8_t kind) {
+    switch (kind) {
+        case 6: return "date";
+        case 7: return "slide-number";
+        case 8: return "footer";
+        default: return nullptr;
+    }
+}
+
+ObjectRole& RoleOf(SlideObject& object) {
+    return std::visit([](auto& o) -> ObjectRole& { return o.role; }, object);
+}
+
+}  // namespace
+
+// The objects sent since the last stop came from the master when the master
+// phase ran before them and either still runs or has just ended with them
+// (the reader back at the slide's own records, which nothing has read yet).
+void SlideAssembler::Describe(const ReadingState& state) {
+    bool fromMaster = masterPhaseBefore_ && (state.masterPhase || state.atBodyStart);
+    const char* master = state.masterRef == state.mainMasterId     ? "main"
+                         : state.masterRef == state.secondMasterId ? "title"
+                                                                   : "other";
+    // A master placeholder's kind stands from its container to its text.
+    uint8_t kind = state.placeholderKind != 0 ? state.placeholderKind : placeholderBefore_;
+    for (size_t i = undescribed_; i < slide_.objects.size(); ++i) {
+        ObjectRole& role = RoleOf(slide_.objects[i]);
+        if (!fromMaster) continue;
+        role.master = master;
+        const char* placeholder = MasterPlaceholder(kind);
+        if (placeholder != nullptr && std::holds_alternative<TextFrame>(slide_.objects[i])) role.placeholder = placeholder;
+    }
+    undescribed_ = slide_.objects.size();
+    masterPhaseBefore_ = state.masterPhase;
+    placeholderBefore_ = state.placeholderKind;
+}
+
 Paragraph& SlideAssembler::CurrentParagraph() {
     auto& paragraphs = frame_->paragraphs;
     if (!paragraphOpen_) {
@@ -103,6 +150,7 @@ void SlideAssembler::EndSlide() {
     ++slidesDone_;
     handler_.OnSlide(slide_);
     slide_ = Slide{};
+    undescribed_ = 0;
 }
 
 void SlideAssembler::OnEvent(const Event& event) {
@@ -127,6 +175,9 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const SectionBegin& e) {
                        EndObject();
                        slide_ = Slide{};
+                       undescribed_ = 0;
+                       masterPhaseBefore_ = false;
+                       placeholderBefore_ = 0;
                        slide_.number = e.index + 1;
                        inSlide_ = true;
                    },
@@ -222,12 +273,13 @@ void SlideAssembler::OnEvent(const Event& event) {
                    },
                    [&](const TurnedFrameBegin& e) { pendingTurn_ = e.transform; },
                    [&](const PictureEvent& e) {
-                       pictures_.push_back(Picture{e, options_.sniff ? options_.sniff(e) : std::string("unknown")});
+                       pictures_.push_back(Picture{e, options_.sniff ? options_.sniff(e) : std::string("unknown"), {}});
                    },
                    [&](const TextFrameBegin& e) {
                        frame_ = TextFrame{};
                        frame_->rect = e.rect;
                        frame_->flags = e.flags;
+                       frame_->role.placeholder = FramePlaceholder(e.flags);
                        frame_->turn = pendingTurn_;
                        pendingTurn_.reset();
                        format_ = RunFormat{};
@@ -308,6 +360,7 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const ObjectBreak&) { EndObject(); },
                    [&](const SectionBreak&) { EndSlide(); },
                    [&](const EndBreak&) { EndSlide(); },
+                   [&](const ReadingState& e) { Describe(e); },
                    [&](const AbortEvent&) {
                        inSlide_ = false;  // a slide the filter could not finish is dropped
                        EndObject();

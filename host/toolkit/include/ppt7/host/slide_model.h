@@ -1,6 +1,7 @@
 // The slide model: one slide at a time as plain values — its frame,
 // background and palette, and its objects in drawing order: shapes, pictures
-// and text frames with paragraphs and runs.
+// and text frames with paragraphs and runs. Each object says whether it was
+// drawn from the master and which placeholder it is (ObjectRole).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,20 @@
 #include "ppt7/host/events.h"
 
 namespace ppt7::host {
+
+// Where an object comes from and what it is for. Every object of a slide
+// carries one.
+struct ObjectRole {
+    // "" for the slide's own objects; for those drawn from the master the
+    // slide shows: "main" (the slide master), "title" (the title master, the
+    // second master of the master list) or "other".
+    std::string master;
+    // Text frames: "title", "body" or "notes" by the text kind the frame
+    // flags say (on slides and masters alike); "date", "slide-number" or
+    // "footer" for the master's placeholders of those kinds; "" otherwise.
+    std::string placeholder;
+    bool fromMaster() const { return !master.empty(); }
+};
 
 struct Pen {
     uint32_t style = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 5 none
@@ -64,11 +79,13 @@ struct Shape {
     Pen pen;
     Brush brush;
     std::vector<Transform> transform;
+    ObjectRole role;
 };
 
 struct Picture {
     PictureEvent source;
     std::string type;  // sniffed from the bytes: "wmf", "emf", "pict", "jpeg", "png", "dib", ... or "unknown"
+    ObjectRole role;
 };
 
 struct Bullet {
@@ -119,12 +136,17 @@ struct TextFrame {
     std::optional<Transform> turn;  // a turned frame
     std::vector<TabStopEvent> tabs;
     std::vector<Paragraph> paragraphs;
+    ObjectRole role;
+    std::string Text() const;  // the paragraphs' text, one a line
 };
 
 using SlideObject = std::variant<Shape, Picture, TextFrame>;
 
 struct Slide {
     int number = 1;  // from 1
+    // The text of the slide's own title placeholder (its lines joined by
+    // spaces), or "" when it has none.
+    std::string Title() const;
     Rect frame;
     Colour background;
     Brush backgroundBrush;
