@@ -118,6 +118,51 @@ TEST(Corpus, PicturesAreWrittenOnceAsMetafilesOfTheirFrame) {
     EXPECT_EQ(ReadFile(dir / "slide001-1.wmf").substr(6, 10), std::string("\0\0\0\0\x48\x14\xfa\0\x40\x02", 10));
 }
 
+// PowerPoint listed the slide titles in the document summary's parts ("Slide
+// N" for a slide whose title placeholder is empty or missing): every slide
+// it names has that title in ppt7 info; slides it calls "Slide N" have none,
+// or a title-kind text outside the placeholder. Everything but the slides'
+// own text is drawn from a master, the logo of every slide among it.
+TEST(Corpus, TitlesAndMastersAsPowerPointSavedThem) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    Result r = Ppt7({"info", "--json", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto info = ParseJson(r.out);
+    const auto& saved = info["documentProperties"]["documentSummaryInformation"]["parts"]["Slide Titles"];
+    const auto& titles = info["titles"];
+    ASSERT_EQ(saved.size(), 42u);
+    ASSERT_EQ(titles.size(), 42u);
+    auto trimmed = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    int named = 0;
+    for (size_t i = 0; i < saved.size(); ++i) {
+        std::string want = trimmed(saved[i]);
+        if (want == "Slide " + std::to_string(i + 1)) continue;
+        ++named;
+        EXPECT_EQ(titles[i]["title"], want) << "slide " << i + 1;
+    }
+    EXPECT_EQ(named, 33);
+
+    Result json = Ppt7({"json", file});
+    ASSERT_EQ(json.status, 0) << json.err;
+    int logos = 0;
+    const auto doc = ParseJson(json.out);
+    for (const auto& slide : doc["slides"]) {
+        const auto& first = slide["objects"][0];
+        EXPECT_EQ(first["type"], "picture") << "slide " << slide["number"];
+        EXPECT_EQ(first["master"], slide["number"] == 1 ? "title" : "main") << "slide " << slide["number"];
+        if (first["data"]["length"].get<int>() == 22934) ++logos;
+        for (const auto& o : slide["objects"])
+            if (o["type"] == "text") {
+                EXPECT_FALSE(o.contains("master")) << "slide " << slide["number"];
+            }
+    }
+    EXPECT_EQ(logos, 42);
+}
+
 // The sample deck of the README, made by the build.
 TEST(SampleDeck, TextAndInfo) {
     Result text = Ppt7({"text", PPT7_SAMPLE_DECK});
