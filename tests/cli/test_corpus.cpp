@@ -121,8 +121,8 @@ TEST(Corpus, PicturesAreWrittenOnceAsMetafilesOfTheirFrame) {
 // PowerPoint listed the slide titles in the document summary's parts ("Slide
 // N" for a slide whose title placeholder is empty or missing): every slide
 // it names has that title in ppt7 info; slides it calls "Slide N" have none,
-// or a title-kind text outside the placeholder. Everything but the slides'
-// own text is drawn from a master, the logo of every slide among it.
+// or a title-kind text outside the placeholder. The logo of every slide is
+// drawn from its master; no text is (the deck shows no footers).
 TEST(Corpus, TitlesAndMastersAsPowerPointSavedThem) {
     std::string file = test::CorpusFile("PPT95.ppt");
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
@@ -153,7 +153,9 @@ TEST(Corpus, TitlesAndMastersAsPowerPointSavedThem) {
     for (const auto& slide : doc["slides"]) {
         const auto& first = slide["objects"][0];
         EXPECT_EQ(first["type"], "picture") << "slide " << slide["number"];
-        EXPECT_EQ(first["master"], slide["number"] == 1 ? "title" : "main") << "slide " << slide["number"];
+        // Slides 1 and 38 name the title master (id 0x80000005) in their slide atoms.
+        bool onTitleMaster = slide["number"] == 1 || slide["number"] == 38;
+        EXPECT_EQ(first["master"], onTitleMaster ? "title" : "main") << "slide " << slide["number"];
         if (first["data"]["length"].get<int>() == 22934) ++logos;
         for (const auto& o : slide["objects"])
             if (o["type"] == "text") {
