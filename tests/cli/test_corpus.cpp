@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli_support.h"
+#include "ppt7/host/symbol_fonts.h"
 #include "ppt7/host/text_decoder.h"
 #include "support/recording_host.h"
 
@@ -50,8 +51,26 @@ std::string Windows1252(const std::string& bytes) {
     return out;
 }
 
+// A word of the saved text as ppt7 gives it: a lone byte may be a character
+// set in a symbol font, which ppt7 gives as what the font shows.
+bool SameWord(const std::string& saved, const std::string& got) {
+    if (got == saved) return true;
+    // The saved word is one Windows-1252 character: find its byte.
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (Windows1252(std::string(1, static_cast<char>(byte))) != saved) continue;
+        for (const char* font : {"Symbol", "Wingdings", "ZapfDingbats"}) {
+            std::string shown;
+            host::AppendUtf8(shown, host::SymbolCharacter(*host::FindSymbolFont(font), static_cast<uint8_t>(byte)));
+            if (shown == got) return true;
+        }
+    }
+    return false;
+}
+
 // Every word of the text the authoring program saved in "Text_Content"
-// appears in the output of ppt7 text, in the same order.
+// appears in the output of ppt7 text, in the same order (the two characters
+// the sample sets in symbol fonts as those fonts show them: an arrow and a
+// sign of identity).
 TEST(Corpus, EveryWordOfTheTextContentInOrder) {
     std::string file = test::CorpusFile("PPT95.ppt");
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
@@ -67,7 +86,7 @@ TEST(Corpus, EveryWordOfTheTextContentInOrder) {
     size_t at = 0, found = 0;
     for (const std::string& word : expected) {
         size_t start = at;
-        while (at < got.size() && got[at] != word) ++at;
+        while (at < got.size() && !SameWord(word, got[at])) ++at;
         if (at == got.size()) {
             ADD_FAILURE() << "word " << found << " \"" << word << "\" not found in order after output word " << start;
             return;
@@ -76,6 +95,8 @@ TEST(Corpus, EveryWordOfTheTextContentInOrder) {
         ++found;
     }
     EXPECT_EQ(found, expected.size());
+    EXPECT_NE(r.out.find("xmlns  \u2794  XML namespace"), std::string::npos);
+    EXPECT_NE(r.out.find("Place order \u2261"), std::string::npos);
 }
 
 TEST(Corpus, InfoShowsTheProperties) {

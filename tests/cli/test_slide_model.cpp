@@ -181,5 +181,47 @@ TEST(SlideModel, InfoListsTheSlideTitles) {
         {"slide": 2, "title": "Cover"}, {"slide": 3, "title": null}])"));
 }
 
+// Text and bullets set in symbol fonts come out as what those fonts show,
+// their codes and fonts kept beside them; in a full read and a text-only one.
+TEST(SlideModel, SymbolFontsShowTheirPictures) {
+    test::PresentationPlan plan;
+    plan.fonts = {test::FontPlan{"Arial", 0}, test::FontPlan{"Monotype Sorts", 2}, test::FontPlan{"Wingdings", 2},
+                  test::FontPlan{"Symbol", 2}};
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        test::TextFramePlan t;
+        t.text = "zy text\rlabW";
+        auto run = [](uint32_t count, int16_t font) {
+            test::CharRunFields r;
+            r.count = count;
+            r.fontIndex = font;
+            return r;
+        };
+        t.charRuns = {run(2, 1), run(6, 0), run(1, 2), run(4, 3)};
+        test::ParaRunFields first;
+        first.count = 8;
+        first.bulletBits = 1;  // on, in the font of the text
+        first.bulletChar = 0x7A;
+        test::ParaRunFields second;
+        second.count = 5;
+        t.paraRuns = {first, second};
+        TextBox(w, t);
+    };
+    ScratchDir dir;
+    std::string file = dir.Write("symbols.ppt", CompoundDeck(plan));
+    Result text = Ppt7({"text", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "\u275a\u2759 text\n\u25cf\u03b1\u03b2\u03a9\n");
+    Result r = Ppt7({"json", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json paragraphs = ParseJson(r.out)["slides"][0]["objects"][1]["paragraphs"];
+    EXPECT_EQ(paragraphs[0]["bullet"]["char"], "\u275a");
+    EXPECT_EQ(paragraphs[0]["bullet"]["code"], 0x7A);
+    EXPECT_EQ(paragraphs[0]["bullet"]["font"], "Monotype Sorts");
+    EXPECT_EQ(paragraphs[0]["runs"][0]["font"], "Monotype Sorts");
+    EXPECT_EQ(paragraphs[1]["runs"][0]["text"], "\u25cf");
+    EXPECT_EQ(paragraphs[1]["runs"][0]["font"], "Wingdings");
+    EXPECT_EQ(paragraphs[1]["runs"][1]["text"], "\u03b1\u03b2\u03a9");
+}
+
 }  // namespace
 }  // namespace ppt7::clitest

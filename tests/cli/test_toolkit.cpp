@@ -368,5 +368,33 @@ TEST(Toolkit, TextDecoding) {
     }
 }
 
+// Bytes of the symbol fonts as the fonts' character charts show them; the
+// names as decks write them.
+TEST(Toolkit, SymbolFontDecoding) {
+    TextDecoder decoder;
+    struct Case {
+        const char* font;
+        uint8_t code;
+        std::string utf8;
+    } cases[] = {
+        {"Symbol", 'a', "\u03b1"},          {"Symbol", 'W', "\u03a9"},           {"Symbol", 0xB7, "\u2022"},
+        {"Symbol", 0xE5, "\u2211"},         {"Symbol", 0xA5, "\u221e"},          {"Symbol", 0xBA, "\u2261"},
+        {"Symbol", 0x80, "\ufffd"},         {"Symbol", 0x07, "\ufffd"},          {"Wingdings", 'l', "\u25cf"},
+        {"Wingdings", 0xFC, "\u2714"},      {"Wingdings", 'J', "\u263a"},        {"Wingdings", 0xD8, "\u2b9a"},
+        {"Wingdings", 0x9F, "\u2022"},      {"Wingdings", 0x8C, "\u2776"},       {"Wingdings", '!', "\U0001f589"},
+        {"Wingdings", 0xFF, "\ufffd"},      {"Monotype Sorts", 'z', "\u275a"},   {"Monotype Sorts", 'n', "\u25a0"},
+        {"ZapfDingbats", 0xD4, "\u2794"},   {"Zapf Dingbats", 0xA8, "\u2663"},   {"ZAPFDINGBATS", '3', "\u2713"},
+        {"ZapfDingbats", 0xF0, "\ufffd"},   {"Monotype Sorts", ' ', " "},
+    };
+    for (const Case& c : cases) {
+        const SymbolFont* font = FindSymbolFont(c.font);
+        ASSERT_NE(font, nullptr) << c.font;
+        std::string out;
+        decoder.Append(out, c.code, KX_CHARSET_SINGLE, font);
+        EXPECT_EQ(out, c.utf8) << c.font << " " << std::hex << int{c.code};
+    }
+    for (const char* other : {"Arial", "", "Symbols", "Wingdings 2"}) EXPECT_EQ(FindSymbolFont(other), nullptr) << other;
+}
+
 }  // namespace
 }  // namespace ppt7::clitest

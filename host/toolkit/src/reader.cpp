@@ -267,8 +267,9 @@ void ReaderImpl::CharOut(uint32_t code) {
         textTargetAsked = true;
     }
     std::string& target = textTarget != nullptr ? *textTarget : pendingText;
-    decoder.Append(target, code, textCharSet);
-    if (observer == nullptr && !picture) fastText = &target;
+    decoder.Append(target, code, textCharSet, textSymbols);
+    // Printable ASCII takes the short way only outside symbol fonts.
+    if (observer == nullptr && !picture && textSymbols == nullptr) fastText = &target;
 }
 
 void ReaderImpl::SpecialCharOut(uint32_t code) { Emit(SpecialCharEvent{code}); }
@@ -334,6 +335,7 @@ void ReaderImpl::CharSet(uint32_t charSet) {
         return;
     }
     textCharSet = charSet;
+    textSymbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : FindSymbolFont(fontName);
     if (!textOnly) Emit(FontEvent{fontName, charSet});
 }
 
@@ -533,7 +535,9 @@ void ReaderImpl::Bullet(const BulletInfo* bulletInfo) {
     e.code = b.bulletChar;
     e.indentDelta = b.indentDelta;
     e.tag = b.tagId;
-    if (b.bulletChar != 0) decoder.Append(e.utf8, b.bulletChar, e.font.charSet ? e.font.charSet : KX_CHARSET_SINGLE);
+    uint32_t charSet = e.font.charSet ? e.font.charSet : KX_CHARSET_SINGLE;
+    const SymbolFont* symbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : FindSymbolFont(e.font.name);
+    if (b.bulletChar != 0) decoder.Append(e.utf8, b.bulletChar, charSet, symbols);
     Emit(std::move(e));
 }
 

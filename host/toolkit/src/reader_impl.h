@@ -82,6 +82,7 @@ struct ReaderImpl {
     uint32_t nextPatternId = 1;
     uint32_t nextGradientId = 1;
     uint32_t textCharSet = KX_CHARSET_SINGLE;
+    const SymbolFont* textSymbols = nullptr;  // the text's font, when a symbol font
 
     // Spans being gathered.
     std::string pendingText;
