@@ -320,6 +320,10 @@ void ReaderImpl::PaletteEnd() {
 }
 
 void ReaderImpl::FontName(const char* fontNameIn) {
+    // Plain text needs of a font only whether it is a symbol font (whose
+    // names are ASCII); the name itself goes into the events of a full read.
+    if (!inBullet && fontNameIn != nullptr) fontSymbols = FindSymbolFont(fontNameIn);
+    if (textOnly && !inBullet) return;
     std::string text;
     for (const char* p = fontNameIn; p != nullptr && *p != '\0'; ++p)
         decoder.Append(text, static_cast<uint8_t>(*p), KX_CHARSET_SINGLE);
@@ -335,7 +339,7 @@ void ReaderImpl::CharSet(uint32_t charSet) {
         return;
     }
     textCharSet = charSet;
-    textSymbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : FindSymbolFont(fontName);
+    textSymbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : fontSymbols;
     if (!textOnly) Emit(FontEvent{fontName, charSet});
 }
 

@@ -83,6 +83,7 @@ struct ReaderImpl {
     uint32_t nextGradientId = 1;
     uint32_t textCharSet = KX_CHARSET_SINGLE;
     const SymbolFont* textSymbols = nullptr;  // the text's font, when a symbol font
+    const SymbolFont* fontSymbols = nullptr;  // the font named last, when a symbol font
 
     // Spans being gathered.
     std::string pendingText;

@@ -1,8 +1,6 @@
 // The character charts of the symbol fonts, bytes 0x20 to 0xFF as Unicode.
 #include "ppt7/host/symbol_fonts.h"
 
-#include <cctype>
-#include <string>
 
 namespace ppt7::host {
 
@@ -156,23 +154,37 @@ constexpr SymbolFont kDingbats = {
         0x27BE, 0,
     }};
 
-// A font name in lower case without spaces.
-std::string Folded(std::string_view name) {
-    std::string folded;
-    for (char c : name)
-        if (c != ' ') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `name` is `folded` (lower case, no spaces), letter case and spaces
+// aside. Called for every font a text selects: nothing is allocated.
+bool SameName(std::string_view name, const char* folded) {
+    size_t k = 0;
+    for (char c : name) {
+        if (c == ' ') continue;
+        if (folded[k] == '\0' || Lower(c) != folded[k]) return false;
+        ++k;
+    }
+    return folded[k] == '\0';
 }
 
 }  // namespace
 
 const SymbolFont* FindSymbolFont(std::string_view name) {
-    if (name.empty()) return nullptr;
-    std::string folded = Folded(name);
-    if (folded == kSymbol.name) return &kSymbol;
-    if (folded == kWingdings.name) return &kWingdings;
-    if (folded == kDingbats.name || folded == "itczapfdingbats" || folded == "monotypesorts") return &kDingbats;
-    return nullptr;
+    size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) return nullptr;
+    switch (Lower(name[first])) {  // most fonts are told apart by their first letter
+        case 's': return SameName(name, kSymbol.name) ? &kSymbol : nullptr;
+        case 'w': return SameName(name, kWingdings.name) ? &kWingdings : nullptr;
+        case 'z':
+        case 'i':
+        case 'm':
+            return SameName(name, kDingbats.name) || SameName(name, "itczapfdingbats") ||
+                           SameName(name, "monotypesorts")
+                       ? &kDingbats
+                       : nullptr;
+        default: return nullptr;
+    }
 }
 
 char32_t SymbolCharacter(const SymbolFont& font, uint8_t code) {
