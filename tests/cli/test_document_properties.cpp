@@ -130,6 +130,33 @@ TEST_F(PropertySets, EveryPropertyInTheInfo) {
     EXPECT_EQ(r.out.find("Code page:    1252\n"), r.out.rfind("Code page:    1252\n")) << "shown once";
 }
 
+// Property sets that are not property sets, or are cut short, are left out;
+// the rest of the deck is read.
+TEST(PropertySetsAbsent, DamagedSetsAreLeftOut) {
+    Bytes summary = SummaryInformation();
+    struct Case {
+        const char* what;
+        Bytes summary;
+    } cases[] = {
+        {"not a property set", Bytes(64, 0x5A)},
+        {"empty", {}},
+        {"cut in its section", Bytes(summary.begin(), summary.begin() + 60)},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        std::string file = dir.Write("damaged.ppt",
+                                     test::BuildCompoundFile(test::BuildPresentation(TextDeck({"one"})), nullptr,
+                                                             {{"\005SummaryInformation", c.summary},
+                                                              {"\005DocumentSummaryInformation",
+                                                               DocumentSummaryInformation()}}));
+        Result r = Ppt7({"info", "--json", file});
+        ASSERT_EQ(r.status, 0) << c.what << r.err;
+        json sets = ParseJson(r.out)["documentProperties"];
+        EXPECT_FALSE(sets.contains("summaryInformation")) << c.what;
+        EXPECT_EQ(sets["documentSummaryInformation"]["company"], "Acme") << c.what;
+    }
+}
+
 // A bare presentation stream has no property sets: the filter's properties
 // are all there is.
 TEST(PropertySetsAbsent, ABareStream) {

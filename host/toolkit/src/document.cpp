@@ -116,11 +116,11 @@ std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) cons
     return bytes;
 }
 
-std::vector<uint8_t> Document::ReadRootStream(const std::string& name) const {
+std::vector<uint8_t> Document::ReadRootStream(const std::string& name, size_t limit) const {
     if (!impl_->root->compound()) return {};
     const FileObject* stream = impl_->root->child(name);
     if (stream == nullptr) stream = impl_->root->OpenChild(name);
-    if (stream == nullptr) return {};
+    if (stream == nullptr || stream->size() > limit) return {};
     std::vector<uint8_t> bytes(stream->size());
     if (!bytes.empty() && !stream->ReadAt(0, bytes.data(), stream->size())) return {};
     return bytes;

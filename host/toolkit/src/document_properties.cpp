@@ -247,7 +247,9 @@ std::vector<PropertySet> ReadPropertySets(const Document& document) {
         {"documentSummaryInformation", "\005DocumentSummaryInformation"},
     };
     for (const auto& [key, stream] : streams) {
-        std::vector<uint8_t> bytes = document.ReadRootStream(stream);
+        // Real property sets take a few KB (a thumbnail at most some tens).
+        constexpr size_t kLargest = 16u << 20;
+        std::vector<uint8_t> bytes = document.ReadRootStream(stream, kLargest);
         if (bytes.empty()) continue;
         PropertySet set = ReadPropertySet(key, bytes);
         if (!set.items.empty()) sets.push_back(std::move(set));
