@@ -67,13 +67,13 @@ struct Shape {
     // `closed` says whether the outline closes; it is the one place that
     // says so.
     std::string geometry = "none";
-    Rect rect;  // rectangle, ellipse, rounded rectangle, arc, path
+    Rect rect;  // rectangle, ellipse, rounded rectangle, arc; for point lists drawn as a path, the path's
     int32_t cornerWidth = 0, cornerHeight = 0;
     int32_t arcStart = 0, arcEnd = 0;  // tenths of a degree
     bool arcNegative = false;
     std::vector<PointList> pointLists;
     std::vector<LineItem> lines;
-    std::optional<Transform> pathTransform;  // places the points of a path drawn as a polygon
+    std::optional<Transform> pathTransform;  // a freeform's: places its points in the path's rectangle
     bool closed = false;  // point lists: the outline closes (lists of forms, paths drawn with mode 3)
     bool inPath = false;  // the point lists came inside a path (0x30a ... 0x30b)
     Pen pen;
@@ -144,8 +144,9 @@ using SlideObject = std::variant<Shape, Picture, TextFrame>;
 
 struct Slide {
     int number = 1;  // from 1
-    // The text of the slide's own title placeholder (its lines joined by
-    // spaces), or "" when it has none.
+    // The text of the slide's own first title text frame (placeholder
+    // "title", not from the master), its lines joined by spaces; "" when it
+    // has none.
     std::string Title() const;
     Rect frame;
     Colour background;
