@@ -9,7 +9,7 @@
 
 #include "core/routine_table.h"
 #include "core/trace_format.h"
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "support/recording_host.h"
 
 namespace ppt7 {

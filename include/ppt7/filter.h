@@ -211,10 +211,17 @@ typedef void (KX_CALL *KxSetDataFn)(const void* src, KxProc* proc);
 typedef void (KX_CALL *KxNoArgFn)(void);
 /* clang-format on */
 
-/* Fills the host's entry table: slots 0 to 17 always (15 and 16 null),
- * slot 18 when `slots` is at least 19, slots 19 to 21 (null) when it is at
- * least 22. The table must hold at least KX_TABLE_MIN_SLOTS. The only entry
- * a host needs to look up by name; every other call goes through the table. */
+/* Every entry point that takes an instance refuses a pointer that is not a
+ * live instance (null, never allocated, freed already), and a call into an
+ * instance from inside one of its output routines while an entry point works
+ * on it (after an abort, closing and freeing from SoAbort are sound): one
+ * with a status answers KX_ERR_REFUSED, the others leave the instance alone. */
+
+/* Fills the host's entry table, never a slot past `slots`: slots 0 to 17
+ * (15 and 16 null), slot 18 when `slots` is at least 19, slots 19 to 21
+ * (null) when it is at least 22; a full table has KX_TABLE_FULL_SLOTS. The
+ * only entry a host needs to look up by name; every other call goes through
+ * the table. */
 PPT7_API void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots);
 
 /* Writes the answer of information item `item` (KX_INFO_*, below) to `out`
@@ -222,10 +229,11 @@ PPT7_API void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots);
  * or a null `out`. Needs no instance; may be called at any time. */
 PPT7_API int16_t KX_CALL KxGetInfo(void* out, uint16_t item);
 
-/* A new instance, zero-filled; null when memory is exhausted. */
+/* A new instance, zero-filled; null when memory is exhausted or the
+ * filter's table of live instances is full. */
 PPT7_API KxProc* KX_CALL KxAllocProc(void);
 
-/* Frees an instance (null: nothing). Close its presentation first. */
+/* Frees an instance, and closes a presentation it still has open. */
 PPT7_API void KX_CALL KxFreeProc(KxProc* proc);
 
 /* Installs output routine `number` (SO_*, 1 to 104; other numbers are
@@ -308,7 +316,7 @@ enum {
     KX_INFO_BUILD_TIME = 9,    /* 9 bytes: "hh:mm:ss" and a NUL */
     KX_INFO_RESERVED_10 = 10,  /* 16-bit: 0 */
     KX_INFO_RESERVED_11 = 11,  /* 16-bit: 0 */
-    KX_INFO_RESERVED_12 = 12,  /* 32-bit: 0x12345678 */
+    KX_INFO_MARK = 12,         /* 32-bit: 0x12345678, a fixed word */
     KX_INFO_RESERVED_13 = 13,  /* 32-bit: 0 */
     KX_INFO_VERSION = 256      /* 32-bit: the library's PPT7_VERSION */
 };
@@ -318,6 +326,18 @@ enum {
 /* Where a KxGetData copy holds the position saved by KxStreamTell (32-bit,
  * in the host's byte order): a host reads it to say where reading stopped. */
 #define KX_SAVE_READ_POS_OFFSET 51
+/* More of a KxGetData copy that a host may read at a stop to tell what the
+ * objects it was sent are for (32-bit values in the host's byte order, the
+ * placeholder kind a byte): where the slide's own records begin; the ids of
+ * the main and the second master and of the master the slide uses; 1 while
+ * the master's objects are drawn; the placeholder kind of the master object
+ * being read (6 date, 7 slide number, 8 footer; else 0). */
+#define KX_SAVE_BODY_START_OFFSET 0
+#define KX_SAVE_MAIN_MASTER_ID_OFFSET 18
+#define KX_SAVE_SECOND_MASTER_ID_OFFSET 22
+#define KX_SAVE_MASTER_REF_OFFSET 47
+#define KX_SAVE_MASTER_PHASE_OFFSET 63
+#define KX_SAVE_PLACEHOLDER_KIND_OFFSET 121
 
 /* ------------------------------------------------------------------ */
 /* Host output routines: numbers and types, from ppt7/routines.h.      */

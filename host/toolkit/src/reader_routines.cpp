@@ -72,6 +72,7 @@ constexpr bool NeededForText(int number) {
         case SO_SPECIAL_CHAR_OUT:
         case SO_BREAK_OUT:
         case SO_SECTION_KIND:
+        case SO_FONT_NAME:  // a symbol font changes what the characters are
         case SO_ABORT:
         case SO_DRAW_OBJECT:
         case SO_TAG_OPEN:
