@@ -353,13 +353,13 @@ typedef struct GradientInfo GradientInfo;
 #include "routines.h"
 
 /* SO_CHAR_OUT = 1, ...: the routine numbers. */
-#define PPT7_ROUTINE_NUMBER(number, constant, name, result, parameters) constant = number,
+#define PPT7_ROUTINE_NUMBER(number, constant, name, result, parameters) constant = (number),
 enum { PPT7_HOST_ROUTINES(PPT7_ROUTINE_NUMBER) SO_ROUTINE_COUNT = 104 /* the routine table's slots */ };
 #undef PPT7_ROUTINE_NUMBER
 
 /* SoCharOutFn, ...: the type of each routine. */
 #define PPT7_ROUTINE_TYPE(number, constant, name, result, parameters) \
-    typedef result (KX_CALL *name##Fn) parameters;
+    typedef result (KX_CALL *name##Fn) parameters; /* NOLINT(bugprone-macro-parentheses): a type */
 PPT7_HOST_ROUTINES(PPT7_ROUTINE_TYPE)
 #undef PPT7_ROUTINE_TYPE
 
