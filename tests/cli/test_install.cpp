@@ -108,7 +108,7 @@ TEST_F(Installed, PlainCExampleHostReadsTheTextsAsTheCommandDoes) {
         PPT7_CMAKE_COMMAND, {"-S", std::string(PPT7_SOURCE_DIR) + "/examples/c_host", "-B", build.path(), "-G",
                              PPT7_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + Prefix(),
                              "-DCMAKE_C_COMPILER=" + std::string(PPT7_C_COMPILER), "-DCMAKE_C_FLAGS=" + flags,
-                             "-DCMAKE_EXE_LINKER_FLAGS=" + flags});
+                             "-DCMAKE_EXE_LINKER_FLAGS=" + flags, "-DPPT7_WERROR=ON"});
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
     Result compile = RunProgram(PPT7_CMAKE_COMMAND, {"--build", build.path()});
     ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
