@@ -17,7 +17,9 @@ enum ExitStatus : int {
     kExitDamaged = 7,          // damaged data: reading stopped
     kExitOutput = 8,           // an output file or directory cannot be written
     kExitFilter = 9,           // the filter library cannot be loaded
-    kExitBatchFailed = 10,     // batch: at least one file failed
+    kExitBatchFailed = 10,     // batch: at least one file failed or was damaged
+    kExitNoSuchSlide = 11,     // --slides names slides the presentation has not
+    kExitMemory = 12,          // out of memory
 };
 
 inline int StatusFor(host::ErrorKind kind) {
@@ -43,9 +45,11 @@ constexpr const char* kExitStatusHelp =
     "  4   the file cannot be read\n"
     "  5   not a presentation (neither a compound file nor a presentation stream)\n"
     "  6   no PowerPoint 7 presentation stream in the compound file\n"
-    "  7   damaged data (the message says where reading stopped)\n"
+    "  7   damaged data (the messages say where; what could be read is written)\n"
     "  8   an output file or directory cannot be written\n"
     "  9   the filter library cannot be loaded\n"
-    "  10  batch: at least one file failed (see the manifest)\n";
+    "  10  batch: at least one file failed or was damaged (see the manifest)\n"
+    "  11  --slides names slides the presentation does not have (the others are written)\n"
+    "  12  out of memory (no output file is left incomplete)\n";
 
 }  // namespace ppt7::cli

@@ -29,9 +29,38 @@ namespace {
 
 constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
+// GLib's log messages of this thread, newest last (a few kept).
+thread_local std::vector<std::string> libraryMessages;
+
+void KeepMessage(const char* domain, const char* message) {
+    if (libraryMessages.size() >= 8) libraryMessages.erase(libraryMessages.begin());
+    std::string text = domain != nullptr ? std::string(domain) + ": " : std::string();
+    libraryMessages.push_back(text + (message != nullptr ? message : ""));
+}
+
+void KeepLogMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    KeepMessage(domain, message);
+}
+
+GLogWriterOutput KeepStructuredMessage(GLogLevelFlags, const GLogField* fields, gsize count, gpointer) {
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+            domain = static_cast<const char*>(fields[i].value);
+        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+            message = static_cast<const char*>(fields[i].value);
+    }
+    KeepMessage(domain, message);
+    return G_LOG_WRITER_HANDLED;
+}
+
 void EnsureGsf() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        g_log_set_default_handler(&KeepLogMessage, nullptr);
+        gsf_init();
+    });
 }
 
 void SetError(std::string* error, std::string text) {
@@ -64,6 +93,27 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     const uint8_t* data_;
     size_t size_;
+};
+
+// A stream cut short, read at its full length: past the bytes that are
+// there, zeros.
+class PaddedSource final : public ByteSource {
+public:
+    PaddedSource(std::shared_ptr<ByteSource> inner, uint64_t size) : inner_(std::move(inner)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        if (offset > size_ || count > size_ - offset) return false;
+        const uint64_t real = inner_->Size();
+        auto* out = static_cast<uint8_t*>(buffer);
+        size_t there = offset >= real ? 0 : static_cast<size_t>(std::min<uint64_t>(count, real - offset));
+        if (there != 0 && !inner_->ReadAt(offset, out, there)) return false;
+        std::memset(out + there, 0, count - there);
+        return true;
+    }
+
+private:
+    std::shared_ptr<ByteSource> inner_;
+    uint64_t size_;
 };
 
 class StdioSource final : public ByteSource {
@@ -318,10 +368,26 @@ FileObject* FileObject::OpenChild(const std::string& name) {
     return children_.back().get();
 }
 
+void FileObject::PadTo(uint32_t length) {
+    if (length <= size_) return;
+    source_ = std::make_shared<PaddedSource>(source_, length);
+    size_ = length;
+}
+
 bool FileObject::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {
     if (offset > size_ || count > size_ - offset) return false;
     return source_->ReadAt(offset, buffer, count);
 }
+
+// ----- GLib's messages ------------------------------------------------------
+
+void KeepLibraryMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_log_set_writer_func(&KeepStructuredMessage, nullptr, nullptr); });
+    EnsureGsf();
+}
+
+std::vector<std::string> TakeLibraryMessages() { return std::exchange(libraryMessages, {}); }
 
 // ----- Factories ------------------------------------------------------------
 

@@ -89,6 +89,10 @@ public:
     // when this is not a compound file or it has no such stream.
     FileObject* OpenChild(const std::string& name);
 
+    // A stream cut short reads as `length` bytes: zeros past the bytes it
+    // has. Children opened again later under this object's name share it.
+    void PadTo(uint32_t length);
+
     // Reads `count` bytes at `offset` without moving the position or
     // counting a call (for hosts that read picture data themselves).
     bool ReadAt(uint32_t offset, void* buffer, uint32_t count) const;
@@ -116,6 +120,16 @@ private:
     uint32_t position_ = 0;
     std::vector<std::unique_ptr<FileObject>> children_;
 };
+
+// GLib's log messages, libgsf's warnings and failed assertions among them,
+// never reach standard error: from the first compound file opened on, the
+// messages that GLib's default handler would print are kept instead, the
+// last eight of each thread, for TakeLibraryMessages. A program (not a
+// library) calls KeepLibraryMessages once at start to keep GLib's structured
+// messages as well (it installs GLib's log writer, which a process has one
+// of).
+void KeepLibraryMessages();
+std::vector<std::string> TakeLibraryMessages();
 
 // The eight bytes that begin every OLE compound file.
 bool HasCompoundSignature(const uint8_t* bytes, size_t count);

@@ -2,6 +2,7 @@
 #include "ppt7/host/document.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace ppt7::host {
 struct Document::Impl {
     std::unique_ptr<FileObject> root;
     FileObject* stream = nullptr;  // the presentation stream (the root itself when plain)
+    uint32_t realSize = 0;         // its bytes in the file
+    uint32_t missing = 0;          // bytes cut off its end, read as zeros
 };
 
 namespace {
@@ -24,36 +27,60 @@ uint32_t Word(const uint8_t* p, bool little) {
                   : ((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
 }
 
-// A presentation stream begins with a container header whose type the
-// filter knows, in the byte order its first byte selects. (Its length is not
-// checked: a truncated stream is damaged, not something else.)
-bool LooksLikePresentation(const FileObject& stream) {
+// The first record header of a stream, in the byte order its first byte
+// selects.
+struct Head {
+    uint32_t type = 0, kind = 0, length = 0;
+};
+std::optional<Head> FirstHead(const FileObject& stream) {
     uint8_t header[16];
-    if (stream.size() < 16 || !stream.ReadAt(0, header, sizeof header)) return false;
+    if (stream.size() < 16 || !stream.ReadAt(0, header, sizeof header)) return std::nullopt;
     bool little = header[0] == 3;
-    uint32_t type = Word(header, little), kind = Word(header + 4, little);
-    return type <= 6000 && kind == 0xFFFF;
+    return Head{Word(header, little), Word(header + 4, little), Word(header + 8, little)};
+}
+
+// A presentation stream begins with a container header whose type the
+// filter knows. (Its length is not checked: a truncated stream is damaged,
+// not something else.)
+bool LooksLikePresentation(const std::optional<Head>& head) {
+    return head && head->type <= 6000 && head->kind == 0xFFFF;
+}
+
+// The outer container says how long the stream is. A stream cut short by at
+// most this much reads at its full length, zeros past the cut, so that the
+// filter finds the end of the containers that were cut (the master list
+// often) and reads every slide that is there.
+constexpr uint64_t kMostMissing = 1u << 20;
+
+uint32_t PadCutStream(FileObject& stream, const Head& head) {
+    uint64_t declared = 16ull + head.length;
+    if (declared <= stream.size() || declared - stream.size() > kMostMissing) return 0;
+    uint32_t missing = static_cast<uint32_t>(declared - stream.size());
+    stream.PadTo(static_cast<uint32_t>(declared));
+    return missing;
 }
 
 std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const std::string& name) {
     auto impl = std::make_unique<Document::Impl>();
+    FileObject* stream = root.get();
     if (root->compound()) {
-        FileObject* stream = root->OpenChild(KX_STREAM_NAME);
+        stream = root->OpenChild(KX_STREAM_NAME);
         if (stream == nullptr)
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
-        if (!LooksLikePresentation(*stream))
+        if (!LooksLikePresentation(FirstHead(*stream)))
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation "
                         "(another PowerPoint version?)");
-        // The filter opens its own copy; this one serves the picture bytes.
-        impl->stream = stream;
-    } else {
-        if (!LooksLikePresentation(*root))
-            throw Error(ErrorKind::NotPresentation, name,
-                        "not a presentation: neither a compound file nor a PowerPoint 7 presentation stream");
-        impl->stream = root.get();
+        // The filter opens its own copy, which shares this one's bytes; this
+        // one serves the picture bytes.
+    } else if (!LooksLikePresentation(FirstHead(*root))) {
+        throw Error(ErrorKind::NotPresentation, name,
+                    "not a presentation: neither a compound file nor a PowerPoint 7 presentation stream");
     }
+    impl->realSize = stream->size();
+    impl->missing = PadCutStream(*stream, *FirstHead(*stream));
+    impl->stream = stream;
     impl->root = std::move(root);
     return impl;
 }
@@ -89,6 +116,22 @@ std::unique_ptr<Document> Document::Open(const std::string& path) {
     return std::unique_ptr<Document>(new Document(Check(std::move(root), path), path, compound));
 }
 
+std::unique_ptr<Document> Document::FromStandardInput() {
+    const std::string name = "standard input";
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Error(ErrorKind::FileUnreadable, name, std::string("cannot read: ") + std::strerror(errno));
+        if (got == 0) break;
+        if (bytes.size() + static_cast<size_t>(got) > 0xFFFFFFFFull)
+            throw Error(ErrorKind::NotPresentation, name, "not a presentation: larger than 4 GiB");
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return FromBytes(std::move(bytes), name);
+}
+
 std::unique_ptr<Document> Document::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
     std::unique_ptr<FileObject> root;
     if (HasCompoundSignature(bytes.data(), bytes.size())) {
@@ -105,10 +148,11 @@ std::unique_ptr<Document> Document::FromBytes(std::vector<uint8_t> bytes, const 
 
 HostFile* Document::file() { return impl_->root->file(); }
 
-uint32_t Document::streamSize() const { return impl_->stream->size(); }
+uint32_t Document::streamSize() const { return impl_->realSize; }
+uint32_t Document::missingBytes() const { return impl_->missing; }
 
 std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) const {
-    uint32_t size = impl_->stream->size();
+    uint32_t size = impl_->realSize;
     if (offset >= size) return {};
     if (length > size - offset) length = size - offset;
     std::vector<uint8_t> bytes(length);
@@ -120,7 +164,7 @@ std::optional<uint32_t> Document::streamPosition() const {
     const FileObject* read = impl_->root->compound() ? impl_->root->child(KX_STREAM_NAME) : impl_->root.get();
     if (read == nullptr) return std::nullopt;
     // A seek past the end is as far as reading got: the end of the data.
-    return std::min(read->position(), read->size());
+    return std::min(read->position(), impl_->realSize);
 }
 
 }  // namespace ppt7::host

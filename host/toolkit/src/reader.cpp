@@ -68,9 +68,13 @@ void Reader::SetCallObserver(CallObserver* observer) { impl_->observer = observe
 void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallback) {
     impl_->fallback = std::move(fallback);
 }
+void Reader::SetDataEnd(uint32_t end) { impl_->dataEnd = end; }
 int Reader::sections() const { return impl_->sectionIndex + (impl_->atSectionStart ? 0 : 1); }
 bool Reader::ended() const { return impl_->ended; }
 const FilterInfo& Reader::info() const { return impl_->info; }
+
+void Reader::SetSalvage(StreamBytes bytes) { impl_->salvageBytes = std::move(bytes); }
+const std::vector<Damage>& Reader::damage() const { return impl_->damage; }
 
 void Reader::Open(HostFile* file, const std::string& name) {
     Close();
@@ -80,6 +84,8 @@ void Reader::Open(HostFile* file, const std::string& name) {
     fresh->fallback = std::move(impl_->fallback);
     fresh->stopAtObjects = impl_->stopAtObjects;
     fresh->textOnly = impl_->textOnly;
+    fresh->salvageBytes = std::move(impl_->salvageBytes);
+    fresh->dataEnd = impl_->dataEnd;
     impl_ = std::move(fresh);
     ReaderImpl& r = *impl_;
     r.name = name;
@@ -97,6 +103,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     if (status == KX_ERR_SEEK) throw Error(ErrorKind::FileUnreadable, name, "the file cannot be read (seek failed)");
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data while indexing the presentation");
     r.atSectionStart = true;
+    if (r.salvageBytes) r.slideStart = Save();
 }
 
 void Reader::BeginSection() {
@@ -106,8 +113,10 @@ void Reader::BeginSection() {
     r.RethrowFailure();
     r.FlushFast();
     r.FlushText();
-    if (r.aborted || status != KX_OK)
-        r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
+    if (r.aborted || status != KX_OK) {
+        GiveUpSlide("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
+        return;
+    }
     r.atSectionStart = false;
 }
 
@@ -115,20 +124,25 @@ Stop Reader::Read() {
     ReaderImpl& r = *impl_;
     if (!r.open) throw Error(ErrorKind::FileUnreadable, r.name, "the document is not open");
     if (r.ended) return Stop::End;
-    if (r.atSectionStart) BeginSection();
+    if (r.atSectionStart) {
+        BeginSection();
+        if (r.ended) return Stop::End;  // the last slide was given up
+        if (r.atSectionStart) return Stop::Section;
+    }
     r.lastBreak.reset();
     int16_t status = r.library->streamRead()(r.file, r.proc);
     r.RethrowFailure();
     r.FlushFast();
     r.FlushText();
     if (r.picture && !r.pictureTagOpen) r.FlushPicture();
-    if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
+    if (r.aborted || status != KX_OK) return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1));
     if (!r.lastBreak)
-        r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+        return GiveUpSlide("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
             r.atSectionStart = true;
+            if (r.salvageBytes) r.slideStart = Save();
             break;
         case Stop::End: r.ended = true; break;
         case Stop::Object: break;
@@ -138,6 +152,109 @@ Stop Reader::Read() {
 
 void Reader::ReadToEnd() {
     while (!impl_->ended) Read();
+}
+
+namespace {
+
+// A record header of the presentation stream, in the stream's byte order.
+struct RecordHead {
+    uint32_t type = 0, kind = 0, length = 0;
+    bool Is(uint32_t t) const { return type == t && kind == 0xFFFF; }  // a container of type t
+};
+
+constexpr uint32_t kSlideContainer = 1006, kListContainer = 2000, kMainMaster = 1016;
+
+std::optional<RecordHead> HeadAt(const StreamBytes& bytes, bool little, uint64_t position) {
+    if (position > 0xFFFFFFFFull - 16) return std::nullopt;
+    std::vector<uint8_t> b = bytes(static_cast<uint32_t>(position), 16);
+    if (b.size() < 16) return std::nullopt;
+    auto word = [&](int i) {
+        const uint8_t* p = b.data() + 4 * i;
+        return little ? (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
+                      : ((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+    };
+    return RecordHead{word(0), word(1), word(2)};
+}
+
+}  // namespace
+
+Stop Reader::GiveUpSlide(const std::string& what) {
+    ReaderImpl& r = *impl_;
+    std::optional<uint32_t> at = r.StoppedAt();
+    const std::string message = what + (at ? ": reading stopped at byte " + std::to_string(*at) : "");
+    const int slide = r.sectionIndex + 1;
+    auto stop = [&]() -> Stop { throw Error(ErrorKind::Damaged, r.name, message, at); };
+    if (!r.salvageBytes || !r.slideStart || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp) return stop();
+
+    // Where the damaged slide's container begins: where the filter stopped
+    // at the section break before it; for the first slide, the first slide
+    // container among the first records of the slide list.
+    std::vector<uint8_t> first = r.salvageBytes(0, 1);
+    if (first.empty()) return stop();
+    const bool little = first[0] == 3;
+    Reader::SavePoint point = *r.slideStart;
+    uint32_t savedAt;
+    std::memcpy(&savedAt, point.data.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
+    uint64_t slideAt = savedAt;
+    std::optional<RecordHead> head = HeadAt(r.salvageBytes, little, slideAt);
+    for (int passed = 0; r.sectionIndex == 0 && head && !head->Is(kSlideContainer) && passed < 16; ++passed) {
+        slideAt += 16ull + head->length;
+        head = HeadAt(r.salvageBytes, little, slideAt);
+    }
+    if (!head || !head->Is(kSlideContainer)) return stop();
+    const uint64_t nextAt = slideAt + 16 + head->length;
+    std::optional<RecordHead> next = HeadAt(r.salvageBytes, little, nextAt);
+    if (!next) return stop();
+    if (!next->Is(kSlideContainer)) {
+        // The damaged slide was the last when the slide list ends there.
+        if (!next->Is(kListContainer) && !next->Is(kMainMaster)) return stop();
+        r.damage.push_back(Damage{slide, at, message});
+        r.ended = true;
+        return Stop::End;
+    }
+
+    // A fresh instance, restored to the state before the damaged slide with
+    // the reading position at the next one: its first read meets that
+    // slide's header and gives the section break, heard by no one.
+    if (!StartInstance()) return stop();
+    const auto nextPosition = static_cast<uint32_t>(nextAt);
+    std::memcpy(point.data.data() + KX_SAVE_READ_POS_OFFSET, &nextPosition, sizeof nextPosition);
+    r.library->setData()(point.data.data(), r.proc);
+    if (r.library->streamSeek()(r.file, r.proc) != KX_OK) return stop();
+    r.lastBreak.reset();
+    r.muted = true;
+    int16_t status = r.library->streamRead()(r.file, r.proc);
+    r.muted = false;
+    r.RethrowFailure();
+    if (r.aborted || status != KX_OK || r.lastBreak != Stop::Section) return stop();
+
+    r.damage.push_back(Damage{slide, at, message});
+    r.sectionIndex = slide;
+    r.atSectionStart = true;
+    r.palette = point.palette;
+    r.fastLength = 0;
+    r.pendingText.clear();
+    r.Sent();
+    r.picture.reset();
+    r.pictureTagOpen = r.inBullet = r.inProperty = false;
+    r.slideStart = Save();
+    return Stop::Section;
+}
+
+bool Reader::StartInstance() {
+    ReaderImpl& r = *impl_;
+    if (r.open) r.library->streamClose()(r.file, r.proc);
+    if (r.proc != nullptr) r.library->freeProc()(r.proc);
+    r.open = false;
+    r.aborted = false;
+    r.proc = r.library->allocProc()();
+    if (r.proc == nullptr) return false;
+    r.InstallRoutines();
+    FilterInfo info{};
+    int16_t status = r.library->streamOpen()(r.file, 0, 0, &info, r.proc);
+    r.open = true;
+    r.RethrowFailure();
+    return status == KX_OK && !r.aborted;
 }
 
 void Reader::Close() {
@@ -185,6 +302,7 @@ void Reader::Restore(const SavePoint& point) {
 ReaderImpl::ReaderImpl(std::shared_ptr<const FilterLibrary> lib, EventSink& s) : library(std::move(lib)), sink(s) {}
 
 void ReaderImpl::Emit(Event event) {
+    if (muted) return;
     FlushText();
     if (picture && !pictureTagOpen) FlushPicture();
     sink.OnEvent(event);
@@ -221,6 +339,12 @@ void ReaderImpl::FlushPicture() {
 }
 
 std::optional<uint32_t> ReaderImpl::StoppedAt() {
+    std::optional<uint32_t> at = AskPosition();
+    if (at && dataEnd && *at > *dataEnd) at = dataEnd;
+    return at;
+}
+
+std::optional<uint32_t> ReaderImpl::AskPosition() {
     // Ask the filter (KxStreamTell), with an impossible position planted
     // first: when it has no reader left to tell, the plant stays.
     if (proc != nullptr) {

@@ -25,7 +25,10 @@ struct ReaderImpl {
     void FlushText();
     void FlushPicture();
     [[noreturn]] void ThrowDamaged(const std::string& what);
+    // Where reading stopped: the filter's position, the fallback's, no
+    // further than the end of the data.
     std::optional<uint32_t> StoppedAt();
+    std::optional<uint32_t> AskPosition();
 
     // Output routine handlers, one per host routine.
     void CharOut(uint32_t code);
@@ -59,6 +62,7 @@ struct ReaderImpl {
     // entry point has returned.
     std::exception_ptr failure;
     std::function<std::optional<uint32_t>()> fallback;
+    std::optional<uint32_t> dataEnd;
     TextDecoder decoder;
 
     void* proc = nullptr;
@@ -68,6 +72,11 @@ struct ReaderImpl {
     bool open = false;
     bool stopAtObjects = true;
     bool textOnly = false;  // only the routines plain text needs are installed
+    StreamBytes salvageBytes;  // salvage is on when set
+    // The reading state where the current slide began (with salvage).
+    std::optional<Reader::SavePoint> slideStart;
+    std::vector<Damage> damage;
+    bool muted = false;  // events are not handed to the sink (moving past a damaged slide)
 
     // State of the reading.
     int sectionIndex = 0;

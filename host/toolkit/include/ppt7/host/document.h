@@ -23,6 +23,8 @@ public:
     // NoPresentationStream.
     static std::unique_ptr<Document> Open(const std::string& path);
     static std::unique_ptr<Document> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
+    // The bytes of standard input (a pipe, say), named "standard input".
+    static std::unique_ptr<Document> FromStandardInput();
     ~Document();
 
     // The file object to hand to the filter (Reader::Open).
@@ -33,6 +35,11 @@ public:
     // The presentation stream: its size, and `length` bytes at `offset`
     // (fewer when the stream ends before).
     uint32_t streamSize() const;
+    // Bytes cut off the end of the presentation stream: a stream shorter
+    // than its outer container says (by up to 1 MiB) is read at its full
+    // length, zeros past the cut, so that every record that is there is read.
+    // 0 for a whole stream.
+    uint32_t missingBytes() const;
     std::vector<uint8_t> ReadStream(uint32_t offset, uint32_t length) const;
     // How far into the presentation stream the filter has read.
     std::optional<uint32_t> streamPosition() const;
