@@ -146,7 +146,7 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
         try {
             Convert(options, *document, info, stats);
         } catch (const Error& e) {
-            if (e.kind() != host::ErrorKind::Damaged) throw;
+            if (e.kind() != host::ErrorKind::Damaged || !stats.opened) throw;
             stopped = e;  // what was read before is told all the same
         }
         std::unique_ptr<Output> out = MakeOutput(common.output);

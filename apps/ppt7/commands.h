@@ -31,6 +31,7 @@ struct BatchOptions {
     std::string out;
     std::vector<std::string> files;  // "-" alone: the list comes on standard input
     bool null = false;               // the list's names end with NUL
+    double timeout = 60;             // seconds a file may take; 0: no limit
     bool progress = true;            // a progress bar when standard error is a terminal
 };
 int RunBatch(const CommonOptions& common, const BatchOptions& batch);

@@ -3,8 +3,10 @@
 // field texts, and the counts a manifest reports.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ppt7/host/document.h"
@@ -26,6 +28,8 @@ struct ConversionOptions {
     bool textOnly = false;
     // Damaged data costs the slide it is in, not the rest (Reader::SetSalvage).
     bool salvage = true;
+    // Reading stops with Error(Stopped) past this moment.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 struct ConversionStats {

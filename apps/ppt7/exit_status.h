@@ -31,6 +31,7 @@ inline int StatusFor(host::ErrorKind kind) {
         case host::ErrorKind::Damaged: return kExitDamaged;
         case host::ErrorKind::Output: return kExitOutput;
         case host::ErrorKind::FilterLoad: return kExitFilter;
+        case host::ErrorKind::Stopped: return kExitBatchFailed;  // only batch sets a time limit
     }
     return kExitInternal;
 }

@@ -120,6 +120,13 @@ int main(int argc, char** argv) {
         ->type_name("FILE|DIR")
         ->required();
     batchCommand->add_flag("-0,--null", batch.null, "The names on standard input end with a NUL, not a newline");
+    batchCommand
+        ->add_option("--timeout", batch.timeout,
+                     "Seconds one file may take; a file that takes longer is stopped and the batch goes on "
+                     "(0: no limit)")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber)
+        ->default_str("60");
     batchCommand->add_option("--out", batch.out, "Directory for the results and the manifest")
         ->type_name("DIR")
         ->required();

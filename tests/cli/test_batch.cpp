@@ -43,7 +43,7 @@ TEST_F(Batch, GoodAndBadFilesTogether) {
         Result r = Ppt7(
             {"batch", "--jobs", "3", "--format", format, "--out", out, good1_, damaged_, notDeck_, missing_, good2_});
         EXPECT_EQ(r.status, 10) << r.err;
-        EXPECT_NE(r.err.find("5 files: 2 converted, 3 failed"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("5 files: 2 converted, 0 damaged, 3 failed"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("ppt7: " + missing_ + ": no such file\n"), std::string::npos) << r.err;
 
         std::string ext = std::string(format) == "text"   ? ".txt"
@@ -80,11 +80,42 @@ TEST_F(Batch, ListOnStandardInputAndNameClashes) {
     std::filesystem::create_directory(sub);
     std::string other = sub + "/alpha.ppt";
     std::filesystem::copy_file(good2_, other);
-    Result r = Ppt7({"batch", "--out", dir_ / "out", "-"}, good1_ + "\n\n" + other + "\r\n");
+    Result r = Ppt7({"batch", "--out", dir_ / "out", "-"}, good1_ + "\n\n" + other + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir_.List("out"), (std::vector<std::string>{"alpha-2.txt", "alpha.txt", "manifest.jsonl"}));
     EXPECT_EQ(ReadFile(dir_ / "out/alpha-2.txt"), "beta\n");
     EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+}
+
+// Names on standard input are kept exactly: a trailing space or carriage
+// return is part of the name; with --null a newline is too, and without it a
+// NUL refuses the list.
+TEST_F(Batch, NamesOnStandardInputAreKeptExactly) {
+    std::string spaced = dir_ / "spaced.ppt ";
+    std::filesystem::copy_file(good1_, spaced);
+    std::string returned = dir_ / "returned.ppt\r";
+    std::filesystem::copy_file(good2_, returned);
+    Result r = Ppt7({"batch", "--out", dir_ / "lines", "-"}, spaced + "\n" + returned + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto manifest = Manifest(dir_ / "lines/manifest.jsonl");
+    EXPECT_EQ(manifest[spaced]["status"], "ok");
+    EXPECT_EQ(manifest[returned]["status"], "ok");
+
+    std::string newline = dir_ / "two\nlines.ppt";
+    std::filesystem::copy_file(good2_, newline);
+    Result null = Ppt7({"batch", "--null", "--out", dir_ / "null", "-"}, newline + std::string(1, '\0') + good1_);
+    EXPECT_EQ(null.status, 0) << null.err;
+    manifest = Manifest(dir_ / "null/manifest.jsonl");
+    EXPECT_EQ(manifest[newline]["status"], "ok");
+    EXPECT_EQ(manifest[good1_]["status"], "ok");
+    EXPECT_EQ(ReadFile(dir_ / "null/two\nlines.txt"), "beta\n");
+
+    Result refused = Ppt7({"batch", "--out", dir_ / "refused", "-"}, good1_ + std::string(1, '\0') + "\n");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "ppt7: standard input: a name in the list holds a NUL character (--null reads names that end with "
+              "NUL)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "refused"));
 }
 
 // On a terminal (here the pseudo-terminal of script(1)) a progress bar.

@@ -86,15 +86,26 @@ TEST_F(Errors, FilesTheFilterCannotRead) {
     }
 }
 
+// A stream cut where its index is: one line that says so, and no output.
 TEST_F(Errors, DamagedDataSaysWhereReadingStopped) {
     Bytes stream = test::BuildPresentation(TextDeck({"one", "two"}));
-    stream.resize(stream.size() / 2);
+    const size_t whole = stream.size();
+    stream.resize(whole / 2);
     std::string file = dir_.Write("damaged.ppt", stream);
     Result r = Ppt7({"info", file});
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(file + ": damaged data"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("reading stopped at byte "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "ppt7: " + file + ": damaged data: the presentation stream is cut " +
+                         std::to_string(whole - whole / 2) +
+                         " bytes before its end, where its index is: nothing of it can be read\n");
+
+    // Damage inside a slide says where reading stopped.
+    std::string slide = dir_.Write("slide.ppt", test::BuildWithDamagedSlide(TextDeck({"one", "two"}), 1));
+    Result inSlide = Ppt7({"text", "--no-salvage", slide});
+    EXPECT_EQ(inSlide.status, 7);
+    EXPECT_EQ(inSlide.out, "one\n");
+    EXPECT_EQ(inSlide.err.rfind("ppt7: " + slide + ": damaged data in slide 2: reading stopped at byte ", 0), 0u)
+        << inSlide.err;
 }
 
 // The PowerPoint 7 stream at the root is read, not a copy in a sub-storage.

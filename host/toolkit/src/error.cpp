@@ -12,6 +12,7 @@ const char* ErrorKindName(ErrorKind kind) {
         case ErrorKind::Damaged: return "damaged";
         case ErrorKind::FilterLoad: return "filter-load";
         case ErrorKind::Output: return "output";
+        case ErrorKind::Stopped: return "stopped";
     }
     return "error";
 }

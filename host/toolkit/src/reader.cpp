@@ -69,6 +69,7 @@ void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallba
     impl_->fallback = std::move(fallback);
 }
 void Reader::SetDataEnd(uint32_t end) { impl_->dataEnd = end; }
+void Reader::SetDeadline(std::chrono::steady_clock::time_point deadline) { impl_->deadline = deadline; }
 int Reader::sections() const { return impl_->sectionIndex + (impl_->atSectionStart ? 0 : 1); }
 bool Reader::ended() const { return impl_->ended; }
 const FilterInfo& Reader::info() const { return impl_->info; }
@@ -86,6 +87,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     fresh->textOnly = impl_->textOnly;
     fresh->salvageBytes = std::move(impl_->salvageBytes);
     fresh->dataEnd = impl_->dataEnd;
+    fresh->deadline = impl_->deadline;
     impl_ = std::move(fresh);
     ReaderImpl& r = *impl_;
     r.name = name;
@@ -129,6 +131,7 @@ Stop Reader::Read() {
         if (r.ended) return Stop::End;  // the last slide was given up
         if (r.atSectionStart) return Stop::Section;
     }
+    r.CheckDeadline();
     r.lastBreak.reset();
     int16_t status = r.library->streamRead()(r.file, r.proc);
     r.RethrowFailure();
@@ -315,6 +318,11 @@ void ReaderImpl::Sent() {
     textTargetAsked = false;
 }
 
+void ReaderImpl::CheckDeadline() {
+    if (deadline && std::chrono::steady_clock::now() >= *deadline)
+        throw Error(ErrorKind::Stopped, name, "stopped: reading took longer than its time limit");
+}
+
 void ReaderImpl::RethrowFailure() {
     if (!failure) return;
     std::exception_ptr f = failure;
@@ -396,6 +404,7 @@ void ReaderImpl::TabStop(const TabStopInfo* stop) {
 }
 
 int16_t ReaderImpl::BreakOut(uint32_t code) {
+    CheckDeadline();
     switch (code) {
         case KX_BREAK_PARAGRAPH: Emit(ParagraphBreak{}); return 0;
         case KX_BREAK_OBJECT:

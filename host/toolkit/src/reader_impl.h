@@ -63,6 +63,9 @@ struct ReaderImpl {
     std::exception_ptr failure;
     std::function<std::optional<uint32_t>()> fallback;
     std::optional<uint32_t> dataEnd;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Throws Error(Stopped) once the deadline has passed.
+    void CheckDeadline();
     TextDecoder decoder;
 
     void* proc = nullptr;

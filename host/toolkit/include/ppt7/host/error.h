@@ -17,6 +17,7 @@ enum class ErrorKind {
     Damaged,               // the filter met damaged data
     FilterLoad,            // the filter library could not be loaded
     Output,                // an output file or directory could not be written
+    Stopped,               // reading took longer than its time limit (Reader::SetDeadline)
 };
 
 // A short name for each kind ("file-missing", "damaged", ...), stable for

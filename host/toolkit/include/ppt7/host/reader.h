@@ -11,6 +11,7 @@
 // by one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ public:
     // read past it (Document::missingBytes): a stop beyond is told as a
     // stop there.
     void SetDataEnd(uint32_t end);
+    // A time limit: reading past this moment throws Error(Stopped), at the
+    // next break the filter reports (object or paragraph) or read call.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline);
 
     // Salvage: damaged data in a slide costs that slide, not the rest of the
     // deck. The Reader keeps the reading state at the start of every slide;
