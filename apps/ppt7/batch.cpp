@@ -116,7 +116,7 @@ std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& i
 }
 
 Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job,
-            std::chrono::milliseconds timeout) {
+            std::chrono::steady_clock::duration timeout) {
     Outcome outcome;
     auto start = std::chrono::steady_clock::now();
     ConversionOptions limited = options;
@@ -271,7 +271,8 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     size_t workers =
         batch.jobs > 0 ? static_cast<size_t>(batch.jobs) : std::max(1u, std::thread::hardware_concurrency());
     workers = std::min(workers, std::max<size_t>(jobs.size(), 1));
-    const std::chrono::milliseconds timeout(static_cast<int64_t>(batch.timeout * 1000));
+    const auto timeout =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(batch.timeout));
 
     Progress progress(batch.progress && isatty(STDERR_FILENO), jobs.size());
     std::atomic<size_t> next{0};

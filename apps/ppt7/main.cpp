@@ -67,8 +67,11 @@ int main(int argc, char** argv) {
     app.fallthrough();
     app.set_version_flag("--version", std::string("ppt7 ") + PPT7_VERSION);
     app.footer(std::string("\n") + kExitStatusHelp +
-               "\nA FILE of - is read from standard input. The filter library is looked for in --filter PATH, then "
-               "$PPT7_FILTER, then ../lib/libppt7filter.so beside the program.");
+               "\nA FILE of - is read from standard input. Damaged data costs the slide it is in (--no-salvage: "
+               "reading stops there); what could be read is written.\nThe filter library is looked for in --filter "
+               "PATH, then $PPT7_FILTER, then ../lib/libppt7filter.so beside the program, then the library "
+               "directory of the installation beside the program, then the directory of the host toolkit library, "
+               "then the system's library search path.");
 
     CommonOptions common;
     app.add_option("--filter", common.filter,

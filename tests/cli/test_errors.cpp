@@ -3,6 +3,8 @@
 #include <gsf/gsf.h>
 
 #include <random>
+#include <regex>
+#include <set>
 
 #include "cli_support.h"
 
@@ -136,6 +138,80 @@ TEST_F(Errors, BadCommandLines) {
         EXPECT_EQ(r.status, 2) << testing::PrintToString(args) << r.err;
         EXPECT_EQ(r.out, "") << testing::PrintToString(args);
         EXPECT_EQ(r.err.rfind("ppt7: ", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(Errors, UnknownSubcommandIsNamedAndVersionIsTold) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"frobnicate", file}, {"--filter", PPT7_FILTER_SO, "txt", file}}) {
+        Result r = Ppt7(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("ppt7: unknown subcommand \"" + args[args.size() - 2] + "\"", 0), 0u) << r.err;
+    }
+    Result version = Ppt7({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("ppt7 [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+}
+
+// Every subcommand reads a deck from a pipe when its file is "-".
+TEST_F(Errors, EverySubcommandReadsAPipe) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"piped"})));
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // in standard output
+    } cases[] = {
+        {{"text", "-"}, "piped\n"},
+        {{"info", "-"}, "File:         standard input\n"},
+        {{"json", "-"}, "\"text\":\"piped\""},
+        {{"trace", "-"}, "SoBreakOut"},
+        {{"pictures", "-", "-o", dir_ / "pictures"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string command = "cat '" + file + "' | '" + PPT7_CLI + "'";
+        for (const std::string& arg : c.args) command += " '" + arg + "'";
+        Result r = RunProgram("/bin/sh", {"-c", command});
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << command << ": " << r.out.substr(0, 500);
+    }
+    Result empty = Ppt7({"text", "-"}, "");
+    EXPECT_EQ(empty.status, 5);
+    EXPECT_EQ(empty.err.rfind("ppt7: standard input: not a presentation", 0), 0u) << empty.err;
+}
+
+// The manual page and the help tell the same options, exit statuses and
+// places where the filter library is looked for.
+TEST_F(Errors, ManualPageAndHelpAgree) {
+    std::string manual = ReadFile(std::string(PPT7_SOURCE_DIR) + "/docs/ppt7.1");
+    ASSERT_FALSE(manual.empty());
+    // As the manual reads: roff's escaped minus signs as minus signs.
+    std::string plain = std::regex_replace(manual, std::regex("\\\\-"), "-");
+    plain = std::regex_replace(plain, std::regex("\\\\f[BIRP]"), "");
+    std::set<std::string> inHelp;
+    std::string helps = Ppt7({"--help"}).out;
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"})
+        helps += Ppt7({command, "--help"}).out;
+    const std::regex option("(^|[ ,])(--?[a-z0-9][a-z0-9-]*)");
+    for (std::sregex_iterator it(helps.begin(), helps.end(), option), end; it != end; ++it)
+        inHelp.insert((*it)[2]);
+    for (const std::string& name : inHelp)
+        EXPECT_NE(plain.find(name), std::string::npos) << name << " is in the help, not in the manual page";
+    const std::regex manualOption("\\n\\.(?:BI|BR|B) (--?[a-z0-9][a-z0-9-]*)");
+    for (std::sregex_iterator it(plain.begin(), plain.end(), manualOption), end; it != end; ++it)
+        EXPECT_TRUE(inHelp.count((*it)[1])) << (*it)[1] << " is in the manual page, not in the help";
+    // Each exit status of the help is in the manual's list.
+    const std::regex status("\\n  ([0-9]+) +");
+    int statuses = 0;
+    for (std::sregex_iterator it(helps.begin(), helps.end(), status), end; it != end; ++it, ++statuses)
+        EXPECT_NE(plain.find("\n.B " + (*it)[1].str() + "\n"), std::string::npos) << "exit status " << (*it)[1];
+    EXPECT_GE(statuses, 13);
+    const std::regex space("\\s+");
+    const std::string helpWords = std::regex_replace(helps, space, " ");
+    const std::string manualWords = std::regex_replace(plain, space, " ");
+    for (const char* place : {"--filter", "$PPT7_FILTER", "../lib/libppt7filter.so beside the program",
+                              "the directory of the host toolkit library", "the system's library search path"}) {
+        EXPECT_NE(helpWords.find(place), std::string::npos) << place;
+        EXPECT_NE(manualWords.find(place), std::string::npos) << place;
     }
 }
 
