@@ -131,7 +131,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
                 Convert(limited, *document, handler, outcome.stats);
             } catch (const host::Error& e) {
                 // Damaged data after the open: what was read is the result.
-                if (e.kind() != host::ErrorKind::Damaged || !outcome.stats.opened) throw;
+                if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
                 stopped = e;
             }
         };
@@ -151,7 +151,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             convert(info);
             Json j = info.ToJson(job.input, document->compound(), outcome.stats);
             j.update(DamageJson(outcome.stats));
-            if (stopped) j["error"] = Json{{"kind", "damaged"}, {"message", stopped->detail()}};
+            if (stopped) j["error"] = Json{{"kind", host::ErrorKindName(stopped->kind())}, {"message", stopped->detail()}};
             out.Write(Dump(j) + "\n");
         }
         out.Commit();
@@ -166,7 +166,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             outcome.error = outcome.messages.front();
             if (!outcome.stats.lost.empty()) outcome.position = outcome.stats.lost.front().position;
         }
-        if (outcome.result == Result::Damaged) outcome.errorKind = "damaged";
+        if (outcome.result == Result::Damaged) outcome.errorKind = stopped ? ErrorKindName(stopped->kind()) : "damaged";
     } catch (const host::Error& e) {
         outcome.result = e.kind() == host::ErrorKind::Stopped ? Result::Stopped : Result::Failed;
         outcome.error = e.what();

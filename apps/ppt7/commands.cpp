@@ -146,14 +146,14 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
         try {
             Convert(options, *document, info, stats);
         } catch (const Error& e) {
-            if (e.kind() != host::ErrorKind::Damaged || !stats.opened) throw;
+            if (!KeepsWhatWasRead(e) || !stats.opened) throw;
             stopped = e;  // what was read before is told all the same
         }
         std::unique_ptr<Output> out = MakeOutput(common.output);
         if (json) {
             Json j = info.ToJson(document->name(), document->compound(), stats);
             j.update(DamageJson(stats));
-            if (stopped) j["error"] = Json{{"kind", "damaged"}, {"message", stopped->detail()}};
+            if (stopped) j["error"] = Json{{"kind", host::ErrorKindName(stopped->kind())}, {"message", stopped->detail()}};
             out->Write(Dump(j) + "\n");
         } else {
             std::string text = info.ToText(document->name(), document->compound(), stats);
@@ -252,7 +252,7 @@ int RunPictures(const CommonOptions& common, const std::string& file, const std:
             Convert(options, *document, writer, stats);
         } catch (const Error& e) {
             std::fflush(stdout);
-            if (e.kind() == host::ErrorKind::Damaged) ReportAfterRead(*document, stats, options.slides);
+            if (KeepsWhatWasRead(e)) ReportAfterRead(*document, stats, options.slides);
             throw;
         }
         std::fflush(stdout);
@@ -274,11 +274,12 @@ int RunTrace(const CommonOptions& common, const std::string& file) {
         host::Reader reader(options.library, trace);
         reader.SetCallObserver(&trace);
         reader.SetPositionFallback([&document] { return document->streamPosition(); });
+        reader.SetFileCheck([&document] { return document->fileFailure(); });
         try {
             reader.Open(document->file(), document->name());
             reader.ReadToEnd();
         } catch (const Error& e) {
-            if (e.kind() == host::ErrorKind::Damaged) out->Commit();  // the calls up to the abort are the point of a trace
+            if (KeepsWhatWasRead(e)) out->Commit();  // the calls up to the abort are the point of a trace
             throw;
         }
         out->Commit();

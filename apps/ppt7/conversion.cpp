@@ -77,6 +77,7 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     host::Reader reader(options.library, assembler);
     reader.SetPositionFallback([&document] { return document.streamPosition(); });
     reader.SetTextOnly(options.textOnly);
+    reader.SetFileCheck([&document] { return document.fileFailure(); });
     if (options.salvage)
         reader.SetSalvage([&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); });
     if (options.deadline) reader.SetDeadline(*options.deadline);

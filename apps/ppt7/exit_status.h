@@ -6,6 +6,12 @@
 
 namespace ppt7::cli {
 
+// Errors after which what was read is still written: damaged data, and a
+// file that failed while it was read.
+inline bool KeepsWhatWasRead(const host::Error& e) {
+    return e.kind() == host::ErrorKind::Damaged || e.kind() == host::ErrorKind::ReadError;
+}
+
 enum ExitStatus : int {
     kExitOk = 0,
     kExitInternal = 1,         // an unexpected failure inside ppt7
@@ -20,6 +26,7 @@ enum ExitStatus : int {
     kExitBatchFailed = 10,     // batch: at least one file failed or was damaged
     kExitNoSuchSlide = 11,     // --slides names slides the presentation has not
     kExitMemory = 12,          // out of memory
+    kExitReadError = 13,       // the file failed while it was read
 };
 
 inline int StatusFor(host::ErrorKind kind) {
@@ -29,6 +36,7 @@ inline int StatusFor(host::ErrorKind kind) {
         case host::ErrorKind::NotPresentation: return kExitNotPresentation;
         case host::ErrorKind::NoPresentationStream: return kExitNoStream;
         case host::ErrorKind::Damaged: return kExitDamaged;
+        case host::ErrorKind::ReadError: return kExitReadError;
         case host::ErrorKind::Output: return kExitOutput;
         case host::ErrorKind::FilterLoad: return kExitFilter;
         case host::ErrorKind::Stopped: return kExitBatchFailed;  // only batch sets a time limit
@@ -51,6 +59,7 @@ constexpr const char* kExitStatusHelp =
     "  9   the filter library cannot be loaded\n"
     "  10  batch: at least one file failed or was damaged (see the manifest)\n"
     "  11  --slides names slides the presentation does not have (the others are written)\n"
-    "  12  out of memory (no output file is left incomplete)\n";
+    "  12  out of memory (no output file is left incomplete)\n"
+    "  13  read error: the file failed while it was read (what was read before is written)\n";
 
 }  // namespace ppt7::cli

@@ -23,6 +23,8 @@ public:
     virtual uint64_t Size() const = 0;
     // Reads exactly `count` bytes at `offset` (inside the size).
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
+    // Why the last read failed, as words to follow "the read failed".
+    virtual std::string Why() const { return ""; }
 };
 
 namespace {
@@ -110,6 +112,7 @@ public:
         std::memset(out + there, 0, count - there);
         return true;
     }
+    std::string Why() const override { return inner_->Why(); }
 
 private:
     std::shared_ptr<ByteSource> inner_;
@@ -130,13 +133,19 @@ public:
         }
         size_t got = std::fread(buffer, 1, count, file_);
         at_ += got;
+        if (got != count) {
+            why_ = std::ferror(file_) ? std::string(": ") + std::strerror(errno) : ": the file is shorter than it was";
+            std::clearerr(file_);
+        }
         return got == count;
     }
+    std::string Why() const override { return why_; }
 
 private:
     std::FILE* file_;
     uint64_t size_;
     uint64_t at_ = 0;
+    std::string why_;
 };
 
 // A stream of a compound file, read through libgsf. A read through libgsf
@@ -156,6 +165,7 @@ public:
         size_ = s < 0 ? 0 : static_cast<uint64_t>(s);
     }
     ~GsfSource() override { g_object_unref(input_); }
+    std::string Why() const override { return ": the compound file's sectors there cannot be read"; }
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
         if (offset > size_ || count > size_ - offset) return false;
@@ -254,6 +264,11 @@ struct FileObject::Ops {
         if (f.closed) ++f.callsAfterClose;
     }
 
+    static int32_t Failed(FileObject& f, std::string what) {
+        if (f.failure.empty()) f.failure = std::move(what);
+        return -1;
+    }
+
     static int32_t Close(HostFile* file) {
         FileObject& f = Of(file);
         ++f.calls.close;
@@ -266,9 +281,11 @@ struct FileObject::Ops {
         ++f.calls.read;
         Note(f);
         if (got) *got = 0;
-        if (f.failRead || !got || (count && !buffer)) return -1;
+        if (!got || (count && !buffer)) return -1;
+        if (f.failRead) return Failed(f, "the read at byte " + std::to_string(f.position_) + " failed");
         uint32_t n = f.position_ >= f.size_ ? 0 : std::min(count, f.size_ - f.position_);
-        if (n && !f.source_->ReadAt(f.position_, buffer, n)) return -1;
+        if (n && !f.source_->ReadAt(f.position_, buffer, n))
+            return Failed(f, "the read at byte " + std::to_string(f.position_) + " failed" + f.source_->Why());
         f.position_ += n;
         *got = n;
         return 0;
@@ -278,7 +295,8 @@ struct FileObject::Ops {
         FileObject& f = Of(file);
         ++f.calls.seek;
         Note(f);
-        if (f.failSeek || origin != 0) return -1;
+        if (origin != 0) return -1;
+        if (f.failSeek) return Failed(f, "the seek to byte " + std::to_string(position) + " failed");
         f.position_ = position;  // past the end is allowed; reads there give 0 bytes
         return 0;
     }

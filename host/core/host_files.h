@@ -72,6 +72,11 @@ public:
     int callsAfterClose = 0;  // operations other than close called after it
     std::vector<OpenCall> openCalls;
 
+    // The first read or seek that failed (an injected failure, the disk's,
+    // or libgsf refusing a damaged sector chain), said in a few words with
+    // the position; empty while none has.
+    std::string failure;
+
     // Failures to inject.
     bool failRead = false;  // every read fails (result -1, 0 bytes)
     bool failSeek = false;  // every seek fails (result -1, position kept)

@@ -170,6 +170,43 @@ TEST(Salvage, StreamCutInItsMasterListReadsEverySlide) {
     EXPECT_EQ(Document::FromBytes(test::BuildPresentation(TextDeck(kTexts)), "whole")->missingBytes(), 0u);
 }
 
+// A file that fails while the filter reads it is a read error, not damaged
+// data, and no slide is salvaged past it.
+TEST(Salvage, AFileThatFailsIsAReadError) {
+    // Slides longer than the filter's window over the file, so that each
+    // slide needs reads (and a seek) of its own.
+    std::vector<std::string> longTexts;
+    for (const std::string& text : kTexts) longTexts.push_back(text + std::string(40000, 'x'));
+    Bytes stream = test::BuildPresentation(TextDeck(longTexts));
+    for (bool seek : {false, true}) {
+        std::unique_ptr<FileObject> file = OpenMemory(stream, "deck");
+        Texts texts;
+        SlideAssembler assembler(texts);
+        Reader reader(Filter(), assembler);
+        reader.SetSalvage([&](uint32_t at, uint32_t n) {
+            Bytes bytes(n);
+            return file->ReadAt(at, bytes.data(), n) ? bytes : Bytes{};
+        });
+        reader.SetFileCheck([&] { return file->failure; });
+        reader.Open(file->file(), "deck");
+        while (texts.slides.size() < 2) reader.Read();
+        (seek ? file->failSeek : file->failRead) = true;
+        try {
+            reader.ReadToEnd();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::ReadError) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(seek ? "deck: read error: the seek to byte "
+                                                       : "deck: read error: the read at byte ",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+        EXPECT_TRUE(reader.damage().empty());
+        EXPECT_EQ(texts.slides.size(), 2u);
+    }
+}
+
 // ----- The command ---------------------------------------------------------
 
 class Damaged : public testing::Test {

@@ -160,6 +160,14 @@ std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) cons
     return bytes;
 }
 
+std::string Document::fileFailure() const {
+    const FileObject& root = *impl_->root;
+    if (!root.failure.empty()) return root.failure;
+    for (const auto& child : root.children())
+        if (!child->failure.empty()) return child->failure;
+    return "";
+}
+
 std::optional<uint32_t> Document::streamPosition() const {
     const FileObject* read = impl_->root->compound() ? impl_->root->child(KX_STREAM_NAME) : impl_->root.get();
     if (read == nullptr) return std::nullopt;

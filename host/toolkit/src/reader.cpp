@@ -69,6 +69,7 @@ void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallba
     impl_->fallback = std::move(fallback);
 }
 void Reader::SetDataEnd(uint32_t end) { impl_->dataEnd = end; }
+void Reader::SetFileCheck(std::function<std::string()> failure) { impl_->fileCheck = std::move(failure); }
 void Reader::SetDeadline(std::chrono::steady_clock::time_point deadline) { impl_->deadline = deadline; }
 int Reader::sections() const { return impl_->sectionIndex + (impl_->atSectionStart ? 0 : 1); }
 bool Reader::ended() const { return impl_->ended; }
@@ -87,6 +88,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     fresh->textOnly = impl_->textOnly;
     fresh->salvageBytes = std::move(impl_->salvageBytes);
     fresh->dataEnd = impl_->dataEnd;
+    fresh->fileCheck = std::move(impl_->fileCheck);
     fresh->deadline = impl_->deadline;
     impl_ = std::move(fresh);
     ReaderImpl& r = *impl_;
@@ -102,7 +104,8 @@ void Reader::Open(HostFile* file, const std::string& name) {
         throw Error(ErrorKind::NoPresentationStream, name,
                     "no presentation stream: the compound file has no readable \"PowerPoint Document\"");
     if (status == KX_ERR_MEMORY) throw Error(ErrorKind::FileUnreadable, name, "out of memory while opening");
-    if (status == KX_ERR_SEEK) throw Error(ErrorKind::FileUnreadable, name, "the file cannot be read (seek failed)");
+    if (status == KX_ERR_SEEK || r.aborted || status != KX_OK) r.CheckFile(std::nullopt);
+    if (status == KX_ERR_SEEK) throw Error(ErrorKind::ReadError, name, "read error: the file cannot be moved");
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data while indexing the presentation");
     r.atSectionStart = true;
     if (r.salvageBytes) r.slideStart = Save();
@@ -184,6 +187,7 @@ std::optional<RecordHead> HeadAt(const StreamBytes& bytes, bool little, uint64_t
 Stop Reader::GiveUpSlide(const std::string& what) {
     ReaderImpl& r = *impl_;
     std::optional<uint32_t> at = r.StoppedAt();
+    r.CheckFile(at);
     const std::string message = what + (at ? ": reading stopped at byte " + std::to_string(*at) : "");
     const int slide = r.sectionIndex + 1;
     auto stop = [&]() -> Stop { throw Error(ErrorKind::Damaged, r.name, message, at); };
@@ -286,8 +290,10 @@ void Reader::Restore(const SavePoint& point) {
     ReaderImpl& r = *impl_;
     if (!r.open || point.data.size() != KX_SAVE_DATA_SIZE) return;
     r.library->setData()(point.data.data(), r.proc);
-    if (r.library->streamSeek()(r.file, r.proc) != KX_OK)
-        throw Error(ErrorKind::FileUnreadable, r.name, "the file cannot be moved back to a saved place");
+    if (r.library->streamSeek()(r.file, r.proc) != KX_OK) {
+        r.CheckFile(std::nullopt);
+        throw Error(ErrorKind::ReadError, r.name, "read error: the file cannot be moved back to a saved place");
+    }
     r.sectionIndex = point.sectionIndex;
     r.atSectionStart = point.atSectionStart;
     r.palette = point.palette;
@@ -372,8 +378,15 @@ std::optional<uint32_t> ReaderImpl::AskPosition() {
     return std::nullopt;
 }
 
+void ReaderImpl::CheckFile(const std::optional<uint32_t>& at) {
+    if (!fileCheck) return;
+    std::string failed = fileCheck();
+    if (!failed.empty()) throw Error(ErrorKind::ReadError, name, "read error: " + failed, at);
+}
+
 void ReaderImpl::ThrowDamaged(const std::string& what) {
     std::optional<uint32_t> at = StoppedAt();
+    CheckFile(at);
     std::string message = what;
     if (at) message += ": reading stopped at byte " + std::to_string(*at);
     throw Error(ErrorKind::Damaged, name, message, at);

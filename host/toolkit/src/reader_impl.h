@@ -63,6 +63,9 @@ struct ReaderImpl {
     std::exception_ptr failure;
     std::function<std::optional<uint32_t>()> fallback;
     std::optional<uint32_t> dataEnd;
+    std::function<std::string()> fileCheck;
+    // Throws Error(ReadError) when the file failed.
+    void CheckFile(const std::optional<uint32_t>& at);
     std::optional<std::chrono::steady_clock::time_point> deadline;
     // Throws Error(Stopped) once the deadline has passed.
     void CheckDeadline();

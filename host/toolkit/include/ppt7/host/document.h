@@ -41,6 +41,10 @@ public:
     // 0 for a whole stream.
     uint32_t missingBytes() const;
     std::vector<uint8_t> ReadStream(uint32_t offset, uint32_t length) const;
+    // The first read or seek of the file that failed while the filter read
+    // it, in a few words ("the read at byte 4096 failed: Input/output
+    // error"); empty while none has (Reader::SetFileCheck).
+    std::string fileFailure() const;
     // How far into the presentation stream the filter has read.
     std::optional<uint32_t> streamPosition() const;
 

@@ -75,6 +75,10 @@ public:
     // read past it (Document::missingBytes): a stop beyond is told as a
     // stop there.
     void SetDataEnd(uint32_t end);
+    // Asked when the filter stops on what looks like damaged data: a file
+    // that failed a read or a seek (its words, as FileObject::failure) makes
+    // it a read error, Error(ReadError), and no slide is salvaged past it.
+    void SetFileCheck(std::function<std::string()> failure);
     // A time limit: reading past this moment throws Error(Stopped), at the
     // next break the filter reports (object or paragraph) or read call.
     void SetDeadline(std::chrono::steady_clock::time_point deadline);
