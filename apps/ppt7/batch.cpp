@@ -41,6 +41,7 @@ struct Outcome {
     std::string error, errorKind;
     std::optional<uint32_t> position;
     std::vector<std::string> messages;  // for standard error, each with the file name
+    std::vector<std::string> warnings;  // the document's (Document::warnings)
     int64_t milliseconds = 0;
 };
 
@@ -124,6 +125,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
     std::unique_ptr<host::Document> document;
     try {
         document = host::Document::Open(job.input);
+        outcome.warnings = document->warnings();
         AtomicFile out(job.output);
         std::optional<host::Error> stopped;  // damaged data that ended the reading
         auto convert = [&](host::SlideHandler& handler) {
@@ -209,6 +211,7 @@ std::string ManifestLine(const Job& job, const Outcome& o) {
            {"characters", o.stats.characters},
            {"lostSlides", lost},
            {"missingBytes", o.stats.missingBytes},
+           {"warnings", o.warnings},
            {"milliseconds", o.milliseconds},
            {"error", o.error.empty() ? Json(nullptr) : Json(o.error)}};
     if (!o.errorKind.empty()) j["errorKind"] = o.errorKind;
@@ -230,7 +233,7 @@ public:
         std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-30s", bar.c_str(), done, total_, failed, name.c_str());
         std::fflush(stderr);
     }
-    // A failure gets its own lines above the bar.
+    // Failures and warnings get their own lines above the bar.
     void Failed(const std::vector<std::string>& messages) {
         if (shown_) std::fprintf(stderr, "\r\033[K");
         for (const std::string& message : messages) Report(message);
@@ -292,7 +295,10 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
             ++done;
             if (outcome.result == Result::Damaged) ++damaged;
             if (outcome.result == Result::Failed || outcome.result == Result::Stopped) ++failed;
-            if (outcome.result != Result::Ok) progress.Failed(outcome.messages);
+            std::vector<std::string> lines;
+            for (const std::string& warning : outcome.warnings) lines.push_back(jobs[i].input + ": warning: " + warning);
+            if (outcome.result != Result::Ok) lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());
+            if (!lines.empty()) progress.Failed(lines);
             progress.Update(done, failed + damaged, jobs[i].input);
         }
     };

@@ -43,7 +43,9 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
 }
 
 std::unique_ptr<Document> OpenDocument(const std::string& file) {
-    return file == "-" ? Document::FromStandardInput() : Document::Open(file);
+    std::unique_ptr<Document> document = file == "-" ? Document::FromStandardInput() : Document::Open(file);
+    for (const std::string& warning : document->warnings()) Report(document->name() + ": warning: " + warning);
+    return document;
 }
 
 Json DamageJson(const ConversionStats& stats) {

@@ -367,15 +367,44 @@ int FileObject::openChildren() const {
                                           [](const auto& c) { return !c->closed; }));
 }
 
-FileObject* FileObject::OpenChild(const std::string& name) {
+namespace {
+
+// The `which`-th child of the storage named `name` (a new reference), or null.
+GsfInput* ChildNamed(GsfInfile* storage, const std::string& name, int which) {
+    const int count = gsf_infile_num_children(storage);
+    for (int i = 0; i < count; ++i) {
+        const char* childName = gsf_infile_name_by_index(storage, i);
+        if (childName != nullptr && name == childName && which-- == 0) return gsf_infile_child_by_index(storage, i);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> FileObject::ChildHeads(const std::string& name, uint32_t count) const {
+    std::vector<std::vector<uint8_t>> heads;
+    if (!storage_ || !storage_->infile) return heads;
+    for (int which = 0;; ++which) {
+        GsfInput* input = ChildNamed(storage_->infile, name, which);
+        if (input == nullptr) break;
+        gsf_off_t size = gsf_input_size(input);
+        std::vector<uint8_t> head(static_cast<size_t>(std::clamp<gsf_off_t>(size, 0, count)));
+        if (!head.empty() && gsf_input_read(input, head.size(), head.data()) == nullptr) head.clear();
+        heads.push_back(std::move(head));
+        g_object_unref(input);
+    }
+    return heads;
+}
+
+FileObject* FileObject::OpenChild(const std::string& name, int which) {
     if (!storage_ || !storage_->infile) return nullptr;
     // A stream opened before is opened again over the same source: libgsf
     // walks a stream's whole sector chain when it opens it.
-    if (FileObject* earlier = child(name)) {
+    if (FileObject* earlier = child(name); earlier != nullptr && which == 0) {
         children_.push_back(std::make_unique<FileObject>(name, earlier->source_, nullptr));
         return children_.back().get();
     }
-    GsfInput* input = gsf_infile_child_by_name(storage_->infile, name.c_str());
+    GsfInput* input = ChildNamed(storage_->infile, name, which);
     if (!input) return nullptr;
     // A storage (directory) inside the file is not a stream.
     if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0) {

@@ -91,8 +91,14 @@ public:
     int openChildren() const;
 
     // Opens a child stream directly (what the open operation does); null
-    // when this is not a compound file or it has no such stream.
-    FileObject* OpenChild(const std::string& name);
+    // when this is not a compound file or it has no such stream. A damaged
+    // directory may name several streams alike: `which` picks one of them
+    // in directory order; a stream opened again by name (the open operation)
+    // is the one opened last under that name.
+    FileObject* OpenChild(const std::string& name, int which = 0);
+    // The first `count` bytes (fewer when shorter) of each stream of the
+    // root storage named `name`, in directory order.
+    std::vector<std::vector<uint8_t>> ChildHeads(const std::string& name, uint32_t count) const;
 
     // A stream cut short reads as `length` bytes: zeros past the bytes it
     // has. Children opened again later under this object's name share it.

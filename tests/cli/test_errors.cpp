@@ -120,6 +120,47 @@ TEST_F(Errors, RootStreamIsReadBesideALaterCopy) {
     EXPECT_EQ(r.out, "from the root\n");
 }
 
+// A directory that names two streams "PowerPoint Document": the first that
+// is a PowerPoint 7 presentation is read, with one warning; a damaged
+// "Header" stream that took the name does not hide an intact deck.
+TEST_F(Errors, TwoStreamsNamedPowerPointDocument) {
+    Bytes first = test::BuildPresentation(TextDeck({"first"}));
+    Bytes second = test::BuildPresentation(TextDeck({"second"}));
+    std::string header = "Microsoft (R) PowerPoint (R) Windows  ";
+    header.resize(57, '\0');
+    struct Case {
+        const char* name;
+        Bytes a, b;
+        std::string text, warning;
+    } cases[] = {
+        {"two decks", first, second, "first\n", "the first is read"},
+        {"a renamed header first", Bytes(header.begin(), header.end()), second, "second\n",
+         "the number 2 is read, the first that is a PowerPoint 7 presentation"},
+    };
+    for (const Case& c : cases) {
+        std::string file =
+            dir_.Write("twice.ppt", CompoundWith({{"PowerPoint Document", c.a}, {"PowerPoint Document", c.b}}));
+        Result r = Ppt7({"text", file});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.text) << c.name;
+        EXPECT_EQ(r.err, "ppt7: " + file + ": warning: the compound file has 2 streams named \"PowerPoint Document\": " +
+                             c.warning + "\n")
+            << c.name;
+    }
+}
+
+// Out of memory is said so, with its own status, and leaves no output file.
+TEST_F(Errors, OutOfMemoryIsReportedCleanly) {
+    if (std::string(PPT7_SANITIZE_FLAGS).size() > 0) GTEST_SKIP() << "the sanitizers need more address space";
+    // 300 MB on standard input, read under a limit of 200 MB of address space.
+    std::string command = "head -c 300000000 /dev/zero | (ulimit -v 200000; exec '" + std::string(PPT7_CLI) +
+                          "' json -o '" + (dir_ / "out.json") + "' -)";
+    Result r = RunProgram("/bin/sh", {"-c", command});
+    EXPECT_EQ(r.status, 12) << r.err;
+    EXPECT_EQ(r.err, "ppt7: out of memory\n");
+    EXPECT_EQ(dir_.List(), std::vector<std::string>{});
+}
+
 TEST_F(Errors, BadCommandLines) {
     std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
     const std::vector<std::vector<std::string>> cases = {

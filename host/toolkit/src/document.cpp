@@ -18,6 +18,7 @@ struct Document::Impl {
     FileObject* stream = nullptr;  // the presentation stream (the root itself when plain)
     uint32_t realSize = 0;         // its bytes in the file
     uint32_t missing = 0;          // bytes cut off its end, read as zeros
+    std::vector<std::string> warnings;
 };
 
 namespace {
@@ -32,11 +33,15 @@ uint32_t Word(const uint8_t* p, bool little) {
 struct Head {
     uint32_t type = 0, kind = 0, length = 0;
 };
+std::optional<Head> HeadOf(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 16) return std::nullopt;
+    bool little = bytes[0] == 3;
+    return Head{Word(bytes.data(), little), Word(bytes.data() + 4, little), Word(bytes.data() + 8, little)};
+}
 std::optional<Head> FirstHead(const FileObject& stream) {
-    uint8_t header[16];
-    if (stream.size() < 16 || !stream.ReadAt(0, header, sizeof header)) return std::nullopt;
-    bool little = header[0] == 3;
-    return Head{Word(header, little), Word(header + 4, little), Word(header + 8, little)};
+    std::vector<uint8_t> header(16);
+    if (stream.size() < 16 || !stream.ReadAt(0, header.data(), 16)) return std::nullopt;
+    return HeadOf(header);
 }
 
 // A presentation stream begins with a container header whose type the
@@ -64,14 +69,28 @@ std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const st
     auto impl = std::make_unique<Document::Impl>();
     FileObject* stream = root.get();
     if (root->compound()) {
-        stream = root->OpenChild(KX_STREAM_NAME);
-        if (stream == nullptr)
+        // A damaged directory may name several streams "PowerPoint
+        // Document" (another stream's name damaged so): the first that is a
+        // PowerPoint 7 presentation is read, with a warning.
+        std::vector<std::vector<uint8_t>> heads = root->ChildHeads(KX_STREAM_NAME, 16);
+        if (heads.empty())
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
-        if (!LooksLikePresentation(FirstHead(*stream)))
+        size_t which = 0;
+        while (which < heads.size() && !LooksLikePresentation(HeadOf(heads[which]))) ++which;
+        if (which == heads.size())
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation "
                         "(another PowerPoint version?)");
+        if (heads.size() > 1)
+            impl->warnings.push_back("the compound file has " + std::to_string(heads.size()) +
+                                     " streams named \"PowerPoint Document\": the " +
+                                     (which == 0 ? std::string("first") : "number " + std::to_string(which + 1)) +
+                                     " is read" + (which == 0 ? "" : ", the first that is a PowerPoint 7 presentation"));
+        stream = root->OpenChild(KX_STREAM_NAME, static_cast<int>(which));
+        if (stream == nullptr)
+            throw Error(ErrorKind::NoPresentationStream, name,
+                        "no presentation stream: the compound file's \"PowerPoint Document\" cannot be read");
         // The filter opens its own copy, which shares this one's bytes; this
         // one serves the picture bytes.
     } else if (!LooksLikePresentation(FirstHead(*root))) {
@@ -159,6 +178,8 @@ std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) cons
     if (length != 0 && !impl_->stream->ReadAt(offset, bytes.data(), length)) return {};
     return bytes;
 }
+
+const std::vector<std::string>& Document::warnings() const { return impl_->warnings; }
 
 std::string Document::fileFailure() const {
     const FileObject& root = *impl_->root;

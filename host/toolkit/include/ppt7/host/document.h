@@ -41,6 +41,9 @@ public:
     // 0 for a whole stream.
     uint32_t missingBytes() const;
     std::vector<uint8_t> ReadStream(uint32_t offset, uint32_t length) const;
+    // What is odd about the file but does not keep it from being read (two
+    // streams named "PowerPoint Document"), one sentence each.
+    const std::vector<std::string>& warnings() const;
     // The first read or seek of the file that failed while the filter read
     // it, in a few words ("the read at byte 4096 failed: Input/output
     // error"); empty while none has (Reader::SetFileCheck).
