@@ -37,6 +37,7 @@ inline int StatusFor(host::ErrorKind kind) {
         case host::ErrorKind::NoPresentationStream: return kExitNoStream;
         case host::ErrorKind::Damaged: return kExitDamaged;
         case host::ErrorKind::ReadError: return kExitReadError;
+        case host::ErrorKind::Memory: return kExitMemory;
         case host::ErrorKind::Output: return kExitOutput;
         case host::ErrorKind::FilterLoad: return kExitFilter;
         case host::ErrorKind::Stopped: return kExitBatchFailed;  // only batch sets a time limit

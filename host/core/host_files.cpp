@@ -40,7 +40,14 @@ void KeepMessage(const char* domain, const char* message) {
     libraryMessages.push_back(text + (message != nullptr ? message : ""));
 }
 
-void KeepLogMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+GLogFunc previousHandler = nullptr;
+gpointer previousData = nullptr;
+
+// The messages of libgsf and of the GLib it calls are kept; those of other
+// domains (the host program's own) go where they went before.
+void KeepLogMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    const bool ours = domain != nullptr && (std::strncmp(domain, "libgsf", 6) == 0 || std::strncmp(domain, "GLib", 4) == 0);
+    if (!ours && previousHandler != nullptr) return previousHandler(domain, level, message, previousData);
     KeepMessage(domain, message);
 }
 
@@ -60,7 +67,7 @@ GLogWriterOutput KeepStructuredMessage(GLogLevelFlags, const GLogField* fields, 
 void EnsureGsf() {
     static std::once_flag once;
     std::call_once(once, [] {
-        g_log_set_default_handler(&KeepLogMessage, nullptr);
+        previousHandler = g_log_set_default_handler(&KeepLogMessage, nullptr);
         gsf_init();
     });
 }

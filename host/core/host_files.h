@@ -134,8 +134,9 @@ private:
 
 // GLib's log messages, libgsf's warnings and failed assertions among them,
 // never reach standard error: from the first compound file opened on, the
-// messages that GLib's default handler would print are kept instead, the
-// last eight of each thread, for TakeLibraryMessages. A program (not a
+// messages of the domains libgsf* and GLib* that GLib's default handler
+// would print are kept instead, the last eight of each thread, for
+// TakeLibraryMessages (other domains go to the handler set before). A program (not a
 // library) calls KeepLibraryMessages once at start to keep GLib's structured
 // messages as well (it installs GLib's log writer, which a process has one
 // of).

@@ -3,7 +3,6 @@
 #include <gsf/gsf.h>
 
 #include <random>
-#include <regex>
 #include <set>
 
 #include "cli_support.h"
@@ -192,7 +191,9 @@ TEST_F(Errors, UnknownSubcommandIsNamedAndVersionIsTold) {
     }
     Result version = Ppt7({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("ppt7 [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_EQ(version.out.rfind("ppt7 ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.find_first_not_of("0123456789.", 5), version.out.size() - 1) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '.'), 2) << version.out;
 }
 
 // Every subcommand reads a deck from a pipe when its file is "-".
@@ -220,35 +221,73 @@ TEST_F(Errors, EverySubcommandReadsAPipe) {
     EXPECT_EQ(empty.err.rfind("ppt7: standard input: not a presentation", 0), 0u) << empty.err;
 }
 
+// Text helpers of the test below.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+std::string OneSpaced(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space || (!out.empty() && out.back() != ' ')) out.push_back(space ? ' ' : c);
+    }
+    return out;
+}
+bool OptionCharacter(char c) { return std::islower(static_cast<unsigned char>(c)) || std::isdigit(c) || c == '-'; }
+// The option at `at` ("-o", "--no-salvage"), or "" when none begins there.
+std::string OptionAt(const std::string& text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && text[end] == '-' && end - at < 2) ++end;
+    if (end == at || end >= text.size() || !OptionCharacter(text[end]) || text[end] == '-') return "";
+    while (end < text.size() && OptionCharacter(text[end])) ++end;
+    return text.substr(at, end - at);
+}
+
 // The manual page and the help tell the same options, exit statuses and
 // places where the filter library is looked for.
 TEST_F(Errors, ManualPageAndHelpAgree) {
     std::string manual = ReadFile(std::string(PPT7_SOURCE_DIR) + "/docs/ppt7.1");
     ASSERT_FALSE(manual.empty());
-    // As the manual reads: roff's escaped minus signs as minus signs.
-    std::string plain = std::regex_replace(manual, std::regex("\\\\-"), "-");
-    plain = std::regex_replace(plain, std::regex("\\\\f[BIRP]"), "");
-    std::set<std::string> inHelp;
+    // As the manual reads: roff's escaped minus signs as minus signs, no font changes.
+    std::string plain = Replaced(manual, "\\-", "-");
+    for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) plain = Replaced(plain, font, "");
     std::string helps = Ppt7({"--help"}).out;
     for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"})
         helps += Ppt7({command, "--help"}).out;
-    const std::regex option("(^|[ ,])(--?[a-z0-9][a-z0-9-]*)");
-    for (std::sregex_iterator it(helps.begin(), helps.end(), option), end; it != end; ++it)
-        inHelp.insert((*it)[2]);
+
+    // Options as the help lists them: at the start of a line, "  -h,--help",
+    // "  --timeout SECONDS:..." or "  --no-progress{false}".
+    std::set<std::string> inHelp;
+    for (size_t at = helps.find("\n  -"); at != std::string::npos; at = helps.find("\n  -", at + 1)) {
+        std::string names = helps.substr(at + 3, helps.find_first_of(" \n{:=", at + 3) - at - 3);
+        for (size_t start = 0; start <= names.size();) {
+            size_t comma = std::min(names.find(',', start), names.size());
+            inHelp.insert(names.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    ASSERT_TRUE(inHelp.count("--no-salvage") && inHelp.count("--null") && inHelp.count("-0")) << inHelp.size();
     for (const std::string& name : inHelp)
         EXPECT_NE(plain.find(name), std::string::npos) << name << " is in the help, not in the manual page";
-    const std::regex manualOption("\\n\\.(?:BI|BR|B) (--?[a-z0-9][a-z0-9-]*)");
-    for (std::sregex_iterator it(plain.begin(), plain.end(), manualOption), end; it != end; ++it)
-        EXPECT_TRUE(inHelp.count((*it)[1])) << (*it)[1] << " is in the manual page, not in the help";
-    // Each exit status of the help is in the manual's list.
-    const std::regex status("\\n  ([0-9]+) +");
+    // Options as the manual lists them: the tagged paragraphs of OPTIONS.
+    size_t options = plain.find("\n.SH OPTIONS"), statusSection = plain.find("\n.SH EXIT STATUS");
+    ASSERT_LT(options, statusSection);
+    for (size_t at = plain.find("\n.TP\n.B", options); at < statusSection; at = plain.find("\n.TP\n.B", at + 1)) {
+        size_t name = plain.find('-', at);
+        std::string first = OptionAt(plain, name);
+        EXPECT_TRUE(inHelp.count(first)) << first << " is in the manual page, not in the help";
+    }
+    // Each exit status of the help ("  7   damaged data") is in the manual's list.
     int statuses = 0;
-    for (std::sregex_iterator it(helps.begin(), helps.end(), status), end; it != end; ++it, ++statuses)
-        EXPECT_NE(plain.find("\n.B " + (*it)[1].str() + "\n"), std::string::npos) << "exit status " << (*it)[1];
-    EXPECT_GE(statuses, 13);
-    const std::regex space("\\s+");
-    const std::string helpWords = std::regex_replace(helps, space, " ");
-    const std::string manualWords = std::regex_replace(plain, space, " ");
+    for (size_t at = helps.find("Exit status:\n"); at != std::string::npos && statuses < 100; ++statuses) {
+        at = helps.find("\n  ", at + 1);
+        if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(helps[at + 3]))) break;
+        std::string code = helps.substr(at + 3, helps.find(' ', at + 3) - at - 3);
+        EXPECT_NE(plain.find("\n.B " + code + "\n"), std::string::npos) << "exit status " << code;
+    }
+    EXPECT_GE(statuses, 14);
+    const std::string helpWords = OneSpaced(helps), manualWords = OneSpaced(plain);
     for (const char* place : {"--filter", "$PPT7_FILTER", "../lib/libppt7filter.so beside the program",
                               "the directory of the host toolkit library", "the system's library search path"}) {
         EXPECT_NE(helpWords.find(place), std::string::npos) << place;

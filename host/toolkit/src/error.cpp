@@ -14,6 +14,7 @@ const char* ErrorKindName(ErrorKind kind) {
         case ErrorKind::FilterLoad: return "filter-load";
         case ErrorKind::Output: return "output";
         case ErrorKind::Stopped: return "stopped";
+        case ErrorKind::Memory: return "memory";
     }
     return "error";
 }

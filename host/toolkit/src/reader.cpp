@@ -95,7 +95,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     r.name = name;
     r.file = file;
     r.proc = r.library->allocProc()();
-    if (r.proc == nullptr) throw Error(ErrorKind::FileUnreadable, name, "out of memory for the filter instance");
+    if (r.proc == nullptr) throw Error(ErrorKind::Memory, name, "out of memory for the filter instance");
     r.InstallRoutines();
     int16_t status = r.library->streamOpen()(file, 0, 0, &r.info, r.proc);
     r.open = true;
@@ -103,7 +103,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     if (status == KX_ERR_NO_STREAM)
         throw Error(ErrorKind::NoPresentationStream, name,
                     "no presentation stream: the compound file has no readable \"PowerPoint Document\"");
-    if (status == KX_ERR_MEMORY) throw Error(ErrorKind::FileUnreadable, name, "out of memory while opening");
+    if (status == KX_ERR_MEMORY) throw Error(ErrorKind::Memory, name, "out of memory while opening");
     if (status == KX_ERR_SEEK || r.aborted || status != KX_OK) r.CheckFile(std::nullopt);
     if (status == KX_ERR_SEEK) throw Error(ErrorKind::ReadError, name, "read error: the file cannot be moved");
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data while indexing the presentation");

@@ -19,6 +19,7 @@ enum class ErrorKind {
     FilterLoad,            // the filter library could not be loaded
     Output,                // an output file or directory could not be written
     Stopped,               // reading took longer than its time limit (Reader::SetDeadline)
+    Memory,                // the filter could not have the memory it needs
 };
 
 // A short name for each kind ("file-missing", "damaged", ...), stable for
