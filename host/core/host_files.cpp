@@ -64,10 +64,15 @@ GLogWriterOutput KeepStructuredMessage(GLogLevelFlags, const GLogField* fields, 
     return G_LOG_WRITER_HANDLED;
 }
 
+void KeepLogMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = g_log_set_default_handler(&KeepLogMessage, nullptr); });
+}
+
 void EnsureGsf() {
     static std::once_flag once;
     std::call_once(once, [] {
-        previousHandler = g_log_set_default_handler(&KeepLogMessage, nullptr);
+        KeepLogMessages();
         gsf_init();
     });
 }
@@ -388,6 +393,17 @@ GsfInput* ChildNamed(GsfInfile* storage, const std::string& name, int which) {
 
 }  // namespace
 
+int FileObject::CountChildren(const std::string& name) const {
+    if (!storage_ || !storage_->infile) return 0;
+    int named = 0;
+    const int count = gsf_infile_num_children(storage_->infile);
+    for (int i = 0; i < count; ++i) {
+        const char* childName = gsf_infile_name_by_index(storage_->infile, i);
+        named += childName != nullptr && name == childName;
+    }
+    return named;
+}
+
 std::vector<std::vector<uint8_t>> FileObject::ChildHeads(const std::string& name, uint32_t count) const {
     std::vector<std::vector<uint8_t>> heads;
     if (!storage_ || !storage_->infile) return heads;
@@ -438,7 +454,7 @@ bool FileObject::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {
 void KeepLibraryMessages() {
     static std::once_flag once;
     std::call_once(once, [] { g_log_set_writer_func(&KeepStructuredMessage, nullptr, nullptr); });
-    EnsureGsf();
+    KeepLogMessages();
 }
 
 std::vector<std::string> TakeLibraryMessages() { return std::exchange(libraryMessages, {}); }

@@ -96,8 +96,10 @@ public:
     // in directory order; a stream opened again by name (the open operation)
     // is the one opened last under that name.
     FileObject* OpenChild(const std::string& name, int which = 0);
-    // The first `count` bytes (fewer when shorter) of each stream of the
-    // root storage named `name`, in directory order.
+    // How many streams of the root storage are named `name` (without
+    // opening them); and the first `count` bytes (fewer when shorter) of
+    // each, in directory order.
+    int CountChildren(const std::string& name) const;
     std::vector<std::vector<uint8_t>> ChildHeads(const std::string& name, uint32_t count) const;
 
     // A stream cut short reads as `length` bytes: zeros past the bytes it

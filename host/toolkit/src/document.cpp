@@ -72,25 +72,30 @@ std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const st
         // A damaged directory may name several streams "PowerPoint
         // Document" (another stream's name damaged so): the first that is a
         // PowerPoint 7 presentation is read, with a warning.
-        std::vector<std::vector<uint8_t>> heads = root->ChildHeads(KX_STREAM_NAME, 16);
-        if (heads.empty())
+        const int named = root->CountChildren(KX_STREAM_NAME);
+        if (named == 0)
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
         size_t which = 0;
-        while (which < heads.size() && !LooksLikePresentation(HeadOf(heads[which]))) ++which;
-        if (which == heads.size())
-            throw Error(ErrorKind::NoPresentationStream, name,
-                        "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation "
-                        "(another PowerPoint version?)");
-        if (heads.size() > 1)
-            impl->warnings.push_back("the compound file has " + std::to_string(heads.size()) +
+        if (named > 1) {
+            // (libgsf walks a stream's whole sector chain when it opens it:
+            // the heads are looked at only when there is a choice.)
+            std::vector<std::vector<uint8_t>> heads = root->ChildHeads(KX_STREAM_NAME, 16);
+            while (which < heads.size() && !LooksLikePresentation(HeadOf(heads[which]))) ++which;
+            if (which == heads.size()) which = 0;  // none is: the first says so below
+            impl->warnings.push_back("the compound file has " + std::to_string(named) +
                                      " streams named \"PowerPoint Document\": the " +
                                      (which == 0 ? std::string("first") : "number " + std::to_string(which + 1)) +
                                      " is read" + (which == 0 ? "" : ", the first that is a PowerPoint 7 presentation"));
+        }
         stream = root->OpenChild(KX_STREAM_NAME, static_cast<int>(which));
         if (stream == nullptr)
             throw Error(ErrorKind::NoPresentationStream, name,
-                        "no presentation stream: the compound file's \"PowerPoint Document\" cannot be read");
+                        "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
+        if (!LooksLikePresentation(FirstHead(*stream)))
+            throw Error(ErrorKind::NoPresentationStream, name,
+                        "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation "
+                        "(another PowerPoint version?)");
         // The filter opens its own copy, which shares this one's bytes; this
         // one serves the picture bytes.
     } else if (!LooksLikePresentation(FirstHead(*root))) {

@@ -108,7 +108,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     if (status == KX_ERR_SEEK) throw Error(ErrorKind::ReadError, name, "read error: the file cannot be moved");
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data while indexing the presentation");
     r.atSectionStart = true;
-    if (r.salvageBytes) r.slideStart = Save();
+    r.KeepSlideStart();
 }
 
 void Reader::BeginSection() {
@@ -148,7 +148,7 @@ Stop Reader::Read() {
         case Stop::Section:
             ++r.sectionIndex;
             r.atSectionStart = true;
-            if (r.salvageBytes) r.slideStart = Save();
+            r.KeepSlideStart();
             break;
         case Stop::End: r.ended = true; break;
         case Stop::Object: break;
@@ -191,7 +191,8 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     const std::string message = what + (at ? ": reading stopped at byte " + std::to_string(*at) : "");
     const int slide = r.sectionIndex + 1;
     auto stop = [&]() -> Stop { throw Error(ErrorKind::Damaged, r.name, message, at); };
-    if (!r.salvageBytes || !r.slideStart || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp) return stop();
+    if (!r.salvageBytes || !r.slideStartKept || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp)
+        return stop();
 
     // Where the damaged slide's container begins: where the filter stopped
     // at the section break before it; for the first slide, the first slide
@@ -199,9 +200,9 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     std::vector<uint8_t> first = r.salvageBytes(0, 1);
     if (first.empty()) return stop();
     const bool little = first[0] == 3;
-    Reader::SavePoint point = *r.slideStart;
+    std::array<uint8_t, KX_SAVE_DATA_SIZE> point = r.slideStart;
     uint32_t savedAt;
-    std::memcpy(&savedAt, point.data.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
+    std::memcpy(&savedAt, point.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
     uint64_t slideAt = savedAt;
     std::optional<RecordHead> head = HeadAt(r.salvageBytes, little, slideAt);
     for (int passed = 0; r.sectionIndex == 0 && head && !head->Is(kSlideContainer) && passed < 16; ++passed) {
@@ -225,8 +226,8 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     // slide's header and gives the section break, heard by no one.
     if (!StartInstance()) return stop();
     const auto nextPosition = static_cast<uint32_t>(nextAt);
-    std::memcpy(point.data.data() + KX_SAVE_READ_POS_OFFSET, &nextPosition, sizeof nextPosition);
-    r.library->setData()(point.data.data(), r.proc);
+    std::memcpy(point.data() + KX_SAVE_READ_POS_OFFSET, &nextPosition, sizeof nextPosition);
+    r.library->setData()(point.data(), r.proc);
     if (r.library->streamSeek()(r.file, r.proc) != KX_OK) return stop();
     r.lastBreak.reset();
     r.muted = true;
@@ -238,13 +239,12 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     r.damage.push_back(Damage{slide, at, message});
     r.sectionIndex = slide;
     r.atSectionStart = true;
-    r.palette = point.palette;
     r.fastLength = 0;
     r.pendingText.clear();
     r.Sent();
     r.picture.reset();
     r.pictureTagOpen = r.inBullet = r.inProperty = false;
-    r.slideStart = Save();
+    r.KeepSlideStart();
     return Stop::Section;
 }
 
@@ -322,6 +322,13 @@ void ReaderImpl::Sent() {
     FlushFast();
     textTarget = nullptr;
     textTargetAsked = false;
+}
+
+void ReaderImpl::KeepSlideStart() {
+    if (!salvageBytes) return;
+    library->streamTell()(file, proc);
+    library->getData()(slideStart.data(), proc);
+    slideStartKept = true;
 }
 
 void ReaderImpl::CheckDeadline() {

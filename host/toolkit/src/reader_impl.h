@@ -2,6 +2,7 @@
 // the handlers of the output routines, which turn each call into events.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -79,8 +80,11 @@ struct ReaderImpl {
     bool stopAtObjects = true;
     bool textOnly = false;  // only the routines plain text needs are installed
     StreamBytes salvageBytes;  // salvage is on when set
-    // The reading state where the current slide began (with salvage).
-    std::optional<Reader::SavePoint> slideStart;
+    // The reading state where the current slide began (with salvage): a
+    // KxGetData copy, kept in place.
+    std::array<uint8_t, KX_SAVE_DATA_SIZE> slideStart{};
+    bool slideStartKept = false;
+    void KeepSlideStart();
     std::vector<Damage> damage;
     bool muted = false;  // events are not handed to the sink (moving past a damaged slide)
 
