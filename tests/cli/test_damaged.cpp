@@ -153,6 +153,42 @@ TEST(Salvage, StopsWhereNoSlideBoundsTheDamage) {
     EXPECT_EQ(broken.slides, (std::map<int, std::string>{{1, "one"}, {2, "two"}}));
 }
 
+// A damaged length that makes the walk of slide 2 run past its container
+// (over slide 3 to slide 4, or over every later slide to the masters) costs
+// slide 2, not the slides it ran over.
+TEST(Salvage, ARecordThatRunsPastItsSlideCostsThatSlide) {
+    Bytes stream = test::BuildPresentation(TextDeck(kTexts));
+    std::vector<size_t> slides = SlidePositions(stream);
+    ASSERT_EQ(slides.size(), 5u);
+    auto word = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, stream.data() + at, 4);
+        return v;
+    };
+    // The last child of slide 2 (its text container) ends where slide 3 begins.
+    size_t last = slides[1] + 16;
+    while (last + 16 + word(last + 8) < slides[2]) last += 16 + word(last + 8);
+    ASSERT_EQ(last + 16 + word(last + 8), slides[2]);
+    const size_t masterList = slides[4] + 16 + word(slides[4] + 8);
+    for (size_t target : {slides[3], masterList}) {
+        Bytes damaged = stream;
+        uint32_t length = static_cast<uint32_t>(target - last - 16);
+        std::memcpy(damaged.data() + last + 8, &length, 4);
+        ReadResult plain = ReadWithSalvage(damaged, false);
+        EXPECT_FALSE(plain.error) << "the filter alone does not see it";
+        for (const auto& [number, text] : plain.slides)
+            EXPECT_NE(text, "three") << "nor the slides it passed over";
+        ReadResult r = ReadWithSalvage(damaged, true);
+        EXPECT_FALSE(r.error) << r.error->what();
+        EXPECT_EQ(r.slides, TextsWithout({2})) << target;
+        ASSERT_EQ(r.damage.size(), 1u);
+        EXPECT_EQ(r.damage[0].slide, 2);
+        EXPECT_EQ(r.damage[0].message.rfind("damaged data in slide 2: its records run past the end of the slide", 0),
+                  0u)
+            << r.damage[0].message;
+    }
+}
+
 // A stream cut inside its master list reads at its full length: every
 // slide, nothing lost, and the cut told by the document.
 TEST(Salvage, StreamCutInItsMasterListReadsEverySlide) {
@@ -233,6 +269,9 @@ TEST_F(Damaged, TextHasEveryOtherSlide) {
     Result toFile = Ppt7({"text", "-o", dir_ / "out.txt", file_});
     ExpectOneReport(toFile);
     EXPECT_EQ(ReadFile(dir_ / "out.txt"), "one\n\ftwo\n\ffour\n\ffive\n");
+
+    // Every subcommand that reads slides reports the loss the same way.
+    ExpectOneReport(Ppt7({"pictures", file_, "-o", dir_ / "pictures"}));
 
     // Without salvage: what was read before the damage, written all the same.
     Result stop = Ppt7({"text", "--no-salvage", "-o", dir_ / "stop.txt", file_});

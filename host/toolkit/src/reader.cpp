@@ -108,7 +108,7 @@ void Reader::Open(HostFile* file, const std::string& name) {
     if (status == KX_ERR_SEEK) throw Error(ErrorKind::ReadError, name, "read error: the file cannot be moved");
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data while indexing the presentation");
     r.atSectionStart = true;
-    r.KeepSlideStart();
+    r.KeepSlideStart(true);
 }
 
 void Reader::BeginSection() {
@@ -144,11 +144,26 @@ Stop Reader::Read() {
     if (r.aborted || status != KX_OK) return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1));
     if (!r.lastBreak)
         return GiveUpSlide("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+    if (r.heldBreak) {
+        // With salvage the slide is handed on once its records are seen to
+        // have ended where its container does.
+        const Stop held = *r.heldBreak;
+        r.heldBreak.reset();
+        if (r.RanPastSlide(held)) {
+            r.Emit(AbortEvent{});
+            return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1) +
+                               ": its records run past the end of the slide");
+        }
+        if (held == Stop::Section)
+            r.Emit(SectionBreak{});
+        else
+            r.Emit(EndBreak{});
+    }
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
             r.atSectionStart = true;
-            r.KeepSlideStart();
+            r.KeepSlideStart(false);
             break;
         case Stop::End: r.ended = true; break;
         case Stop::Object: break;
@@ -194,24 +209,10 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     if (!r.salvageBytes || !r.slideStartKept || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp)
         return stop();
 
-    // Where the damaged slide's container begins: where the filter stopped
-    // at the section break before it; for the first slide, the first slide
-    // container among the first records of the slide list.
-    std::vector<uint8_t> first = r.salvageBytes(0, 1);
-    if (first.empty()) return stop();
-    const bool little = first[0] == 3;
-    std::array<uint8_t, KX_SAVE_DATA_SIZE> point = r.slideStart;
-    uint32_t savedAt;
-    std::memcpy(&savedAt, point.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
-    uint64_t slideAt = savedAt;
-    std::optional<RecordHead> head = HeadAt(r.salvageBytes, little, slideAt);
-    for (int passed = 0; r.sectionIndex == 0 && head && !head->Is(kSlideContainer) && passed < 16; ++passed) {
-        slideAt += 16ull + head->length;
-        head = HeadAt(r.salvageBytes, little, slideAt);
-    }
-    if (!head || !head->Is(kSlideContainer)) return stop();
-    const uint64_t nextAt = slideAt + 16 + head->length;
-    std::optional<RecordHead> next = HeadAt(r.salvageBytes, little, nextAt);
+    // The damaged slide's container ends where the next slide begins.
+    if (!r.slideEnd) return stop();
+    const uint64_t nextAt = *r.slideEnd;
+    std::optional<RecordHead> next = HeadAt(r.salvageBytes, r.littleEndian, nextAt);
     if (!next) return stop();
     if (!next->Is(kSlideContainer)) {
         // The damaged slide was the last when the slide list ends there.
@@ -226,6 +227,7 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     // slide's header and gives the section break, heard by no one.
     if (!StartInstance()) return stop();
     const auto nextPosition = static_cast<uint32_t>(nextAt);
+    std::array<uint8_t, KX_SAVE_DATA_SIZE> point = r.slideStart;
     std::memcpy(point.data() + KX_SAVE_READ_POS_OFFSET, &nextPosition, sizeof nextPosition);
     r.library->setData()(point.data(), r.proc);
     if (r.library->streamSeek()(r.file, r.proc) != KX_OK) return stop();
@@ -233,6 +235,7 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     r.muted = true;
     int16_t status = r.library->streamRead()(r.file, r.proc);
     r.muted = false;
+    r.heldBreak.reset();
     r.RethrowFailure();
     if (r.aborted || status != KX_OK || r.lastBreak != Stop::Section) return stop();
 
@@ -244,7 +247,7 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     r.Sent();
     r.picture.reset();
     r.pictureTagOpen = r.inBullet = r.inProperty = false;
-    r.KeepSlideStart();
+    r.KeepSlideStart(false);
     return Stop::Section;
 }
 
@@ -324,11 +327,42 @@ void ReaderImpl::Sent() {
     textTargetAsked = false;
 }
 
-void ReaderImpl::KeepSlideStart() {
+void ReaderImpl::KeepSlideStart(bool atOpen) {
     if (!salvageBytes) return;
     library->streamTell()(file, proc);
     library->getData()(slideStart.data(), proc);
     slideStartKept = true;
+    // The slide's container begins where the filter stopped at the section
+    // break before it; the first one after the atoms that lead the slide
+    // list.
+    slideEnd.reset();
+    std::vector<uint8_t> first = salvageBytes(0, 1);
+    if (first.empty()) return;
+    littleEndian = first[0] == 3;
+    uint32_t savedAt;
+    std::memcpy(&savedAt, slideStart.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
+    uint64_t slideAt = savedAt;
+    std::optional<RecordHead> head = HeadAt(salvageBytes, littleEndian, slideAt);
+    for (int passed = 0; atOpen && head && head->kind != 0xFFFF && passed < 16; ++passed) {
+        slideAt += 16ull + head->length;
+        head = HeadAt(salvageBytes, littleEndian, slideAt);
+    }
+    if (head && head->Is(kSlideContainer)) slideEnd = slideAt + 16 + head->length;
+}
+
+bool ReaderImpl::RanPastSlide(Stop held) {
+    if (!slideEnd) return false;
+    if (held == Stop::Section) {
+        library->streamTell()(file, proc);
+        uint8_t data[KX_SAVE_DATA_SIZE];
+        library->getData()(data, proc);
+        uint32_t at;
+        std::memcpy(&at, data + KX_SAVE_READ_POS_OFFSET, sizeof at);
+        return at != *slideEnd;
+    }
+    // The end of the slides where another slide follows.
+    std::optional<RecordHead> next = HeadAt(salvageBytes, littleEndian, *slideEnd);
+    return next && next->Is(kSlideContainer);
 }
 
 void ReaderImpl::CheckDeadline() {
@@ -425,6 +459,14 @@ void ReaderImpl::TabStop(const TabStopInfo* stop) {
 
 int16_t ReaderImpl::BreakOut(uint32_t code) {
     CheckDeadline();
+    // With salvage, a section or end break waits for Read to see where the
+    // slide's records ended (RanPastSlide).
+    if (salvageBytes && !muted && (code == KX_BREAK_SECTION || code == KX_BREAK_END)) {
+        FlushText();
+        if (picture && !pictureTagOpen) FlushPicture();
+        heldBreak = lastBreak = code == KX_BREAK_SECTION ? Stop::Section : Stop::End;
+        return 1;
+    }
     switch (code) {
         case KX_BREAK_PARAGRAPH: Emit(ParagraphBreak{}); return 0;
         case KX_BREAK_OBJECT:

@@ -84,7 +84,17 @@ struct ReaderImpl {
     // KxGetData copy, kept in place.
     std::array<uint8_t, KX_SAVE_DATA_SIZE> slideStart{};
     bool slideStartKept = false;
-    void KeepSlideStart();
+    // Where the current slide's container ends (the next one begins), when
+    // its header says so.
+    std::optional<uint64_t> slideEnd;
+    bool littleEndian = true;  // the stream's byte order
+    // A section or end break not handed to the sink yet.
+    std::optional<Stop> heldBreak;
+    void KeepSlideStart(bool atOpen);
+    // Whether the filter's walk of the current slide went past the slide's
+    // container: a section break elsewhere than at its end, or the end of
+    // the slides where another slide follows.
+    bool RanPastSlide(Stop held);
     std::vector<Damage> damage;
     bool muted = false;  // events are not handed to the sink (moving past a damaged slide)
 
