@@ -189,6 +189,29 @@ TEST(Salvage, ARecordThatRunsPastItsSlideCostsThatSlide) {
     }
 }
 
+// A reading state restored inside a slide reads on as before: the damaged
+// slide is given up again, no other.
+TEST(Salvage, RestoreInsideASlideReadsOnAsBefore) {
+    auto document = Document::FromBytes(test::BuildWithDamagedSlide(TextDeck(kTexts), 2), "deck");
+    Texts texts;
+    SlideAssembler assembler(texts);
+    Reader reader(Filter(), assembler);
+    reader.SetSalvage([&](uint32_t at, uint32_t n) { return document->ReadStream(at, n); });
+    reader.Open(document->file(), document->name());
+    while (reader.Read() != Stop::Object) {
+    }
+    Reader::SavePoint point = reader.Save();
+    reader.ReadToEnd();
+    EXPECT_EQ(texts.slides, TextsWithout({3}));
+    texts.slides.clear();
+    reader.Restore(point);
+    reader.ReadToEnd();
+    // (Slide 1 began before the saved place: the assembler sees its end only.)
+    EXPECT_EQ(texts.slides, TextsWithout({1, 3}));
+    ASSERT_EQ(reader.damage().size(), 2u);
+    EXPECT_EQ(reader.damage()[1].slide, 3);
+}
+
 // A stream cut inside its master list reads at its full length: every
 // slide, nothing lost, and the cut told by the document.
 TEST(Salvage, StreamCutInItsMasterListReadsEverySlide) {

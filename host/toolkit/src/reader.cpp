@@ -307,6 +307,12 @@ void Reader::Restore(const SavePoint& point) {
     r.Sent();
     r.picture.reset();
     r.pictureTagOpen = r.inBullet = r.inProperty = false;
+    // Salvage knows the slide again from its start on; inside a slide it
+    // waits for the next one.
+    r.heldBreak.reset();
+    r.slideStartKept = false;
+    r.slideEnd.reset();
+    if (point.atSectionStart) r.KeepSlideStart(point.sectionIndex == 0);
 }
 
 // ----- ReaderImpl: state and helpers -------------------------------------
