@@ -142,14 +142,14 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             limited.textOnly = true;
             convert(writer);
         } else if (format == "json") {
-            JsonWriter writer(out, job.input);
+            JsonWriter writer(out, job.input, host::ReadPropertySets(*document));
             convert(writer);
             if (stopped)
                 writer.FinishWithError(*stopped, outcome.stats.fonts, DamageJson(outcome.stats));
             else
                 writer.Finish(outcome.stats.fonts, outcome.stats.slides, DamageJson(outcome.stats));
         } else {
-            InfoCollector info;
+            InfoCollector info(host::ReadPropertySets(*document));
             convert(info);
             Json j = info.ToJson(job.input, document->compound(), outcome.stats);
             j.update(DamageJson(outcome.stats));

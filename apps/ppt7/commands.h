@@ -16,7 +16,8 @@ struct CommonOptions {
     bool slidesGiven = false;
     std::string fields = "now";
     std::string output;  // -o FILE ("" for standard output)
-    bool salvage = true;  // off with --no-salvage
+    bool salvage = true;    // off with --no-salvage
+    bool noMaster = false;  // text: --no-master
 };
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files);

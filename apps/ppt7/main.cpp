@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
     text->add_option("files", textFiles, "Presentation files (- for standard input)")->type_name("FILE")->required();
     AddCommon(text, common, true, true);
     AddSalvage(text, common);
+    text->add_flag("--no-master", common.noMaster,
+                   "Leave out the texts drawn from the master (its date, slide-number and footer placeholders and "
+                   "its text boxes), which repeat on every slide");
 
     std::string file;
     bool infoJson = false;

@@ -123,6 +123,7 @@ void Reader::BeginSection() {
         return;
     }
     r.atSectionStart = false;
+    r.SendReadingState();
 }
 
 Stop Reader::Read() {
@@ -134,31 +135,37 @@ Stop Reader::Read() {
         if (r.ended) return Stop::End;  // the last slide was given up
         if (r.atSectionStart) return Stop::Section;
     }
-    r.CheckDeadline();
-    r.lastBreak.reset();
-    int16_t status = r.library->streamRead()(r.file, r.proc);
-    r.RethrowFailure();
-    r.FlushFast();
-    r.FlushText();
-    if (r.picture && !r.pictureTagOpen) r.FlushPicture();
-    if (r.aborted || status != KX_OK) return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1));
-    if (!r.lastBreak)
-        return GiveUpSlide("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
-    if (r.heldBreak) {
-        // With salvage the slide is handed on once its records are seen to
-        // have ended where its container does.
-        const Stop held = *r.heldBreak;
-        r.heldBreak.reset();
-        if (r.RanPastSlide(held)) {
-            r.Emit(AbortEvent{});
-            return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1) +
-                               ": its records run past the end of the slide");
+    // The filter stops after every object, so that the reading state tells
+    // each object's origin; without stops at objects, reading goes on here.
+    do {
+        r.CheckDeadline();
+        r.lastBreak.reset();
+        int16_t status = r.library->streamRead()(r.file, r.proc);
+        r.RethrowFailure();
+        r.FlushFast();
+        r.FlushText();
+        if (r.picture && !r.pictureTagOpen) r.FlushPicture();
+        if (r.aborted || status != KX_OK)
+            return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1));
+        if (!r.lastBreak)
+            return GiveUpSlide("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+        if (r.heldBreak) {
+            // With salvage the slide is handed on once its records are seen
+            // to have ended where its container does.
+            const Stop held = *r.heldBreak;
+            r.heldBreak.reset();
+            if (r.RanPastSlide(held)) {
+                r.Emit(AbortEvent{});
+                return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1) +
+                                   ": its records run past the end of the slide");
+            }
+            if (held == Stop::Section)
+                r.Emit(SectionBreak{});
+            else
+                r.Emit(EndBreak{});
         }
-        if (held == Stop::Section)
-            r.Emit(SectionBreak{});
-        else
-            r.Emit(EndBreak{});
-    }
+        r.SendReadingState();
+    } while (*r.lastBreak == Stop::Object && !r.stopAtObjects);
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
@@ -452,8 +459,9 @@ void ReaderImpl::CharOut(uint32_t code) {
         textTargetAsked = true;
     }
     std::string& target = textTarget != nullptr ? *textTarget : pendingText;
-    decoder.Append(target, code, textCharSet);
-    if (observer == nullptr && !picture) fastText = &target;
+    decoder.Append(target, code, textCharSet, textSymbols);
+    // Printable ASCII takes the short way only outside symbol fonts.
+    if (observer == nullptr && !picture && textSymbols == nullptr) fastText = &target;
 }
 
 void ReaderImpl::SpecialCharOut(uint32_t code) { Emit(SpecialCharEvent{code}); }
@@ -478,7 +486,7 @@ int16_t ReaderImpl::BreakOut(uint32_t code) {
         case KX_BREAK_OBJECT:
             Emit(ObjectBreak{});
             lastBreak = Stop::Object;
-            return stopAtObjects ? 1 : 0;
+            return 1;
         case KX_BREAK_SECTION:
             Emit(SectionBreak{});
             lastBreak = Stop::Section;
@@ -513,6 +521,10 @@ void ReaderImpl::PaletteEnd() {
 }
 
 void ReaderImpl::FontName(const char* fontNameIn) {
+    // Plain text needs of a font only whether it is a symbol font (whose
+    // names are ASCII); the name itself goes into the events of a full read.
+    if (!inBullet && fontNameIn != nullptr) fontSymbols = FindSymbolFont(fontNameIn);
+    if (textOnly && !inBullet) return;
     std::string text;
     for (const char* p = fontNameIn; p != nullptr && *p != '\0'; ++p)
         decoder.Append(text, static_cast<uint8_t>(*p), KX_CHARSET_SINGLE);
@@ -528,6 +540,7 @@ void ReaderImpl::CharSet(uint32_t charSet) {
         return;
     }
     textCharSet = charSet;
+    textSymbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : fontSymbols;
     if (!textOnly) Emit(FontEvent{fontName, charSet});
 }
 
@@ -727,7 +740,9 @@ void ReaderImpl::Bullet(const BulletInfo* bulletInfo) {
     e.code = b.bulletChar;
     e.indentDelta = b.indentDelta;
     e.tag = b.tagId;
-    if (b.bulletChar != 0) decoder.Append(e.utf8, b.bulletChar, e.font.charSet ? e.font.charSet : KX_CHARSET_SINGLE);
+    uint32_t charSet = e.font.charSet ? e.font.charSet : KX_CHARSET_SINGLE;
+    const SymbolFont* symbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : FindSymbolFont(e.font.name);
+    if (b.bulletChar != 0) decoder.Append(e.utf8, b.bulletChar, charSet, symbols);
     Emit(std::move(e));
 }
 

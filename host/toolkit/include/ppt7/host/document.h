@@ -48,6 +48,10 @@ public:
     // it, in a few words ("the read at byte 4096 failed: Input/output
     // error"); empty while none has (Reader::SetFileCheck).
     std::string fileFailure() const;
+    // The bytes of a stream at the root of a compound file (a property set),
+    // whole; empty when there is no such stream, it is larger than `limit`
+    // or the file is not compound.
+    std::vector<uint8_t> ReadRootStream(const std::string& name, size_t limit) const;
     // How far into the presentation stream the filter has read.
     std::optional<uint32_t> streamPosition() const;
 
