@@ -89,7 +89,8 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
             if (it->is_regular_file(ec) && IsDeckName(it->path()))
                 found.emplace_back(it->path().string(), it->path().lexically_relative(argument));
         }
-        if (ec) throw host::Error(host::ErrorKind::FileUnreadable, argument, "cannot read the directory: " + ec.message());
+        if (ec)
+            throw host::Error(host::ErrorKind::FileUnreadable, argument, "cannot read the directory: " + ec.message());
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
@@ -153,7 +154,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             convert(info);
             Json j = info.ToJson(job.input, document->compound(), outcome.stats);
             j.update(DamageJson(outcome.stats));
-            if (stopped) j["error"] = Json{{"kind", host::ErrorKindName(stopped->kind())}, {"message", stopped->detail()}};
+            if (stopped) j["error"] = StopJson(*stopped);
             out.Write(Dump(j) + "\n");
         }
         out.Commit();
@@ -296,8 +297,10 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
             if (outcome.result == Result::Damaged) ++damaged;
             if (outcome.result == Result::Failed || outcome.result == Result::Stopped) ++failed;
             std::vector<std::string> lines;
-            for (const std::string& warning : outcome.warnings) lines.push_back(jobs[i].input + ": warning: " + warning);
-            if (outcome.result != Result::Ok) lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());
+            for (const std::string& warning : outcome.warnings)
+                lines.push_back(jobs[i].input + ": warning: " + warning);
+            if (outcome.result != Result::Ok)
+                lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());
             if (!lines.empty()) progress.Failed(lines);
             progress.Update(done, failed + damaged, jobs[i].input);
         }

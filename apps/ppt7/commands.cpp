@@ -59,6 +59,10 @@ Json DamageJson(const ConversionStats& stats) {
     return Json{{"lostSlides", lost}, {"missingBytes", stats.missingBytes}};
 }
 
+Json StopJson(const Error& error) {
+    return Json{{"kind", host::ErrorKindName(error.kind())}, {"message", error.detail()}};
+}
+
 std::vector<std::string> DamageMessages(const ConversionStats& stats) {
     std::vector<std::string> messages;
     if (stats.missingBytes != 0 && stats.opened)
@@ -156,7 +160,7 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
         if (json) {
             Json j = info.ToJson(document->name(), document->compound(), stats);
             j.update(DamageJson(stats));
-            if (stopped) j["error"] = Json{{"kind", host::ErrorKindName(stopped->kind())}, {"message", stopped->detail()}};
+            if (stopped) j["error"] = StopJson(*stopped);
             out->Write(Dump(j) + "\n");
         } else {
             std::string text = info.ToText(document->name(), document->compound(), stats);

@@ -7,6 +7,7 @@
 
 #include "conversion.h"
 #include "json_model.h"
+#include "ppt7/host/error.h"
 
 namespace ppt7::cli {
 
@@ -48,6 +49,9 @@ std::unique_ptr<host::Document> OpenDocument(const std::string& file);
 // The damage a read went past: "lostSlides" (slide, position, message) and
 // "missingBytes", for the JSON outputs.
 Json DamageJson(const ConversionStats& stats);
+// The error that ended a read whose output is written all the same: kind
+// and message, for info's JSON.
+Json StopJson(const host::Error& error);
 // The same as one message each (without the file name).
 std::vector<std::string> DamageMessages(const ConversionStats& stats);
 

@@ -79,7 +79,8 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     reader.SetTextOnly(options.textOnly);
     reader.SetFileCheck([&document] { return document.fileFailure(); });
     if (options.salvage)
-        reader.SetSalvage([&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); });
+        reader.SetSalvage(
+            [&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); });
     if (options.deadline) reader.SetDeadline(*options.deadline);
     stats.missingBytes = document.missingBytes();
     if (stats.missingBytes != 0) reader.SetDataEnd(document.streamSize());

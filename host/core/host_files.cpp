@@ -46,7 +46,8 @@ gpointer previousData = nullptr;
 // The messages of libgsf and of the GLib it calls are kept; those of other
 // domains (the host program's own) go where they went before.
 void KeepLogMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-    const bool ours = domain != nullptr && (std::strncmp(domain, "libgsf", 6) == 0 || std::strncmp(domain, "GLib", 4) == 0);
+    const bool ours =
+        domain != nullptr && (std::strncmp(domain, "libgsf", 6) == 0 || std::strncmp(domain, "GLib", 4) == 0);
     if (!ours && previousHandler != nullptr) return previousHandler(domain, level, message, previousData);
     KeepMessage(domain, message);
 }

@@ -142,8 +142,8 @@ TEST_F(Errors, TwoStreamsNamedPowerPointDocument) {
         Result r = Ppt7({"text", file});
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, c.text) << c.name;
-        EXPECT_EQ(r.err, "ppt7: " + file + ": warning: the compound file has 2 streams named \"PowerPoint Document\": " +
-                             c.warning + "\n")
+        EXPECT_EQ(r.err, "ppt7: " + file + ": warning: the compound file has 2 streams named " +
+                             "\"PowerPoint Document\": " + c.warning + "\n")
             << c.name;
     }
 }
@@ -223,7 +223,8 @@ TEST_F(Errors, EverySubcommandReadsAPipe) {
 
 // Text helpers of the test below.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
     return text;
 }
 std::string OneSpaced(const std::string& text) {

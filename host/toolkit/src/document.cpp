@@ -83,10 +83,11 @@ std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const st
             std::vector<std::vector<uint8_t>> heads = root->ChildHeads(KX_STREAM_NAME, 16);
             while (which < heads.size() && !LooksLikePresentation(HeadOf(heads[which]))) ++which;
             if (which == heads.size()) which = 0;  // none is: the first says so below
+            std::string read = which == 0 ? std::string("the first is read")
+                                          : "the number " + std::to_string(which + 1) +
+                                                " is read, the first that is a PowerPoint 7 presentation";
             impl->warnings.push_back("the compound file has " + std::to_string(named) +
-                                     " streams named \"PowerPoint Document\": the " +
-                                     (which == 0 ? std::string("first") : "number " + std::to_string(which + 1)) +
-                                     " is read" + (which == 0 ? "" : ", the first that is a PowerPoint 7 presentation"));
+                                     " streams named \"PowerPoint Document\": " + read);
         }
         stream = root->OpenChild(KX_STREAM_NAME, static_cast<int>(which));
         if (stream == nullptr)
