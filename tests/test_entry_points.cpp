@@ -95,6 +95,7 @@ TEST_F(EntryPointsTest, GetInfoGivesTheLibrarysVersionInOneWord) {
     std::memcpy(&version, out, 4);
     EXPECT_EQ(version, PPT7_VERSION);
     EXPECT_EQ(version, (0u << 16) | (1u << 8) | 0u) << "0.1.0";
+    EXPECT_STREQ(PPT7_VERSION_STRING, "0.1.0");
     for (size_t i = 4; i < sizeof out; ++i) EXPECT_EQ(out[i], 0xAB) << "byte " << i;
     EXPECT_EQ(KxGetInfo(nullptr, KX_INFO_VERSION), 0);
 }

@@ -55,6 +55,11 @@
 #define PPT7_VERSION_ENCODE(major, minor, patch) \
     ((uint32_t)(((uint32_t)(major) << 16) | ((uint32_t)(minor) << 8) | (uint32_t)(patch)))
 #define PPT7_VERSION PPT7_VERSION_ENCODE(PPT7_VERSION_MAJOR, PPT7_VERSION_MINOR, PPT7_VERSION_PATCH)
+/* The same as text: "0.1.0". */
+#define PPT7_VERSION_TEXT_(x) #x
+#define PPT7_VERSION_TEXT(x) PPT7_VERSION_TEXT_(x)
+#define PPT7_VERSION_STRING \
+    PPT7_VERSION_TEXT(PPT7_VERSION_MAJOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_MINOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_PATCH)
 
 #ifdef __cplusplus
 extern "C" {
