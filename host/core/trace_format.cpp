@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace ppt7::trace {
 
@@ -381,7 +380,19 @@ std::string DescribePathHeader(const void* data, uint16_t size) {
 
 namespace {
 
-using Args = std::vector<std::string>;
+// Appends the arguments of a line to it, each after a space.
+class Args {
+public:
+    explicit Args(std::string& line) : line_(line) {}
+    Args& operator<<(const std::string& argument) {
+        line_ += ' ';
+        line_ += argument;
+        return *this;
+    }
+
+private:
+    std::string& line_;
+};
 
 // An argument by its type.
 template <std::integral T>
@@ -400,39 +411,41 @@ std::string Show(const T* data) {
 // The arguments of a routine: each by its type, unless the routine has a
 // line of its own below (a routine with untyped data must).
 template <int N, typename... A>
-Args Arguments(host::RoutineTag<N>, A... args) {
-    return {Show(args)...};
+void Arguments(Args& out, host::RoutineTag<N>, A... args) {
+    ((out << Show(args)), ...);
 }
 
 // Drawing items and attributes: the data decoded by code, or as bytes.
-Args DrawArguments(uint32_t code, uint16_t size, const void* data, bool item) {
-    Args args = {Hex(code), Dec(size)};
+void DrawArguments(Args& out, uint32_t code, uint16_t size, const void* data, bool item) {
+    out << Hex(code) << Dec(size);
     if (!data) {
-        if (size) args.push_back("null");
+        if (size) out << "null";
     } else if (size != 0) {
         std::string decoded = item ? ItemData(code, size, data) : AttrData(code, size, data);
-        args.push_back(decoded.empty() ? DescribeBytes(data, size) : decoded);
+        out << (decoded.empty() ? DescribeBytes(data, size) : decoded);
     }
-    return args;
 }
-Args Arguments(host::RoutineTag<SO_DRAW_OBJECT>, uint32_t code, uint16_t size, const void* data) {
-    return DrawArguments(code, size, data, true);
+void Arguments(Args& out, host::RoutineTag<SO_DRAW_OBJECT>, uint32_t code, uint16_t size, const void* data) {
+    DrawArguments(out, code, size, data, true);
 }
-Args Arguments(host::RoutineTag<SO_DRAW_ATTR>, uint32_t code, uint16_t size, const void* data) {
-    return DrawArguments(code, size, data, false);
+void Arguments(Args& out, host::RoutineTag<SO_DRAW_ATTR>, uint32_t code, uint16_t size, const void* data) {
+    DrawArguments(out, code, size, data, false);
 }
 // Tags: kind and id in hexadecimal; a property tag's data is its id.
-Args Arguments(host::RoutineTag<SO_TAG_OPEN>, uint32_t kind, uint32_t id, const void* data) {
+void Arguments(Args& out, host::RoutineTag<SO_TAG_OPEN>, uint32_t kind, uint32_t id, const void* data) {
     std::string what = "null";
     if (data) what = kind == KX_TAG_PROPERTY ? "property=" + Dec(Load<uint32_t>(data)) : "data";
-    return {Hex(kind), Hex(id), what};
+    out << Hex(kind) << Hex(id) << what;
 }
-Args Arguments(host::RoutineTag<SO_TAG_CLOSE>, uint32_t kind, uint32_t id) { return {Hex(kind), Hex(id)}; }
-Args Arguments(host::RoutineTag<SO_GRAPHIC_PLACEMENT>, uint32_t zero, uint32_t tag, const GraphicPlacement* p) {
-    return {Dec(zero), Hex(tag), Show(p)};
+void Arguments(Args& out, host::RoutineTag<SO_TAG_CLOSE>, uint32_t kind, uint32_t id) { out << Hex(kind) << Hex(id); }
+void Arguments(Args& out, host::RoutineTag<SO_GRAPHIC_PLACEMENT>, uint32_t zero, uint32_t tag,
+               const GraphicPlacement* p) {
+    out << Dec(zero) << Hex(tag) << Show(p);
 }
-Args Arguments(host::RoutineTag<SO_TEXT_COLOUR>, uint32_t zero, uint32_t colour) { return {Dec(zero), Hex(colour)}; }
-Args Arguments(host::RoutineTag<SO_CHAR_SET>, uint32_t charSet) { return {Hex(charSet)}; }
+void Arguments(Args& out, host::RoutineTag<SO_TEXT_COLOUR>, uint32_t zero, uint32_t colour) {
+    out << Dec(zero) << Hex(colour);
+}
+void Arguments(Args& out, host::RoutineTag<SO_CHAR_SET>, uint32_t charSet) { out << Hex(charSet); }
 
 // A word of CallObserver as an argument of type T.
 template <typename T>
@@ -457,10 +470,8 @@ std::string LineFromWords(host::TypeList<A...>, std::index_sequence<I...>, const
 template <int N, typename... A>
 std::string LineOf<N, host::TypeList<A...>>::operator()(typename LineArg<A>::type... args) const {
     std::string line = host::Routine<N>::name;
-    for (const std::string& a : Arguments(host::RoutineTag<N>{}, args...)) {
-        line += ' ';
-        line += a;
-    }
+    Args out(line);
+    Arguments(out, host::RoutineTag<N>{}, args...);
     return line;
 }
 
@@ -469,11 +480,15 @@ PPT7_HOST_ROUTINES(PPT7_TRACE_INSTANCE)
 #undef PPT7_TRACE_INSTANCE
 
 std::string LineOfWords(int routine, const uintptr_t* words, int count) {
-    std::string line = "routine " + std::to_string(routine);
+    std::string line;
+    bool known = false;
     host::ForEachRoutine([&]<int N>() {
         using Types = typename host::Routine<N>::Args;
-        if (N == routine) line = LineFromWords<N>(Types{}, std::make_index_sequence<Types::size>(), words, count);
+        if (N != routine) return;
+        line = LineFromWords<N>(Types{}, std::make_index_sequence<Types::size>(), words, count);
+        known = true;
     });
+    if (!known) line = "routine " + std::to_string(routine);
     return line;
 }
 
