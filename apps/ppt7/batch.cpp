@@ -16,6 +16,7 @@
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
+#include "render_command.h"
 #include "ppt7/host/error.h"
 #include "text_writer.h"
 
@@ -49,7 +50,11 @@ std::vector<std::string> ReadList(std::istream& in) {
 // Result names: the input's name with the format's extension, made unique.
 std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::string& directory,
                           const std::string& format) {
-    const std::string extension = format == "text" ? ".txt" : format == "json" ? ".json" : ".info.json";
+    const std::string extension = format == "text"   ? ".txt"
+                                  : format == "json" ? ".json"
+                                  : format == "pdf"  ? ".pdf"
+                                  : IsRenderFormat(format) ? ""  // a directory
+                                                           : ".info.json";
     std::set<std::string> used = {"manifest.jsonl"};
     std::vector<Job> jobs;
     for (const std::string& file : files) {
@@ -62,28 +67,34 @@ std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::stri
     return jobs;
 }
 
-Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job) {
+Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job,
+            const RenderLibrary* renderer) {
     Outcome outcome;
     auto start = std::chrono::steady_clock::now();
     try {
-        std::unique_ptr<host::Document> document = host::Document::Open(job.input);
-        AtomicFile out(job.output);
-        if (format == "text") {
-            TextWriter writer(out);
-            ConversionOptions textOptions = options;
-            textOptions.textOnly = true;
-            Convert(textOptions, *document, writer, outcome.stats);
-        } else if (format == "json") {
-            JsonWriter writer(out, job.input);
-            Convert(options, *document, writer, outcome.stats);
-            writer.Finish(outcome.stats.fonts, outcome.stats.slides);
+        if (renderer != nullptr) {
+            RenderForBatch(options, *renderer, job.input, format, job.output, outcome.stats);
+            outcome.ok = true;
         } else {
-            InfoCollector info;
-            Convert(options, *document, info, outcome.stats);
-            out.Write(Dump(info.ToJson(job.input, document->compound(), outcome.stats)) + "\n");
+            std::unique_ptr<host::Document> document = host::Document::Open(job.input);
+            AtomicFile out(job.output);
+            if (format == "text") {
+                TextWriter writer(out);
+                ConversionOptions textOptions = options;
+                textOptions.textOnly = true;
+                Convert(textOptions, *document, writer, outcome.stats);
+            } else if (format == "json") {
+                JsonWriter writer(out, job.input);
+                Convert(options, *document, writer, outcome.stats);
+                writer.Finish(outcome.stats.fonts, outcome.stats.slides);
+            } else {
+                InfoCollector info;
+                Convert(options, *document, info, outcome.stats);
+                out.Write(Dump(info.ToJson(job.input, document->compound(), outcome.stats)) + "\n");
+            }
+            out.Commit();
+            outcome.ok = true;
         }
-        out.Commit();
-        outcome.ok = true;
     } catch (const host::Error& e) {
         outcome.error = e.what();
         outcome.errorKind = host::ErrorKindName(e.kind());
@@ -145,6 +156,16 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
 
+    std::shared_ptr<const RenderLibrary> renderer;
+    if (IsRenderFormat(batch.format)) {
+        try {
+            renderer = RenderLibrary::Load(options.library->path());
+        } catch (const host::Error& e) {
+            Report(e.what());
+            return kExitFilter;
+        }
+    }
+
     std::vector<std::string> files = batch.files;
     if (files.size() == 1 && files[0] == "-") files = ReadList(std::cin);
     try {
@@ -172,7 +193,7 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     bool manifestFailed = false;
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            Outcome outcome = Run(options, batch.format, jobs[i]);
+            Outcome outcome = Run(options, batch.format, jobs[i], renderer.get());
             std::string line = ManifestLine(jobs[i], outcome);
             std::lock_guard<std::mutex> guard(lock);
             if (std::fputs(line.c_str(), manifest) < 0 || std::fflush(manifest) != 0) manifestFailed = true;

@@ -1,5 +1,5 @@
 // ppt7: the command line of the filter. Subcommands text, info, json,
-// pictures, trace and batch; `ppt7 SUBCOMMAND --help` explains each.
+// pictures, trace, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "exit_status.h"
+#include "render_command.h"
 
 using namespace ppt7::cli;
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     trace->add_option("file", file, "Presentation file")->type_name("FILE")->required();
     AddCommon(trace, common, false, true);
 
+    RenderCommandLine renderLine;
+    AddRenderSubcommands(app, renderLine, [&](CLI::App* command) { AddCommon(command, common, true, false); });
+
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
@@ -91,6 +95,11 @@ int main(int argc, char** argv) {
     batchCommand->add_option("--format", batch.format, "What to make of each file")
         ->check(CLI::IsMember({"text", "json", "info"}))
         ->default_str("text");
+    batchCommand
+        ->add_option("--to", batch.format,
+                     "Render each file: a PDF (NAME.pdf), or a directory NAME/ of SVG or PNG files or of a viewer")
+        ->check(CLI::IsMember({"pdf", "svg", "png", "html"}))
+        ->excludes("--format");
     batchCommand->add_flag("!--no-progress", batch.progress, "No progress bar on standard error");
     AddCommon(batchCommand, common, true, false);
 
@@ -113,6 +122,8 @@ int main(int argc, char** argv) {
         if (*pictures) return RunPictures(common, file, directory);
         if (*trace) return RunTrace(common, file);
         if (*batchCommand) return RunBatch(common, batch);
+        int status = kExitUsage;
+        if (RunRenderSubcommands(common, renderLine, &status)) return status;
     } catch (const std::exception& e) {
         Report(std::string("internal error: ") + e.what());
         return kExitInternal;
