@@ -276,7 +276,6 @@ TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
     Render(out, plan, {"--format", "png"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
     EXPECT_EQ(out.run.err, "") << "no warnings";
-    if (getenv("KEEP")) RunProgram("/bin/cp", {"-r", out.dir.path(), getenv("KEEP")});
     for (size_t i = 0; i < cases.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
