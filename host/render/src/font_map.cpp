@@ -25,7 +25,7 @@ constexpr Substitute kSubstitutes[] = {
     {"times", "Liberation Serif,Tinos,DejaVu Serif", false},
     {"courier new", "Liberation Mono,Cousine,DejaVu Sans Mono", false},
     {"courier", "Liberation Mono,Cousine,DejaVu Sans Mono", false},
-    {"tahoma", "DejaVu Sans,Liberation Sans", false},
+    {"tahoma", "DejaVu Sans Condensed,Liberation Sans", false},
     {"verdana", "DejaVu Sans,Liberation Sans", false},
     {"ms sans serif", "Liberation Sans,DejaVu Sans", false},
     {"ms serif", "Liberation Serif,DejaVu Serif", false},
