@@ -15,7 +15,7 @@ namespace ppt7::clitest {
 namespace {
 
 // The form codes of the two plain form shapes.
-constexpr uint32_t kRectangleForm = 4095, kEllipseForm = 4093;
+constexpr uint32_t kRectangleForm = 4093, kEllipseForm = 4095;
 
 constexpr uint32_t Explicit(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFE000000u | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) | r;

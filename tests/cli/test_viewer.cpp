@@ -34,7 +34,7 @@ test::PresentationPlan TwoSlides() {
         plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
         plan.slides[i].body = [s = slides[i]](test::StreamWriter& w) {
             test::ShapeFields shape;
-            shape.shapeKind = 4095;
+            shape.shapeKind = 4093;  // a rectangle
             shape.frame = test::Rect{600, 1800, 5160, 4000};
             test::Shape(w, shape);
             test::StyleFields style;
