@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "cli_support.h"
 
@@ -429,6 +430,55 @@ TEST(Render, FailuresHaveTheirExitStatus) {
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--dpi", "90", "--width", "300"}).status, 2);
     dir.Write("file", std::string("not a directory"));
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "file"}).status, 8);
+}
+
+// batch --to renders each file: a PDF, or a directory of pictures or a
+// viewer, named after the file, with a line of the manifest each.
+TEST(Render, BatchRendersEveryFileAndWritesTheManifest) {
+    ScratchDir dir;
+    std::string one = dir.Write("one.ppt", CompoundDeck(TitledDeck()));
+    std::string two = dir.Write("two.ppt", CompoundDeck(Deck({[](test::StreamWriter&) {}})));
+    std::string broken = dir.Write("broken.ppt", std::string("not a presentation at all, not even close"));
+    struct Case {
+        const char* format;
+        std::vector<std::string> oneFiles;  // what one.ppt becomes in the output directory
+    };
+    for (const Case& c : std::vector<Case>{{"pdf", {"one.pdf"}},
+                                           {"png", {"one-001.png", "one-002.png", "one-003.png"}},
+                                           {"svg", {"one-001.svg", "one-002.svg", "one-003.svg"}},
+                                           {"html", {"index.html", "slides"}}}) {
+        std::string out = dir / (std::string("out-") + c.format);
+        Result r = Ppt7({"batch", "--to", c.format, "--out", out, "-j", "2", "--no-progress", one, two, broken});
+        EXPECT_EQ(r.status, 10) << c.format << ": one file failed\n" << r.err;
+        std::string onePath = std::string(c.format) == "pdf" ? out + "/one.pdf" : out + "/one";
+        std::vector<std::string> made;
+        if (std::string(c.format) == "pdf") {
+            for (const std::string& name : dir.List("out-pdf"))
+                if (name.rfind("one", 0) == 0) made.push_back(name);
+        } else {
+            made = dir.List(std::string("out-") + c.format + "/one");
+        }
+        EXPECT_EQ(made, c.oneFiles) << c.format;
+        std::istringstream manifest(ReadFile(out + "/manifest.jsonl"));
+        int ok = 0, failed = 0;
+        for (std::string line; std::getline(manifest, line);) {
+            nlohmann::json entry = ParseJson(line);
+            if (entry["status"] == "ok") {
+                ++ok;
+                if (entry["file"] == one) {
+                    EXPECT_EQ(entry["output"], onePath) << c.format;
+                    EXPECT_EQ(entry["slides"], 3) << c.format;
+                }
+            } else {
+                ++failed;
+                EXPECT_EQ(entry["file"], broken);
+            }
+        }
+        EXPECT_EQ(ok, 2) << c.format;
+        EXPECT_EQ(failed, 1) << c.format;
+    }
+    Result pages = RunProgram("/usr/bin/pdfinfo", {dir / "out-pdf/one.pdf"});
+    EXPECT_NE(pages.out.find("Pages:           3"), std::string::npos) << pages.out;
 }
 
 }  // namespace
