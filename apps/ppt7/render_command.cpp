@@ -19,7 +19,7 @@ void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line,
     line.render->add_option("--format", line.format, "pdf, svg or png")
         ->check(CLI::IsMember({"pdf", "svg", "png"}))
         ->default_str("pdf");
-    CLI::Option* dpi = line.render->add_option("--dpi", line.dpi, "PNG: pixels per inch of the slide (default 96)")
+    CLI::Option* dpi = line.render->add_option("--dpi", line.dpi, "PNG: pixels per inch of the slide; PDF, SVG: of the metafile pictures (default 96)")
                            ->type_name("N")
                            ->check(CLI::Range(1.0, 1200.0));
     line.render->add_option("--width", line.width, "PNG: the width of each picture in pixels")

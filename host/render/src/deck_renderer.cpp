@@ -33,8 +33,9 @@ public:
         : settings_(settings),
           files_(std::move(files)),
           decoder_(std::move(pictures)),
-          // Metafiles on vector pages: played at 150 pixels an inch or more.
-          painter_(decoder_, std::move(warnings), std::max(150.0, settings.dpi)) {}
+          // Metafiles on vector pages: played at the resolution asked for (96
+          // pixels an inch by default, the screens of their day).
+          painter_(decoder_, std::move(warnings), settings.dpi) {}
 
     ~Renderer() override {
         if (pdf_ != nullptr) cairo_surface_destroy(pdf_);

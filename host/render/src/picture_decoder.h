@@ -43,9 +43,15 @@ private:
     std::map<std::tuple<uint32_t, uint32_t, int, int>, Entry> cache_;
 };
 
+// What the bitmap records of a metafile hold.
+struct MetafileBitmaps {
+    int completed = 0;          // palettes given their full count
+    int width = 0, height = 0;  // the largest bitmap, in pixels
+};
 // Gives every 1-, 4- and 8-bit DIB of a metafile's bitmap records whose
-// palette count is 0 its full count (2, 16, 256), in place. Returns the
-// number of bitmaps changed.
-int CompleteMetafilePalettes(std::vector<uint8_t>& wmf);
+// palette count is 0 its full count (2, 16, 256), in place, and measures
+// the bitmaps (a metafile is never played larger than its largest bitmap:
+// that would only cost time).
+MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf);
 
 }  // namespace ppt7::render

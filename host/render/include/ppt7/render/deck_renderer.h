@@ -26,7 +26,8 @@ enum class Format { Pdf, Svg, Png };
 struct RenderSettings {
     Format format = Format::Png;
     // Output size: pixels per inch of the slide, or, when width is not 0, the
-    // width of each picture in pixels (PNG; SVG and PDF are in points).
+    // width of each picture in pixels (PNG; SVG and PDF are in points, and
+    // draw metafile pictures at `dpi`).
     double dpi = 96;
     int width = 0;
     // Files are called NAME.pdf, or NAME-003.svg and NAME-003.png by slide.
