@@ -142,8 +142,9 @@ void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 
 // A metafile as real decks hold them: one StretchDIBits record with an
 // 8-bit DIB whose palette count is 0 (a full palette of 256), every pixel
-// of colour 1, which is blue.
-test::Bytes BlueMetafile() {
+// of colour 1, which is blue. With `outline`, a rectangle is drawn around
+// the bitmap as well, so that the metafile is played, not only composed.
+test::Bytes BlueMetafile(bool outline) {
     test::Bytes dib;
     Le32(dib, 40), Le32(dib, 4), Le32(dib, 4), Le16(dib, 1), Le16(dib, 8);
     Le32(dib, 0), Le32(dib, 16), Le32(dib, 2835), Le32(dib, 2835), Le32(dib, 0), Le32(dib, 0);
@@ -162,6 +163,10 @@ test::Bytes BlueMetafile() {
     test::Bytes window;  // SetWindowExt 100 x 100, SetWindowOrg 0, 0
     Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
     Le32(window, 5), Le16(window, 0x020C), Le16(window, 100), Le16(window, 100);
+    if (outline) {  // Rectangle: bottom, right, top, left
+        Le32(record, 7), Le16(record, 0x041B);
+        for (uint16_t v : {100, 100, 0, 0}) Le16(record, v);
+    }
     test::Bytes wmf;
     uint32_t total = static_cast<uint32_t>((18 + window.size() + record.size() + 6) / 2);
     Le16(wmf, 1), Le16(wmf, 9), Le16(wmf, 0x300), Le32(wmf, total), Le16(wmf, 0), Le32(wmf, words), Le16(wmf, 0);
@@ -264,6 +269,9 @@ std::vector<PixelCase> PixelCases() {
         {"a metafile's bitmap keeps its palette when the count says 0",
          [](test::StreamWriter& w) { PictureShape(w, 1, {1200, 1200, 2400, 2400}); },
          {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
+        {"and so does the bitmap of a metafile that draws more than it",
+         [](test::StreamWriter& w) { PictureShape(w, 2, {1200, 1200, 2400, 2400}); },
+         {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
     };
 }
 
@@ -272,7 +280,7 @@ TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
     std::vector<std::function<void(test::StreamWriter&)>> bodies;
     for (const PixelCase& c : cases) bodies.push_back(c.body);
     test::PresentationPlan plan = Deck(bodies);
-    plan.pictures = {HalvesPng(), BlueMetafile()};
+    plan.pictures = {HalvesPng(), BlueMetafile(false), BlueMetafile(true)};
     Rendered out;
     Render(out, plan, {"--format", "png"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
