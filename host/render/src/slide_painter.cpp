@@ -457,8 +457,10 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     if (image == nullptr) {
-        // A picture that cannot be drawn is a grey box with a cross.
-        Warn(slideNumber, "picture at byte " + std::to_string(picture.dataPosition) + " not drawn: " + why);
+        // A picture that cannot be drawn is a grey box with a cross, and a
+        // warning the first time.
+        if (unreadable_.insert(picture.dataPosition).second)
+            Warn(slideNumber, "picture at byte " + std::to_string(picture.dataPosition) + " not drawn: " + why);
         cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
         cairo_fill_preserve(cr);
         cairo_move_to(cr, x, y);
@@ -480,7 +482,12 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     cairo_translate(cr, x - cropLeft * iw * sx, y - cropTop * ih * sy);
     cairo_scale(cr, sx, sy);
     cairo_set_source_surface(cr, image, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    // Enlarged pictures keep their pixels sharp, as GDI stretched them;
+    // reduced ones are smoothed. The edges do not fade.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    cairo_pattern_set_filter(cairo_get_source(cr), std::hypot(ux, uy) > 1.5 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
 }

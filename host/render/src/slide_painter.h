@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "picture_decoder.h"
@@ -48,6 +49,7 @@ private:
     WarningSink warnings_;
     double rasterDpi_;
     std::map<uint32_t, host::PictureEvent> fills_;  // picture fills by tag, for the whole deck
+    std::set<uint32_t> unreadable_;                 // pictures already reported, by data position
 };
 
 // The transform list of a shape as one matrix: each entry acts on the points

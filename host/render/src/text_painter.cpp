@@ -117,6 +117,28 @@ void TextPainter::Paint(const host::TextFrame& frame) {
         bool hasBullet = para.bullet && !para.bullet->text.empty() && !para.runs.empty();
         double textLeft = para.indentFirst;
         double firstIndent = hasBullet ? 0.0 : double(para.indentSecond) - para.indentFirst;
+        if (hasBullet) {
+            const host::Bullet& b = *para.bullet;
+            const host::RunFormat& f = para.runs.front().format;
+            out.bullet = pango_layout_new(context_);
+            PangoFontDescription* d = Describe(b.font.empty() ? f.font : b.font,
+                                               b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
+            pango_layout_set_font_description(out.bullet, d);
+            pango_font_description_free(d);
+            std::string mark = SymbolText(b.font, b.text);
+            pango_layout_set_text(out.bullet, mark.data(), static_cast<int>(mark.size()));
+            host::Rgb c = b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{}));
+            PangoAttrList* battrs = pango_attr_list_new();
+            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, mark.size());
+            pango_layout_set_attributes(out.bullet, battrs);
+            pango_attr_list_unref(battrs);
+            out.bulletX = para.indentSecond;
+            // Text that would begin at its bullet (no hanging indent) begins after it.
+            PangoRectangle markBox;
+            pango_layout_get_extents(out.bullet, nullptr, &markBox);
+            double width = markBox.width / double(PANGO_SCALE);
+            if (textLeft <= out.bulletX) firstIndent = out.bulletX + width * 1.5 - textLeft;
+        }
         pango_layout_set_width(layout, static_cast<int>(std::max(1.0, frameWidth - textLeft) * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_indent(layout, static_cast<int>(firstIndent * PANGO_SCALE));
@@ -219,23 +241,6 @@ void TextPainter::Paint(const host::TextFrame& frame) {
         pango_layout_iter_free(iter);
         if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height);
 
-        if (hasBullet) {
-            const host::Bullet& b = *para.bullet;
-            const host::RunFormat& f = para.runs.front().format;
-            out.bullet = pango_layout_new(context_);
-            PangoFontDescription* d = Describe(b.font.empty() ? f.font : b.font,
-                                               b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
-            pango_layout_set_font_description(out.bullet, d);
-            pango_font_description_free(d);
-            std::string mark = SymbolText(b.font, b.text);
-            pango_layout_set_text(out.bullet, mark.data(), static_cast<int>(mark.size()));
-            host::Rgb c = b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{}));
-            PangoAttrList* battrs = pango_attr_list_new();
-            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, mark.size());
-            pango_layout_set_attributes(out.bullet, battrs);
-            pango_attr_list_unref(battrs);
-            out.bulletX = para.indentSecond;
-        }
         pango_font_description_free(base);
         paragraphs.push_back(std::move(out));
     }
