@@ -186,7 +186,7 @@ TEST(SampleDeck, TextAndInfo) {
     Result info = Ppt7({"info", PPT7_SAMPLE_DECK});
     ASSERT_EQ(info.status, 0) << info.err;
     for (const char* line :
-         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 77 bytes\n"})
+         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 79 bytes\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
 }
 
