@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <mutex>
 
 #include "picture_decoder.h"
 #include "ppt7/render/slide_title.h"
@@ -16,6 +17,12 @@ namespace ppt7::render {
 namespace {
 
 constexpr double kUnitsPerInch = 576;
+
+// cairo writes the fonts of a PDF page from FreeType faces that all
+// documents of the process share, and does that unsafely when two threads
+// do it at once (batch --to pdf); the pages of different documents are
+// finished one at a time. Drawing them still goes on in parallel.
+std::mutex pdfFontLock;
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
     auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
@@ -59,7 +66,10 @@ public:
 
     bool Finish() override {
         if (pdf_ != nullptr) {
-            cairo_surface_finish(pdf_);
+            {
+                std::lock_guard<std::mutex> guard(pdfFontLock);
+                cairo_surface_finish(pdf_);
+            }
             bool ok = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
             cairo_surface_destroy(pdf_);
             pdf_ = nullptr;
@@ -99,7 +109,10 @@ private:
         std::string link = "page=" + std::to_string(pages_);
         cairo_pdf_surface_add_outline(pdf_, CAIRO_PDF_OUTLINE_ROOT, SlideTitle(slide).c_str(), link.c_str(),
                                       static_cast<cairo_pdf_outline_flags_t>(0));
-        cairo_show_page(cr);
+        {
+            std::lock_guard<std::mutex> guard(pdfFontLock);
+            cairo_show_page(cr);
+        }
         cairo_destroy(cr);
     }
 
@@ -110,7 +123,10 @@ private:
         cairo_t* cr = cairo_create(surface);
         painter_.Paint(cr, slide, page.width, page.height);
         cairo_destroy(cr);
-        cairo_surface_finish(surface);
+        {
+            std::lock_guard<std::mutex> guard(pdfFontLock);  // SVG writes its fonts as PDF does
+            cairo_surface_finish(surface);
+        }
         bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
         cairo_surface_destroy(surface);
         Write(SlideFileName(settings_, slide.number), bytes, ok);
