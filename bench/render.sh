@@ -10,7 +10,8 @@
 #      generated text deck) with one job per processor: wall time and files
 #      per second.
 #
-# Usage: bench/render.sh [BUILD_DIR] [COPIES]      (defaults: build/release, 2000)
+# Usage: bench/render.sh [BUILD_DIR] [COPIES]      (defaults: build/release, 2000;
+#        COPIES 0 leaves the batch out)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -32,30 +33,33 @@ done
 instructions() {
   rm -f "$work"/cg.*
   valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$@" >/dev/null 2>"$work/vg.log"
-  grep -h "summary:" "$work"/cg.* | awk '{ s += $2 } END { printf "%d\n", s }'
+  grep -h "summary:" "$work"/cg.* | awk '{ s += $2 } END { printf "%.0f\n", s }'
 }
 
-cpu() {  # the best user + system seconds of five runs, and the peak resident KB of the last
-  local best="" t kb
-  for _ in 1 2 3 4 5; do
-    rm -rf "$work/out"
-    /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >/dev/null 2>&1
-    t=$(awk '{ printf "%.3f", $1 + $2 }' "$work/time")
-    kb=$(awk '{ print $3 }' "$work/time")
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "$best $kb"
+cpu() {  # the best user + system milliseconds of five runs, and the peak resident KB
+  /usr/bin/python3 - "$@" <<'PY'
+import resource, subprocess, sys
+best, peak = None, 0
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    ms = (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000
+    best = ms if best is None else min(best, ms)
+    peak = max(peak, after.ru_maxrss)
+print(f"{best:.0f} {peak}")
+PY
 }
 
 printf '%-22s %7s %14s %12s %9s %9s\n' deck slides instructions "instr/slide" "cpu ms" "peak KB"
 for deck in "${decks[@]}"; do
   slides=$("$ppt7" info --json "$deck" | /usr/bin/python3 -c 'import json,sys; print(json.load(sys.stdin)["slides"])')
   n=$(instructions "$ppt7" render "$deck" -o "$work/out")
-  read -r seconds kb < <(cpu "$ppt7" render "$deck" -o "$work/out")
-  printf '%-22s %7d %14d %12d %9.0f %9d\n' "$(basename "$deck")" "$slides" "$n" $(( n / slides )) \
-    "$(awk -v s="$seconds" 'BEGIN { print s * 1000 }')" "$kb"
+  read -r ms kb < <(cpu "$ppt7" render "$deck" -o "$work/out")
+  printf '%-22s %7d %14s %12d %9s %9s\n' "$(basename "$deck")" "$slides" "$n" $(( n / slides )) "$ms" "$kb"
 done
 
+if [ "$copies" -eq 0 ]; then exit 0; fi
 file=${decks[0]}
 mkdir "$work/in"
 for i in $(seq -w 1 "$copies"); do ln -s "$file" "$work/in/copy$i.ppt"; done

@@ -51,8 +51,17 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
     return surface;
 }
 
+// A bitmap larger than kMaxSide either way is decoded smaller.
+void LimitSize(GdkPixbufLoader* loader, int width, int height, gpointer) {
+    if (width <= kMaxSide && height <= kMaxSide) return;
+    double f = std::min(double(kMaxSide) / width, double(kMaxSide) / height);
+    gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f)),
+                               std::max(1, static_cast<int>(height * f)));
+}
+
 cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* why) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(LimitSize), nullptr);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
               gdk_pixbuf_loader_close(loader, error == nullptr ? &error : nullptr);

@@ -11,13 +11,6 @@ namespace ppt7::render {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
 constexpr double kUnitsPerInch = 576;
 // A pattern bitmap's pixel is a screen pixel of its day: 1/96 inch.
 constexpr double kPatternCell = kUnitsPerInch / 96;
@@ -184,8 +177,8 @@ void ShapePath(cairo_t* cr, const host::Shape& s, bool forStroke) {
         cairo_matrix_t saved;
         cairo_get_matrix(cr, &saved);
         if (s.pathTransform) {
-            cairo_matrix_t m = EntryMatrix(*s.pathTransform);
-            cairo_transform(cr, &m);
+            cairo_matrix_t m = EntryMatrix(*s.pathTransform), check = m;
+            if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_transform(cr, &m);
         }
         bool openPath = FromPath(s) && !s.closed;
         for (const host::PointList& list : s.pointLists) {
@@ -308,12 +301,12 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     PaintBackground(cr, slide);
     TextPainter text(cr);
     for (const host::SlideObject& object : slide.objects) {
-        std::visit(Overloaded{
-                       [&](const host::Shape& s) { PaintShape(cr, s, slide); },
-                       [&](const host::Picture& p) { PaintPicture(cr, p, slide); },
-                       [&](const host::TextFrame& t) { text.Paint(t); },
-                   },
-                   object);
+        if (const auto* shape = std::get_if<host::Shape>(&object))
+            PaintShape(cr, *shape, slide);
+        else if (const auto* picture = std::get_if<host::Picture>(&object))
+            PaintPicture(cr, *picture, slide);
+        else if (const auto* frame = std::get_if<host::TextFrame>(&object))
+            text.Paint(*frame);
     }
     cairo_restore(cr);
 }
@@ -397,6 +390,10 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
     cairo_matrix_t base;
     cairo_get_matrix(cr, &base);
     cairo_matrix_t turn = TransformMatrix(shape.transform);
+    cairo_matrix_t check = turn;
+    // A transform that flattens the shape to nothing draws nothing (cairo
+    // would refuse every later drawing on the page).
+    if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
     cairo_new_path(cr);
     if (shape.brush.style != 1) {
         // The path and the brush's layout are made in the shape's turned
