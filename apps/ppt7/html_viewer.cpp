@@ -64,7 +64,7 @@ public:
         });
         for (const host::TextFrame* frame : frames) {
             if (render::FrameText(*frame).empty()) continue;
-            bool title = (frame->flags & 0x100) != 0;
+            bool title = frame->role.placeholder == "title";
             viewed.textHtml += title ? "<div class=\"frame title\">" : "<div class=\"frame\">";
             for (const host::Paragraph& p : frame->paragraphs) {
                 std::string text;

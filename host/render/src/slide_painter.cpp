@@ -141,10 +141,6 @@ void ArcPath(cairo_t* cr, const host::Shape& s, bool pie) {
     cairo_set_matrix(cr, &saved);
 }
 
-// Whether the shape's point lists are drawn open: the lines of points
-// (list kind 1), and a path that was drawn without closing it.
-bool FromPath(const host::Shape& s) { return s.geometry == "path" || s.pathTransform.has_value(); }
-
 void PointListPath(cairo_t* cr, const host::PointList& list, bool close) {
     const auto& p = list.points;
     if (p.empty()) return;
@@ -180,9 +176,10 @@ void ShapePath(cairo_t* cr, const host::Shape& s, bool forStroke) {
             cairo_matrix_t m = EntryMatrix(*s.pathTransform), check = m;
             if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_transform(cr, &m);
         }
-        bool openPath = FromPath(s) && !s.closed;
+        // The outline closes when the shape says so; lines of points
+        // (a balloon's tail) never do. A fill closes every area.
         for (const host::PointList& list : s.pointLists) {
-            bool open = list.kind == KX_POINTS_OPEN || openPath;
+            bool open = list.kind == KX_POINTS_OPEN || !s.closed;
             PointListPath(cr, list, !forStroke || !open);
         }
         cairo_set_matrix(cr, &saved);

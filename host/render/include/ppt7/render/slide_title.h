@@ -1,6 +1,6 @@
 // The name of a slide, for the PDF outline and the viewer: the text of its
-// title frame (a title placeholder, frame flag 0x100), else of its first
-// text frame, else "Slide N"; one line, runs of white space made one space.
+// own title placeholder, else of its first text frame of its own, else
+// "Slide N"; one line, runs of white space made one space.
 #pragma once
 
 #include <string>
@@ -30,14 +30,13 @@ inline std::string FrameText(const host::TextFrame& frame) {
 }
 
 inline std::string SlideTitle(const host::Slide& slide) {
-    constexpr uint32_t kTitleFrame = 0x100;
     std::string first;
     for (const host::SlideObject& object : slide.objects) {
         const auto* frame = std::get_if<host::TextFrame>(&object);
-        if (frame == nullptr) continue;
+        if (frame == nullptr || frame->role.fromMaster()) continue;
         std::string text = FrameText(*frame);
         if (text.empty()) continue;
-        if (frame->flags & kTitleFrame) return text;
+        if (frame->role.placeholder == "title") return text;
         if (first.empty()) first = text;
     }
     return first.empty() ? "Slide " + std::to_string(slide.number) : first;
