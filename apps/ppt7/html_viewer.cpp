@@ -7,7 +7,6 @@
 // moves between slides (arrows, Page Up and Down, Home, End), and printing
 // gives a page a slide with its text.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "output.h"
@@ -32,16 +31,6 @@ std::string Escape(const std::string& text) {
         }
     }
     return out;
-}
-
-// A bullet as the page shows it: a symbol font's letter (which the slide
-// draws as a dingbat) as a plain bullet.
-std::string BulletText(const host::Bullet& bullet) {
-    std::string font = bullet.font;
-    for (char& c : font) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool symbols = font == "symbol" || font == "wingdings" || font == "monotype sorts" || font == "zapfdingbats";
-    bool ascii = bullet.text.size() == 1 && static_cast<unsigned char>(bullet.text[0]) < 0x80;
-    return symbols && ascii ? "\u2022" : Escape(bullet.text);
 }
 
 struct ViewedSlide {
@@ -81,7 +70,7 @@ public:
                                                        : "";
                 std::string bullet;
                 if (p.bullet && !p.bullet->text.empty())
-                    bullet = "<span class=\"bullet\" aria-hidden=\"true\">" + BulletText(*p.bullet) + "</span>";
+                    bullet = "<span class=\"bullet\" aria-hidden=\"true\">" + Escape(p.bullet->text) + "</span>";
                 int level = std::clamp(static_cast<int>(p.indentSecond) / 288, 0, 4);
                 viewed.textHtml += "<p class=\"level" + std::to_string(level) + "\"" + align + ">" + bullet + text +
                                    "</p>";

@@ -20,9 +20,4 @@ struct FontChoice {
 
 FontChoice ChooseFont(const std::string& deckFont);
 
-// The Unicode character a symbol font draws for a character that arrives as
-// its plain ASCII code (a bullet of Monotype Sorts, Zapf Dingbats, Wingdings
-// or Symbol); any other text as it is.
-std::string SymbolText(const std::string& deckFont, const std::string& text);
-
 }  // namespace ppt7::render

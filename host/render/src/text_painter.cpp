@@ -125,11 +125,10 @@ void TextPainter::Paint(const host::TextFrame& frame) {
                                                b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
             pango_layout_set_font_description(out.bullet, d);
             pango_font_description_free(d);
-            std::string mark = SymbolText(b.font, b.text);
-            pango_layout_set_text(out.bullet, mark.data(), static_cast<int>(mark.size()));
+            pango_layout_set_text(out.bullet, b.text.data(), static_cast<int>(b.text.size()));
             host::Rgb c = b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{}));
             PangoAttrList* battrs = pango_attr_list_new();
-            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, mark.size());
+            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, b.text.size());
             pango_layout_set_attributes(out.bullet, battrs);
             pango_attr_list_unref(battrs);
             out.bulletX = para.indentSecond;
