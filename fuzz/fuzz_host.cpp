@@ -294,7 +294,7 @@ void FuzzHost::CheckAbortedStaysQuiet(HostFile* file, bool opened) {
     uint64_t before = routineCalls;
     int16_t section = Call(KX_SLOT_STREAM_SECTION, file);
     int16_t read = Call(KX_SLOT_STREAM_READ, file);
-    int16_t want = opened ? KX_ERR_ABORTED : section;
+    int16_t want = opened ? static_cast<int16_t>(KX_ERR_ABORTED) : section;
     if (section != want || section == KX_OK) Fail("KxStreamSection after an abort did not fail with -2", section, 0);
     if (read != want) Fail("KxStreamRead after an abort did not fail like KxStreamSection", read, 0);
     if (routineCalls != before) Fail("output after an abort", routineCalls - before, 0);

@@ -74,6 +74,22 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
     return TakeBytes(sink);
 }
 
+Bytes BuildCompoundFileWithPropertySet(const Bytes& stream, const Bytes& propertySet) {
+    EnsureGsf();
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* root = gsf_outfile_msole_new(sink);
+    auto raw = [](const Bytes& bytes) {
+        return [&bytes](GsfOutput* out) {
+            if (!bytes.empty()) gsf_output_write(out, bytes.size(), bytes.data());
+        };
+    };
+    WriteChild(root, KX_STREAM_NAME, raw(stream));
+    WriteChild(root, KX_PROPERTY_STREAM_NAME, raw(propertySet));
+    gsf_output_close(GSF_OUTPUT(root));  // closes the sink too
+    g_object_unref(root);
+    return TakeBytes(sink);
+}
+
 Bytes BuildPropertySet(const PropertyPlan& properties) {
     EnsureGsf();
     GsfOutput* sink = gsf_output_memory_new();

@@ -256,5 +256,8 @@ struct PropertyPlan {
 Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr);
 // A property-set stream as written by libgsf.
 Bytes BuildPropertySet(const PropertyPlan& properties);
+// A compound file with "PowerPoint Document" and a property set of these
+// bytes as they stand.
+Bytes BuildCompoundFileWithPropertySet(const Bytes& stream, const Bytes& propertySet);
 
 }  // namespace ppt7::test
