@@ -5,24 +5,21 @@
 
 #include <vector>
 
-#include "fuzz_host.h"
-
 namespace ppt7::fuzz {
 
 void QuietGlib() {
     g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
 }
 
-void ReadStreamInput(const uint8_t* data, size_t size) {
+ReadEnd ReadStreamInput(const uint8_t* data, size_t size) {
     auto file = host::OpenMemory(std::vector<uint8_t>(data, data + size));
-    ReadPresentation(*file, size);
+    return ReadPresentation(*file, size);
 }
 
-bool ReadCompoundInput(const uint8_t* data, size_t size) {
+std::optional<ReadEnd> ReadCompoundInput(const uint8_t* data, size_t size) {
     auto file = host::OpenCompound(std::vector<uint8_t>(data, data + size));
-    if (file == nullptr) return false;
-    ReadPresentation(*file, size);
-    return true;
+    if (file == nullptr) return std::nullopt;
+    return ReadPresentation(*file, size);
 }
 
 }  // namespace ppt7::fuzz

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "fuzz_host.h"
 
 namespace ppt7::fuzz {
 
@@ -13,11 +16,11 @@ namespace ppt7::fuzz {
 void QuietGlib();
 
 // fuzz_stream: the input is a presentation stream, read from memory.
-void ReadStreamInput(const uint8_t* data, size_t size);
+ReadEnd ReadStreamInput(const uint8_t* data, size_t size);
 
 // fuzz_compound: the input is a compound file read through the libgsf file
 // objects of the host toolkit; inputs libgsf does not take for a compound
-// file are passed over. False when the input was passed over.
-bool ReadCompoundInput(const uint8_t* data, size_t size);
+// file are passed over (no value).
+std::optional<ReadEnd> ReadCompoundInput(const uint8_t* data, size_t size);
 
 }  // namespace ppt7::fuzz

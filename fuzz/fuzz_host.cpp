@@ -164,10 +164,11 @@ uint64_t FileCallsOf(const host::FileObject& file) {
     return calls;
 }
 
-void ReadPresentation(host::FileObject& file, size_t inputSize) {
+ReadEnd ReadPresentation(host::FileObject& file, size_t inputSize) {
     FuzzHost host(inputSize, inputSize % 4 == 3 ? AbortMode::LongJmp : AbortMode::Return, (inputSize / 4) % 2 == 1);
     host.Run(file.file(), [&file] { return FileCallsOf(file); });
     if (file.openChildren() != 0) Fail("a child stream the filter opened is still open", file.openChildren(), 0);
+    return ReadEnd{host.aborts != 0, host.endBreak};
 }
 
 // ----- The driver --------------------------------------------------------
@@ -244,6 +245,7 @@ bool FuzzHost::ReadSection(HostFile* file) {
         lastBreak = 0;
         switch (code) {
             case KX_BREAK_END:
+                endBreak = true;
                 return false;
             case KX_BREAK_SECTION:
                 if (!sectionRestored_) {

@@ -90,12 +90,12 @@ std::vector<RegressionInput> RegressionInputs() {
             test::Shape(w, test::ShapeFields{});
             test::Style(w, test::StyleFields{});
         };
-        stream("colour_list_of_40", seeds::BuildDeck(p));
+        stream("sound_colour_list_of_40", seeds::BuildDeck(p));
     }
     {  // The last master has a child after its style atom, and the master list ends the stream.
         test::PresentationPlan p;
         p.secondMaster.body = [](StreamWriter& w) { test::Line(w, 0, 0, 10, 10); };
-        stream("master_list_ends_the_stream", test::BuildPresentation(p));
+        stream("sound_master_list_ends_the_stream", test::BuildPresentation(p));
     }
     stream("atom_ending_past_2_32", DeckWithBody([](StreamWriter& w) { w.Header(4444, 0, 0xFFFFFFF0u); }));
     {  // A main master of length 0 whose children follow it: a walk sent back.
@@ -149,7 +149,7 @@ std::vector<RegressionInput> RegressionInputs() {
         test::PresentationPlan p;
         p.pictures = {Bytes(24, 0x5A)};
         p.slides[0].body = seeds::PictureShapeBody;
-        stream("picture_shape_and_list", seeds::BuildDeck(p));
+        stream("sound_picture_shape_and_list", seeds::BuildDeck(p));
     }
 
     compound("property_count_2_32", WithPropertySet(RawPropertySet(0xFFFFFFFFu, "Plan", true)));

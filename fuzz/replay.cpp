@@ -4,13 +4,17 @@
 // DIR/stream/ holds presentation streams and DIR/compound/ compound files;
 // every input goes through both targets. A fault traps in the fuzz host or
 // is reported by the sanitizers, so the run fails with the input named on
-// the line above. The run also fails when DIR holds no input, or when libgsf
-// passes over an input of DIR/compound/ (it would test nothing there).
+// the line above. The run also fails when DIR holds no input, when libgsf
+// passes over an input of DIR/compound/ (it would test nothing there), and
+// when an input whose name begins with "sound_" (a presentation without
+// damage, whose old fault was to abort it) is not read to its end break
+// without an abort by its own target.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,10 +54,16 @@ int main(int argc, char** argv) {
             const std::vector<uint8_t> bytes = ReadFile(path);
             std::printf("%s/%s (%zu bytes)\n", kind, path.filename().c_str(), bytes.size());
             std::fflush(stdout);
-            ppt7::fuzz::ReadStreamInput(bytes.data(), bytes.size());
-            const bool readAsCompound = ppt7::fuzz::ReadCompoundInput(bytes.data(), bytes.size());
-            if (compound && !readAsCompound) {
+            const ppt7::fuzz::ReadEnd asStream = ppt7::fuzz::ReadStreamInput(bytes.data(), bytes.size());
+            const std::optional<ppt7::fuzz::ReadEnd> asCompound =
+                ppt7::fuzz::ReadCompoundInput(bytes.data(), bytes.size());
+            if (compound && !asCompound) {
                 std::fprintf(stderr, "fuzz_replay: libgsf does not take %s for a compound file\n", path.c_str());
+                ++failures;
+            }
+            const ppt7::fuzz::ReadEnd own = compound ? asCompound.value_or(ppt7::fuzz::ReadEnd{}) : asStream;
+            if (path.filename().string().rfind("sound_", 0) == 0 && (own.aborted || !own.endBreak)) {
+                std::fprintf(stderr, "fuzz_replay: %s is not read to its end break without an abort\n", path.c_str());
                 ++failures;
             }
             ++inputs;
