@@ -21,8 +21,11 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "decks.h"
+#include "ppt7/filter.h"
 #include "real_cuts.h"
 #include "record_tree.h"
 #include "regressions.h"
@@ -94,7 +97,9 @@ void writeRealCuts(const std::string& target, const fs::path& dir) {
             if (target == "fuzz_stream") {
                 write(dir / cut.name, cut.stream);
             } else {
-                write(dir / (cut.name + ".ppt"), ppt7::test::BuildCompoundFileWithPropertySet(cut.stream, properties));
+                std::vector<std::pair<std::string, Bytes>> streams;
+                if (!properties.empty()) streams.push_back({KX_PROPERTY_STREAM_NAME, properties});
+                write(dir / (cut.name + ".ppt"), ppt7::test::BuildCompoundFile(cut.stream, nullptr, streams));
             }
         }
     }

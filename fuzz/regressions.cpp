@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "ppt7/filter.h"
 #include "seed_decks.h"
 
 namespace ppt7::fuzz {
@@ -67,7 +68,8 @@ Bytes RawPropertySet(uint32_t count, const std::string& title, bool terminate) {
 }
 
 Bytes WithPropertySet(const Bytes& propertySet) {
-    return test::BuildCompoundFileWithPropertySet(seeds::BuildDeck(test::PresentationPlan{}), propertySet);
+    return test::BuildCompoundFile(seeds::BuildDeck(test::PresentationPlan{}), nullptr,
+                                   {{KX_PROPERTY_STREAM_NAME, propertySet}});
 }
 
 }  // namespace
