@@ -1,0 +1,126 @@
+// Deck: a presentation read into memory, written out by the command's writers.
+#include "deck.h"
+
+#include <cstdio>
+#include <set>
+#include <variant>
+
+#include "info_collector.h"
+#include "json_writer.h"
+#include "output.h"
+#include "ppt7/host/picture_type.h"
+#include "text_writer.h"
+
+namespace ppt7::python {
+
+namespace {
+
+// An Output that keeps what is written.
+class StringOutput final : public cli::Output {
+public:
+    void Write(std::string_view text) override { text_ += text; }
+    std::string& text() { return text_; }
+
+private:
+    std::string text_;
+};
+
+}  // namespace
+
+// Keeps the properties and every slide as the assembler hands them on.
+struct Deck::Recorder final : host::SlideHandler {
+    explicit Recorder(Deck& deck) : deck_(deck) {}
+    void OnProperties(const std::vector<host::DocumentProperty>& properties) override {
+        deck_.propertiesSeen_ = true;
+        deck_.properties_ = properties;
+    }
+    void OnSlide(const host::Slide& slide) override { deck_.slides_.push_back(slide); }
+    Deck& deck_;
+};
+
+std::unique_ptr<Deck> Deck::Read(std::unique_ptr<host::Document> document, const cli::ConversionOptions& options) {
+    std::unique_ptr<Deck> deck(new Deck(std::move(document)));
+    Recorder recorder(*deck);
+    try {
+        cli::Convert(options, *deck->document_, recorder, deck->stats_);
+    } catch (const host::Error& e) {
+        if (e.kind() != host::ErrorKind::Damaged) throw;
+        deck->error_ = e;
+    }
+    return deck;
+}
+
+std::string Deck::Text() const {
+    StringOutput out;
+    cli::TextWriter writer(out);
+    for (const host::Slide& slide : slides_) writer.OnSlide(slide);
+    return std::move(out.text());
+}
+
+std::string Deck::Json() const {
+    StringOutput out;
+    cli::JsonWriter writer(out, name());
+    if (propertiesSeen_) writer.OnProperties(properties_);
+    for (const host::Slide& slide : slides_) writer.OnSlide(slide);
+    if (error_)
+        writer.FinishWithError(*error_, stats_.fonts);
+    else
+        writer.Finish(stats_.fonts, stats_.slides);
+    return std::move(out.text());
+}
+
+std::string Deck::InfoJson() const {
+    cli::InfoCollector info;
+    if (propertiesSeen_) info.OnProperties(properties_);
+    for (const host::Slide& slide : slides_) info.OnSlide(slide);
+    return cli::Dump(info.ToJson(name(), compound(), stats_)) + "\n";
+}
+
+std::string Deck::SlideText(size_t i) const {
+    StringOutput out;
+    cli::TextWriter writer(out);
+    writer.OnSlide(slides_.at(i));
+    return std::move(out.text());
+}
+
+std::string Deck::SlideJson(size_t i) const { return cli::Dump(cli::ToJson(slides_.at(i))); }
+
+std::vector<PictureEntry> Deck::Pictures() const {
+    // As `ppt7 pictures`: each picture once, numbered within its slide,
+    // those outside the presentation stream counted but not listed.
+    std::vector<PictureEntry> pictures;
+    std::set<uint32_t> seen;
+    for (const host::Slide& slide : slides_) {
+        int index = 0;
+        for (const auto& object : slide.objects) {
+            const auto* picture = std::get_if<host::Picture>(&object);
+            if (picture == nullptr) continue;
+            const host::PictureEvent& p = picture->source;
+            if (!seen.insert(p.dataPosition).second) continue;
+            ++index;
+            if (p.streamName != KX_STREAM_NAME) continue;
+            std::vector<uint8_t> head;
+            {
+                std::lock_guard<std::mutex> guard(documentLock_);
+                head = document_->ReadStream(p.dataPosition, std::min<uint32_t>(p.dataLength, 600));
+            }
+            host::PictureType type = host::SniffPicture(head.data(), head.size());
+            char name[64];
+            std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
+            pictures.push_back(PictureEntry{name, type.name, slide.number, p.dataPosition, p.dataLength});
+        }
+    }
+    return pictures;
+}
+
+std::vector<uint8_t> Deck::PictureFile(const PictureEntry& picture) const {
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard<std::mutex> guard(documentLock_);
+        bytes = document_->ReadStream(picture.position, picture.length);
+    }
+    host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
+    return host::PictureFileBytes(type, std::move(bytes));
+}
+
+}  // namespace ppt7::python

@@ -1,0 +1,68 @@
+// Deck: one presentation read whole into memory for the Python module, and
+// what the ppt7 command would write of it (text, JSON, info, pictures),
+// written by the command's own writers so that the two agree byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "ppt7/host/document.h"
+#include "ppt7/host/error.h"
+#include "ppt7/host/slide_model.h"
+
+namespace ppt7::python {
+
+// A picture of the deck, once per position in the stream, named as
+// `ppt7 pictures` names its file.
+struct PictureEntry {
+    std::string name;  // "slide003-1.png"
+    std::string type;  // "png", "wmf", ... or "unknown"
+    int slide = 0;
+    uint32_t position = 0, length = 0;
+};
+
+class Deck {
+public:
+    // Reads the whole document. Errors before the first slide (the file, its
+    // container) are thrown as host::Error; damaged data met later is kept in
+    // error() with the slides read before it.
+    static std::unique_ptr<Deck> Read(std::unique_ptr<host::Document> document,
+                                      const cli::ConversionOptions& options);
+
+    const std::string& name() const { return document_->name(); }
+    bool compound() const { return document_->compound(); }
+    const std::vector<host::Slide>& slides() const { return slides_; }
+    const std::vector<host::DocumentProperty>& properties() const { return properties_; }
+    const std::vector<host::FontUse>& fonts() const { return stats_.fonts; }
+    const cli::ConversionStats& stats() const { return stats_; }
+    const std::optional<host::Error>& error() const { return error_; }
+
+    std::string Text() const;               // `ppt7 text`
+    std::string Json() const;               // `ppt7 json` on standard output
+    std::string InfoJson() const;           // `ppt7 info --json`
+    std::string SlideText(size_t i) const;  // one slide's text, without a form feed
+    std::string SlideJson(size_t i) const;  // one element of the JSON's "slides"
+
+    std::vector<PictureEntry> Pictures() const;
+    // The bytes of the picture's file (a bitmap gets its file header).
+    std::vector<uint8_t> PictureFile(const PictureEntry& picture) const;
+
+private:
+    explicit Deck(std::unique_ptr<host::Document> document) : document_(std::move(document)) {}
+    struct Recorder;
+
+    std::unique_ptr<host::Document> document_;
+    mutable std::mutex documentLock_;  // the Document reads through one file
+    bool propertiesSeen_ = false;
+    std::vector<host::DocumentProperty> properties_;
+    std::vector<host::Slide> slides_;
+    cli::ConversionStats stats_;
+    std::optional<host::Error> error_;
+};
+
+}  // namespace ppt7::python

@@ -1,0 +1,160 @@
+// _ppt7: the compiled half of the Python package. Reads presentations into
+// Deck objects with the interpreter's lock released, runs batch jobs, and
+// turns the toolkit's errors into the exceptions of ppt7._errors. The
+// documented API is the pure-Python package over it (ppt7/__init__.py).
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "batch_job.h"
+#include "deck.h"
+#include "exit_status.h"
+#include "ppt7/host/document.h"
+#include "ppt7/host/error.h"
+#include "ppt7/host/filter_library.h"
+
+namespace py = pybind11;
+
+namespace ppt7::python {
+
+namespace {
+
+// The filter, loaded once for the process at the first read.
+std::mutex libraryLock;
+std::string libraryPath;
+std::shared_ptr<const host::FilterLibrary> library;
+
+std::shared_ptr<const host::FilterLibrary> Library() {
+    std::lock_guard<std::mutex> guard(libraryLock);
+    if (!library) library = host::FilterLibrary::LoadDefault(libraryPath);
+    return library;
+}
+
+cli::ConversionOptions OptionsFor(const std::string& fields) {
+    cli::ConversionOptions options;
+    options.library = Library();
+    if (fields == "placeholders")
+        options.fields = cli::FieldMode::Placeholders;
+    else if (fields == "now")
+        options.fields = cli::FieldMode::Now;
+    else
+        throw py::value_error("fields must be \"now\" or \"placeholders\", not \"" + fields + "\"");
+    return options;
+}
+
+// Text from the model is UTF-8; a stray byte becomes U+FFFD, as in the JSON.
+py::str Str(const std::string& text) {
+    PyObject* object = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (object == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(object);
+}
+
+py::object ErrorObject(const host::Error& e) {
+    py::object make = py::module_::import("ppt7._errors").attr("_from_toolkit");
+    py::object position = e.position() ? py::object(py::int_(*e.position())) : py::object(py::none());
+    return make(host::ErrorKindName(e.kind()), Str(e.what()), Str(e.file()), Str(e.detail()), position,
+                cli::StatusFor(e.kind()));
+}
+
+std::unique_ptr<Deck> ReadFile(const std::string& path, const std::string& fields) {
+    cli::ConversionOptions options = OptionsFor(fields);
+    py::gil_scoped_release release;
+    return Deck::Read(host::Document::Open(path), options);
+}
+
+std::unique_ptr<Deck> ReadBytes(const py::bytes& data, const std::string& name, const std::string& fields) {
+    cli::ConversionOptions options = OptionsFor(fields);
+    std::string_view view = data;
+    std::vector<uint8_t> bytes(view.begin(), view.end());
+    py::gil_scoped_release release;
+    return Deck::Read(host::Document::FromBytes(std::move(bytes), name), options);
+}
+
+std::string BatchJob(const std::string& format, const std::string& input, const std::string& output,
+                     const std::string& fields) {
+    if (format != "text" && format != "json" && format != "info")
+        throw py::value_error("format must be \"text\", \"json\" or \"info\", not \"" + format + "\"");
+    cli::ConversionOptions options = OptionsFor(fields);
+    py::gil_scoped_release release;
+    return RunBatchJob(options, format, input, output);
+}
+
+}  // namespace
+
+}  // namespace ppt7::python
+
+PYBIND11_MODULE(_ppt7, m) {
+    using namespace ppt7::python;
+    using ppt7::host::Error;
+    m.doc() = "The compiled half of ppt7: use the ppt7 package, not this module.";
+
+    py::register_exception_translator([](std::exception_ptr pointer) {
+        try {
+            if (pointer) std::rethrow_exception(pointer);
+        } catch (const Error& e) {
+            py::object error = ErrorObject(e);
+            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+        }
+    });
+
+    m.def(
+        "use_filter",
+        [](const std::string& path) {
+            std::lock_guard<std::mutex> guard(libraryLock);
+            libraryPath = path;
+            library.reset();
+        },
+        py::arg("path"), "Loads the filter from PATH at the next read (\"\": the usual search).");
+    m.def(
+        "filter_path", [] { return Library()->path(); }, "The path of the filter library in use (loads it).");
+    m.def("filter_search_path", [] {
+        std::lock_guard<std::mutex> guard(libraryLock);
+        return ppt7::host::FilterLibrary::SearchPath(libraryPath);
+    });
+
+    py::class_<PictureEntry>(m, "PictureEntry")
+        .def_readonly("name", &PictureEntry::name)
+        .def_readonly("type", &PictureEntry::type)
+        .def_readonly("slide", &PictureEntry::slide)
+        .def_readonly("position", &PictureEntry::position)
+        .def_readonly("length", &PictureEntry::length);
+
+    py::class_<Deck>(m, "Deck")
+        .def_property_readonly("name", [](const Deck& d) { return Str(d.name()); })
+        .def_property_readonly("compound", &Deck::compound)
+        .def_property_readonly("slide_count", [](const Deck& d) { return d.stats().slides; })
+        .def_property_readonly("slide_numbers",
+                               [](const Deck& d) {
+                                   std::vector<int> numbers;
+                                   for (const auto& slide : d.slides()) numbers.push_back(slide.number);
+                                   return numbers;
+                               })
+        .def_property_readonly("properties",
+                               [](const Deck& d) {
+                                   py::dict properties;
+                                   for (const auto& p : d.properties()) properties[Str(p.name)] = Str(p.text);
+                                   return properties;
+                               })
+        .def_property_readonly("error",
+                               [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
+        .def("text", [](const Deck& d) { return Str(d.Text()); })
+        .def("json", [](const Deck& d) { return Str(d.Json()); })
+        .def("info_json", [](const Deck& d) { return Str(d.InfoJson()); })
+        .def("slide_text", [](const Deck& d, size_t i) { return Str(d.SlideText(i)); })
+        .def("slide_json", [](const Deck& d, size_t i) { return Str(d.SlideJson(i)); })
+        .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
+        .def("picture_file", [](const Deck& d, const PictureEntry& p) {
+            std::vector<uint8_t> bytes;
+            {
+                py::gil_scoped_release release;
+                bytes = d.PictureFile(p);
+            }
+            return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        });
+
+    m.def("read_file", &ReadFile, py::arg("path"), py::arg("fields") = "now");
+    m.def("read_bytes", &ReadBytes, py::arg("data"), py::arg("name"), py::arg("fields") = "now");
+    m.def("batch_job", &BatchJob, py::arg("format"), py::arg("input"), py::arg("output"), py::arg("fields") = "now");
+}
