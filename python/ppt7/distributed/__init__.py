@@ -1,0 +1,287 @@
+"""Convert collections of presentations on a Dask distributed cluster.
+
+    >>> from dask.distributed import Client
+    >>> import ppt7.distributed
+    >>> client = Client("tcp://scheduler:8786")
+    >>> result = ppt7.distributed.extract(paths, client, to="info", out="/shared/out")
+    >>> result.frame            # pandas: path, status, slides, title, author, ...
+    >>> result.bag              # the manifest records as a Dask bag
+
+:func:`extract` writes what ``ppt7 batch`` writes: one result file per input
+(named as the command names them) and ``manifest.jsonl``, one line per input,
+so that the two are interchangeable. Files travel in small chunks, one task
+each; a chunk whose worker dies is run again elsewhere (Dask reschedules it),
+and a chunk that keeps killing workers is split into single files, so every
+input ends in the manifest once: converted, failed for its own reason, or
+failed with ``errorKind`` "worker-lost".
+
+The inputs and the output folder must be at the same paths on every worker
+and on the client (a shared file system). :func:`read_bag` needs no output
+folder: it returns the text, JSON or info of each file as a lazy Dask bag.
+"""
+
+from __future__ import annotations
+
+import glob
+import json
+import math
+import os
+import uuid
+from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+
+from .. import _ppt7
+from .._errors import OutputError
+
+__all__ = ["extract", "read_bag", "output_names", "Extraction", "FORMATS"]
+
+#: The formats of extract, with the extension of their result files.
+FORMATS: Dict[str, str] = {"text": ".txt", "json": ".json", "info": ".info.json"}
+
+PathType = Union[str, "os.PathLike[str]"]
+
+
+def output_names(files: Sequence[str], to: str) -> List[str]:
+    """The result file names ``ppt7 batch`` gives these inputs: the input's stem
+    with the format's extension, "-2", "-3", ... added where two would meet."""
+    extension = FORMATS[to]
+    used = {"manifest.jsonl"}
+    names = []
+    for file in files:
+        stem = "" if file.endswith("/") else os.path.splitext(os.path.basename(file))[0] or os.path.basename(file)
+        if not stem or stem.startswith("."):
+            stem = "presentation" + stem
+        name = stem + extension
+        n = 2
+        while name in used:
+            name = f"{stem}-{n}{extension}"
+            n += 1
+        used.add(name)
+        names.append(name)
+    return names
+
+
+def _convert_chunk(jobs: List[Tuple[int, str, str]], to: str, fields: str) -> List[Tuple[int, str, Optional[str]]]:
+    """On a worker: converts each (index, input, output) as ``ppt7 batch`` does.
+    Returns (index, manifest line, info JSON or None) for each."""
+    results = []
+    for index, file, output in jobs:
+        line = _ppt7.batch_job(to, os.fsencode(file), os.fsencode(output), fields)
+        info = None
+        if to == "info" and json.loads(line)["status"] == "ok":
+            with open(output, encoding="utf-8") as f:
+                info = f.read()
+        results.append((index, line, info))
+    return results
+
+
+def _lost_line(file: str, error: BaseException) -> str:
+    """The manifest line of a file whose task could not be run to its end."""
+    name = type(error).__name__
+    kind = "worker-lost" if name == "KilledWorker" else "internal"
+    why = "the workers reading it died" if kind == "worker-lost" else f"the task failed: {name}: {error}"
+    record = {"file": file, "output": None, "status": "failed", "slides": 0, "characters": 0, "milliseconds": 0,
+              "error": f"{file}: {why}", "errorKind": kind}
+    return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
+
+
+class Extraction:
+    """The outcome of :func:`extract`.
+
+    Attributes:
+        records: one dict per input, in the order of the inputs: the fields of
+            its manifest line (file, output, status, slides, characters,
+            milliseconds, error, errorKind, position).
+        manifest: the path of ``manifest.jsonl``.
+        to: the format.
+    """
+
+    def __init__(self, to: str, manifest: str, records: List[Dict[str, Any]],
+                 infos: List[Optional[Dict[str, Any]]]) -> None:
+        self.to = to
+        self.manifest = manifest
+        self.records = records
+        self._infos = infos
+
+    @property
+    def converted(self) -> int:
+        """The number of files converted."""
+        return sum(r["status"] == "ok" for r in self.records)
+
+    @property
+    def failed(self) -> int:
+        """The number of files that failed."""
+        return len(self.records) - self.converted
+
+    def __len__(self) -> int:
+        return len(self.records)
+
+    @property
+    def bag(self):
+        """The records as a Dask bag (``dask.bag.Bag``)."""
+        import dask.bag
+
+        return dask.bag.from_sequence(self.records, npartitions=max(1, min(len(self.records), 64)))
+
+    @property
+    def frame(self):
+        """A pandas DataFrame, one row per input: path, status, slides, characters,
+        milliseconds, error, errorKind; for ``to="info"`` also container, fonts,
+        pictures, picture_bytes, shapes, text_frames, paragraphs and every document
+        property (title, author, subject, ...)."""
+        import pandas
+
+        rows = []
+        for record, info in zip(self.records, self._infos):
+            row = {"path": record["file"], "status": record["status"], "slides": record["slides"],
+                   "characters": record["characters"], "milliseconds": record["milliseconds"],
+                   "error": record["error"], "errorKind": record.get("errorKind")}
+            if self.to == "info":
+                info = info or {}
+                row.update({"container": info.get("container"),
+                            "fonts": len(info["fonts"]) if "fonts" in info else None,
+                            "pictures": info.get("pictures", {}).get("count"),
+                            "picture_bytes": info.get("pictures", {}).get("bytes"),
+                            "shapes": info.get("shapes", {}).get("count"),
+                            "text_frames": info.get("textFrames", {}).get("count"),
+                            "paragraphs": info.get("textFrames", {}).get("paragraphs")})
+                row.update(info.get("properties", {}))
+            rows.append(row)
+        return pandas.DataFrame(rows)
+
+    def __repr__(self) -> str:
+        return f"<ppt7.distributed.Extraction {self.to}: {self.converted} converted, {self.failed} failed>"
+
+
+def _default_chunk_size(client: Any, count: int) -> int:
+    # About eight tasks a worker thread, at most 32 files a task.
+    threads = sum(w.get("nthreads", 1) for w in client.scheduler_info().get("workers", {}).values()) or 1
+    return max(1, min(32, math.ceil(count / (threads * 8))))
+
+
+def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out: Optional[PathType] = None, *,
+            chunk_size: Optional[int] = None, fields: str = "now",
+            on_result: Optional[Callable[[Dict[str, Any]], None]] = None) -> Extraction:
+    """Converts files on a Dask cluster into ``out``, as ``ppt7 batch --format TO --out OUT`` does.
+
+    Args:
+        paths: the input files.
+        client: a ``dask.distributed.Client`` (default: the current one).
+        to: "text", "json" or "info".
+        out: the output folder (made when missing), seen at the same path by
+            every worker and by the client.
+        chunk_size: files per task (default: about eight tasks per worker
+            thread, at most 32 files each).
+        fields: "now" or "placeholders", as :func:`ppt7.open`.
+        on_result: called on the client with each record as it arrives.
+
+    Returns:
+        An :class:`Extraction`, after every file is done and the manifest written.
+
+    Raises:
+        ValueError: an unknown format. OutputError: the folder or the manifest
+        cannot be written.
+    """
+    if to not in FORMATS:
+        raise ValueError(f"to must be one of {', '.join(FORMATS)}, not {to!r}")
+    if out is None:
+        raise ValueError("extract needs an output folder (out=DIR)")
+    if client is None:
+        from distributed import get_client
+
+        client = get_client()
+    from distributed import as_completed
+
+    files = [os.fspath(p) for p in paths]
+    out = os.fspath(out)
+    try:
+        os.makedirs(out, exist_ok=True)
+    except OSError as e:
+        raise OutputError(f"{out}: cannot create the output directory: {e.strerror}", file=out) from e
+    outputs = [os.path.join(out, name) for name in output_names(files, to)]
+    jobs = [(i, files[i], outputs[i]) for i in range(len(files))]
+    size = chunk_size or _default_chunk_size(client, len(jobs))
+    batch = uuid.uuid4().hex[:12]
+
+    manifest = os.path.join(out, "manifest.jsonl")
+    partial = os.path.join(out, f".manifest.jsonl.partial-{batch}")
+    lines: List[Optional[str]] = [None] * len(jobs)
+    infos: List[Optional[Dict[str, Any]]] = [None] * len(jobs)
+    pending: Dict[Any, List[Tuple[int, str, str]]] = {}
+    counter = 0
+
+    def submit(chunk: List[Tuple[int, str, str]]) -> Any:
+        nonlocal counter
+        counter += 1
+        future = client.submit(_convert_chunk, chunk, to, fields, key=f"ppt7-{to}-{batch}-{counter}", pure=False)
+        pending[future] = chunk
+        return future
+
+    try:
+        sink = open(partial, "w", encoding="utf-8")
+    except OSError as e:
+        raise OutputError(f"{manifest}: cannot create the manifest: {e.strerror}", file=manifest) from e
+    with sink:
+        queue = as_completed([submit(jobs[i:i + size]) for i in range(0, len(jobs), size)])
+        for future in queue:
+            chunk = pending.pop(future)
+            try:
+                results = future.result()
+            except Exception as error:  # the task, not a file: a lost worker, a worker without ppt7
+                if len(chunk) > 1:
+                    for job in chunk:
+                        queue.add(submit([job]))
+                    continue
+                results = [(chunk[0][0], _lost_line(chunk[0][1], error), None)]
+            finally:
+                future.release()
+            for index, line, info in results:
+                if lines[index] is not None:
+                    continue
+                lines[index] = line
+                infos[index] = json.loads(info) if info is not None else None
+                sink.write(line)
+                if on_result is not None:
+                    on_result(json.loads(line))
+            sink.flush()
+    os.replace(partial, manifest)
+    # A worker that died while writing leaves its temporary file behind.
+    for output in set(outputs):
+        directory, name = os.path.split(output)
+        for stray in glob.glob(os.path.join(glob.escape(directory), glob.escape("." + name) + ".partial-*")):
+            try:
+                os.remove(stray)
+            except OSError:
+                pass
+    return Extraction(to, manifest, [json.loads(line) for line in lines if line is not None], infos)
+
+
+def _read_partition(files: List[str], to: str, fields: str) -> List[Dict[str, Any]]:
+    from .. import Error, open as open_deck
+
+    records = []
+    for file in files:
+        record: Dict[str, Any] = {"file": file}
+        try:
+            with open_deck(file, fields=fields) as deck:
+                record.update(status="ok", slides=len(deck.slides), error=None)
+                record[to] = deck.text() if to == "text" else deck.to_dict() if to == "json" else deck.info()
+        except Error as e:
+            record.update(status="failed", slides=0, error=str(e), errorKind=e.kind, **{to: None})
+        records.append(record)
+    return records
+
+
+def read_bag(paths: Iterable[PathType], to: str = "text", *, partition_size: int = 16, fields: str = "now"):
+    """The text, JSON (parsed) or info of each file as a lazy Dask bag, nothing written.
+
+    Each element is a dict: file, status ("ok" or "failed"), slides, error,
+    errorKind (when failed) and ``to`` itself ("text": the text as ``ppt7
+    text`` writes it; "json": the parsed JSON of ``ppt7 json``; "info": that
+    of ``ppt7 info --json``). Compute it on any Dask scheduler."""
+    if to not in FORMATS:
+        raise ValueError(f"to must be one of {', '.join(FORMATS)}, not {to!r}")
+    import dask.bag
+
+    files = [os.fspath(p) for p in paths]
+    bag = dask.bag.from_sequence(files, partition_size=max(1, partition_size))
+    return bag.map_partitions(_read_partition, to, fields)
