@@ -1,0 +1,187 @@
+"""ppt7.distributed on a LocalCluster of worker processes (loopback only),
+against `ppt7 batch` on the same few hundred files: good decks, damaged
+ones, files of other kinds and missing ones."""
+
+import collections
+import json
+import os
+import random
+import signal
+import subprocess
+import sys
+
+import pytest
+
+distributed = pytest.importorskip("distributed")
+pandas = pytest.importorskip("pandas")
+
+import ppt7  # noqa: E402
+import ppt7.distributed  # noqa: E402
+
+WORKERS = 3
+
+
+@pytest.fixture(scope="module")
+def cluster():
+    cluster = distributed.LocalCluster(n_workers=WORKERS, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                       dashboard_address=None)
+    client = distributed.Client(cluster)
+    yield cluster, client
+    client.close()
+    cluster.close()
+
+
+@pytest.fixture(scope="module")
+def inputs(tmp_path_factory, decks, sample):
+    """About three hundred inputs in a fixed shuffled order; the same names in two
+    folders, so that results are renamed as the batch renames them."""
+    root = tmp_path_factory.mktemp("inputs")
+    for folder in ("a", "b"):
+        (root / folder).mkdir()
+    files = []
+
+    def link(target, name):
+        path = root / name
+        path.symlink_to(target)
+        files.append(str(path))
+
+    for i in range(100):
+        link(decks / "lecture.ppt", f"a/deck{i:03d}.ppt")
+        link(decks / "stream.ppt" if i % 2 else decks / "lecture.ppt", f"b/deck{i:03d}.ppt")
+    for i in range(20):
+        link(sample, f"sample{i}.ppt")
+        link(decks / "damaged.ppt", f"damaged{i}.ppt")
+        link(decks / "later.ppt", f"later{i}.ppt")
+        (root / f"notes{i}.ppt").write_text(f"not a presentation {i}\n")
+        files.append(str(root / f"notes{i}.ppt"))
+        files.append(str(root / f"missing{i}.ppt"))
+    corpus = os.path.join(os.environ.get("PPT7_CORPUS_DIR", ""), "PPT95.ppt")
+    if os.path.isfile(corpus):
+        for i in range(10):
+            link(corpus, f"corpus{i}.ppt")
+    random.Random(7).shuffle(files)
+    return files
+
+
+@pytest.fixture(scope="module")
+def batch_reference(tmp_path_factory, inputs, ppt7_command):
+    """What `ppt7 batch` makes of the inputs, once per format."""
+    made = {}
+
+    def reference(to):
+        if to not in made:
+            out = tmp_path_factory.mktemp(f"batch-{to}") / "out"
+            done = subprocess.run([ppt7_command, "batch", "--format", to, "--fields", "placeholders", "-j", "3",
+                                   "--no-progress", "--out", str(out), *inputs], capture_output=True)
+            assert done.returncode == 10, done.stderr  # some inputs fail
+            made[to] = out
+        return made[to]
+    return reference
+
+
+def manifest_lines(out):
+    """The manifest's lines without their times, the folder written as OUT, sorted."""
+    lines = []
+    for line in (out / "manifest.jsonl").read_text().splitlines():
+        record = json.loads(line)
+        del record["milliseconds"]
+        if record["output"]:
+            record["output"] = record["output"].replace(str(out), "OUT", 1)
+        lines.append(json.dumps(record))
+    return sorted(lines)
+
+
+def assert_same_as_batch(out, reference, inputs):
+    assert sorted(os.listdir(out)) == sorted(os.listdir(reference))
+    for name in os.listdir(reference):
+        if name != "manifest.jsonl":
+            assert (out / name).read_bytes() == (reference / name).read_bytes(), name
+    assert manifest_lines(out) == manifest_lines(reference)
+    files = [json.loads(line)["file"] for line in (out / "manifest.jsonl").read_text().splitlines()]
+    assert collections.Counter(files) == collections.Counter(inputs)
+
+
+@pytest.mark.parametrize("to", ["text", "json", "info"])
+def test_extract_writes_what_ppt7_batch_writes(cluster, inputs, batch_reference, tmp_path, to):
+    _, client = cluster
+    out = tmp_path / "out"
+    result = ppt7.distributed.extract(inputs, client, to=to, out=out, fields="placeholders")
+    assert_same_as_batch(out, batch_reference(to), inputs)
+    assert [r["file"] for r in result.records] == inputs
+    assert result.failed == sum(r["status"] == "failed" for r in result.records) == 80
+    kinds = collections.Counter(r.get("errorKind") for r in result.records)
+    assert kinds == {None: len(inputs) - 80, "damaged": 20, "no-presentation-stream": 20,
+                     "not-a-presentation": 20, "file-missing": 20}
+    assert result.bag.count().compute(scheduler="sync") == len(inputs)
+    assert result.bag.filter(lambda r: r["status"] == "ok").count().compute(scheduler="sync") == result.converted
+
+
+def test_the_info_frame(cluster, inputs, tmp_path):
+    _, client = cluster
+    frame = ppt7.distributed.extract(inputs, client, to="info", out=tmp_path / "out").frame
+    assert len(frame) == len(inputs)
+    assert list(frame["path"]) == inputs
+    lecture = frame[frame["path"].str.contains("/a/deck")]
+    assert set(lecture["title"]) == {"A lecture"} and set(lecture["author"]) == {"The Python tests"}
+    assert set(lecture["slides"]) == {40} and set(lecture["text_frames"]) == {80}
+    failed = frame[frame["status"] == "failed"]
+    assert failed["error"].notna().all() and failed["title"].isna().all()
+    assert set(failed["errorKind"]) == {"damaged", "no-presentation-stream", "not-a-presentation", "file-missing"}
+
+
+def test_a_worker_killed_in_the_middle_loses_no_file(cluster, inputs, batch_reference, tmp_path):
+    cluster_, client = cluster
+    pids = client.run(os.getpid)
+    victim = sorted(pids.values())[0]
+    seen = []
+
+    def kill_after_thirty(record):
+        seen.append(record)
+        if len(seen) == 30:
+            os.kill(victim, signal.SIGKILL)
+
+    out = tmp_path / "out"
+    result = ppt7.distributed.extract(inputs, client, to="text", out=out, chunk_size=1, fields="placeholders",
+                                      on_result=kill_after_thirty)
+    assert len(seen) == len(inputs)
+    assert victim not in client.run(os.getpid).values()
+    assert_same_as_batch(out, batch_reference("text"), inputs)
+    assert not [r for r in result.records if r.get("errorKind") == "worker-lost"]
+    client.wait_for_workers(WORKERS, timeout=60)
+
+
+def test_read_bag_gives_what_the_api_gives(cluster, inputs, decks):
+    _, client = cluster
+    some = inputs[:40]
+    records = ppt7.distributed.read_bag(some, "text", partition_size=5, fields="placeholders").compute()
+    assert [r["file"] for r in records] == some
+    for record in records:
+        if record["status"] == "ok":
+            assert record["text"] == ppt7.open(record["file"], fields="placeholders").text()
+        else:
+            with pytest.raises(ppt7.Error) as caught:
+                ppt7.open(record["file"])
+            assert (record["errorKind"], record["error"]) == (caught.value.kind, str(caught.value))
+    [info] = ppt7.distributed.read_bag([decks / "lecture.ppt"], "info").compute()
+    assert info["info"]["properties"]["title"] == "A lecture"
+
+
+def test_the_command_line(cluster, decks, tmp_path):
+    cluster_, _ = cluster
+    good = [str(decks / "lecture.ppt"), str(decks / "stream.ppt")]
+    command = [sys.executable, "-m", "ppt7.distributed", "--scheduler", cluster_.scheduler_address]
+    done = subprocess.run([*command, "--out", str(tmp_path / "good"), *good], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert sorted(os.listdir(tmp_path / "good")) == ["lecture.txt", "manifest.jsonl", "stream.txt"]
+    assert "2 files: 2 converted, 0 failed" in done.stderr
+
+    listed = "\n".join(good + [str(decks / "damaged.ppt")]) + "\n"
+    done = subprocess.run([*command, "--to", "json", "--out", str(tmp_path / "mixed"), "-"], input=listed,
+                          capture_output=True, text=True)
+    assert done.returncode == 10, done.stderr
+    assert f"ppt7: {decks / 'damaged.ppt'}: damaged data" in done.stderr
+    records = [json.loads(line) for line in (tmp_path / "mixed" / "manifest.jsonl").read_text().splitlines()]
+    assert sorted(r["status"] for r in records) == ["failed", "ok", "ok"]
+
+    done = subprocess.run([*command, "--to", "pdf", "--out", str(tmp_path / "x"), *good], capture_output=True)
+    assert done.returncode == 2
