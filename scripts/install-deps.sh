@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgsf-1-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
+  pybind11-dev python3-dev python3-distributed python3-pandas python3-pytest python3-setuptools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,11 @@ threads reading at once."""
 
 import io
 import json
+import os
 import pathlib
 import pydoc
+import subprocess
+import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
@@ -221,3 +224,24 @@ def test_help_and_stubs_cover_the_api():
     for name in dir(_ppt7.Deck):
         if not name.startswith("_"):
             assert f"def {name}(" in stub, name
+
+
+def test_the_installed_package_reads_with_its_own_filter(sample, tmp_path):
+    """cmake --install puts ppt7 into site-packages below the prefix, the filter beside the module."""
+    build, cmake = os.environ.get("PPT7_BUILD_DIR"), os.environ.get("PPT7_CMAKE")
+    if not build or not cmake:
+        pytest.skip("run through ctest")
+    prefix = tmp_path / "prefix"
+    done = subprocess.run([cmake, "--install", build, "--prefix", str(prefix), "--component", "python"],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    [package] = prefix.glob("lib/python3*/*-packages/ppt7")
+    assert (package / "libppt7filter.so").is_file() and (package / "_ppt7.pyi").is_file()
+    assert (package / "distributed" / "__main__.py").is_file()
+    script = "import ppt7, sys; d = ppt7.open(sys.argv[1]); print(ppt7.filter_path()); print(d.slides[0].title)"
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PPT7_FILTER")}
+    env["PYTHONPATH"] = str(package.parent)
+    done = subprocess.run([sys.executable, "-c", script, str(sample)], capture_output=True, text=True, env=env,
+                          cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [str(package / "libppt7filter.so"), "A sample deck"]
