@@ -51,6 +51,13 @@ py::str Str(const std::string& text) {
     return py::reinterpret_steal<py::str>(object);
 }
 
+// Runs `work` with the interpreter's lock released, for writing whole decks.
+template <typename Work>
+std::string Unlocked(Work work) {
+    py::gil_scoped_release release;
+    return work();
+}
+
 py::object ErrorObject(const host::Error& e) {
     py::object make = py::module_::import("ppt7._errors").attr("_from_toolkit");
     py::object position = e.position() ? py::object(py::int_(*e.position())) : py::object(py::none());
@@ -139,9 +146,9 @@ PYBIND11_MODULE(_ppt7, m) {
                                })
         .def_property_readonly("error",
                                [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
-        .def("text", [](const Deck& d) { return Str(d.Text()); })
-        .def("json", [](const Deck& d) { return Str(d.Json()); })
-        .def("info_json", [](const Deck& d) { return Str(d.InfoJson()); })
+        .def("text", [](const Deck& d) { return Str(Unlocked([&] { return d.Text(); })); })
+        .def("json", [](const Deck& d) { return Str(Unlocked([&] { return d.Json(); })); })
+        .def("info_json", [](const Deck& d) { return Str(Unlocked([&] { return d.InfoJson(); })); })
         .def("slide_text", [](const Deck& d, size_t i) { return Str(d.SlideText(i)); })
         .def("slide_json", [](const Deck& d, size_t i) { return Str(d.SlideJson(i)); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())

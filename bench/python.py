@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Figures of the Python package (run with Debian's /usr/bin/python3):
+
+  threads      decks per second of ppt7.open(...).text() on 1, 2, 4, 8 threads:
+               the filter reads with the interpreter's lock released
+  overhead     time a file of the API (open + text, in one process) against
+               the command (ppt7 batch -j1, and one ppt7 text process a file)
+  distributed  files per second of ppt7.distributed.extract on a LocalCluster
+               of N processes against ppt7 batch -j N, on COPIES copies
+
+Usage: bench/python.py [threads|overhead|distributed|all] [--file F] [--copies N] [--jobs N ...] [--build DIR]
+(defaults: ../shared/corpus/PPT95.ppt, else the Python tests' lecture deck; 2000 copies; jobs 1, 4 and one per
+processor; build/release). The copies are symbolic links, read from the page cache after the first time;
+each figure is the best of three runs.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+
+def best_of(runs, work):
+    best = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        work()
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def threads(ppt7, file, count=400):
+    print(f"threads: ppt7.open(...).text() of {count} reads of {file.name}")
+    base = None
+    for n in (1, 2, 4, 8):
+        def work():
+            with ThreadPoolExecutor(n) as pool:
+                list(pool.map(lambda _: ppt7.open(file).text(), range(count)))
+        t = best_of(3, work)
+        base = base or t
+        print(f"  {n} thread{'s' if n > 1 else ' '}  {count / t:8.0f} decks/s   speed-up {base / t:4.1f}")
+
+
+def overhead(ppt7, file, command, work_dir, count=500):
+    print(f"overhead: a file of {file.name}, in ms")
+    api = best_of(3, lambda: [ppt7.open(file).text() for _ in range(count)]) / count
+    links = make_copies(file, work_dir / "overhead", count)
+    batch = best_of(3, lambda: run_batch(command, links, work_dir / "out-batch", 1)) / count
+    runs = 100
+    process = best_of(3, lambda: [subprocess.run([command, "text", str(file)], stdout=subprocess.DEVNULL, check=True)
+                                  for _ in range(runs)]) / runs
+    print(f"  ppt7.open(f).text(), one process      {api * 1e3:7.3f}")
+    print(f"  ppt7 batch -j1, a file                {batch * 1e3:7.3f}")
+    print(f"  ppt7 text f, a process a file         {process * 1e3:7.3f}")
+
+
+def make_copies(file, folder, count):
+    folder.mkdir(parents=True, exist_ok=True)
+    links = []
+    for i in range(count):
+        link = folder / f"copy{i:05d}.ppt"
+        if not link.exists():
+            link.symlink_to(file)
+        links.append(str(link))
+    return links
+
+
+def run_batch(command, links, out, jobs):
+    subprocess.run([command, "batch", f"-j{jobs}", "--no-progress", "--out", str(out), *links],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+
+def distributed_rate(ppt7, file, command, work_dir, copies, jobs_list):
+    import ppt7.distributed
+    from distributed import Client, LocalCluster
+
+    links = make_copies(file, work_dir / "copies", copies)
+    print(f"distributed: {copies} copies of {file.name} to text, files/s")
+    print("  N     ppt7 batch -j N   extract, LocalCluster of N processes")
+    for jobs in jobs_list:
+        batch = best_of(3, lambda: run_batch(command, links, work_dir / "out-batch", jobs))
+        with LocalCluster(n_workers=jobs, threads_per_worker=1, processes=True, host="127.0.0.1",
+                          dashboard_address=None) as cluster, Client(cluster) as client:
+            client.run(lambda: __import__("ppt7").open(file).text())  # each worker loads the filter first
+            dask = best_of(3, lambda: ppt7.distributed.extract(links, client, to="text", out=work_dir / "out-dask"))
+        print(f"  {jobs:<4d}  {copies / batch:15.0f}   {copies / dask:10.0f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("what", nargs="?", default="all", choices=["threads", "overhead", "distributed", "all"])
+    parser.add_argument("--file", type=Path)
+    parser.add_argument("--copies", type=int, default=2000)
+    parser.add_argument("--jobs", type=int, nargs="+", default=sorted({1, 4, os.cpu_count() or 1}))
+    parser.add_argument("--build", type=Path, default=ROOT / "build" / "release")
+    args = parser.parse_args()
+    sys.path.insert(0, str(args.build / "python"))
+    import ppt7
+
+    file = args.file or ROOT.parent / "shared" / "corpus" / "PPT95.ppt"
+    if not file.is_file():
+        file = args.build / "python" / "tests" / "decks" / "lecture.ppt"
+    file = file.resolve()
+    command = str(args.build / "bin" / "ppt7")
+    with tempfile.TemporaryDirectory() as work:
+        work_dir = Path(work)
+        if args.what in ("threads", "all"):
+            threads(ppt7, file)
+        if args.what in ("overhead", "all"):
+            overhead(ppt7, file, command, work_dir)
+        if args.what in ("distributed", "all"):
+            distributed_rate(ppt7, file, command, work_dir, args.copies, args.jobs)
+
+
+if __name__ == "__main__":
+    main()
