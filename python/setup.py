@@ -1,5 +1,5 @@
 """Builds the compiled half of ppt7 with the project's CMake: the module
-_ppt7 and the filter library it loads, put beside the Python files."""
+_ppt7 and the filter library it loads (in lib/), put beside the Python files."""
 
 import os
 import shutil
@@ -26,7 +26,8 @@ class CMakeBuild(build_ext):
         target.mkdir(parents=True, exist_ok=True)
         module = next(staged.glob("_ppt7*.so"))
         shutil.copy2(module, Path(self.get_ext_fullpath(ext.name)))
-        shutil.copy2(staged / "libppt7filter.so", target / "libppt7filter.so")
+        (target / "lib").mkdir(exist_ok=True)
+        shutil.copy2(staged / "lib" / "libppt7filter.so", target / "lib" / "libppt7filter.so")
 
 
 setup(ext_modules=[Extension("ppt7._ppt7", sources=[])], cmdclass={"build_ext": CMakeBuild})

@@ -7,6 +7,7 @@
     ...         print(slide.number, slide.title)
     ...     text = deck.text()            # the same text as `ppt7 text deck.ppt`
     ...     document = deck.to_dict()     # the same JSON as `ppt7 json deck.ppt`
+    >>> ppt7.text("deck.ppt")             # the text alone, read as the command reads it
 
 :func:`open` reads the whole presentation at once, through the filter
 library that ships in this package, with the interpreter's lock released:
@@ -29,14 +30,14 @@ from ._errors import (DamagedFile, Error, FilterLoadError, NoPresentationStream,
                       OutputError, Unreadable)
 
 __all__ = [
-    "open", "Presentation", "Slide", "Picture", "filter_path",
+    "open", "text", "Presentation", "Slide", "Picture", "filter_path",
     "Error", "NotFound", "Unreadable", "NotAPresentation", "NoPresentationStream", "DamagedFile", "OutputError",
     "FilterLoadError",
 ]
 __version__ = "0.1.0"
 
-# The filter beside the module, unless $PPT7_FILTER names another.
-_FILTER_HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libppt7filter.so")
+# The filter in lib/ beside the module, unless $PPT7_FILTER names another.
+_FILTER_HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib", "libppt7filter.so")
 if not os.environ.get("PPT7_FILTER") and os.path.exists(_FILTER_HERE):
     _ppt7.use_filter(_FILTER_HERE)
 
@@ -184,6 +185,25 @@ class Presentation:
         return f"<ppt7.Presentation {self.name!r}: {state}>"
 
 
+def _read(source: Source, name: Optional[str], fields: str, text_only: bool) -> "_ppt7.Deck":
+    if isinstance(source, (str, os.PathLike)):
+        return _ppt7.read_file(os.fsencode(source), fields, text_only)
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        data = bytes(source)
+        default = "<bytes>"
+    elif hasattr(source, "read"):
+        data = source.read()
+        if not isinstance(data, (bytes, bytearray)):
+            raise TypeError("ppt7 needs a file opened in binary mode ('rb')")
+        data = bytes(data)
+        default = getattr(source, "name", None)
+        if not isinstance(default, str):
+            default = "<stream>"
+    else:
+        raise TypeError(f"ppt7 reads a path, bytes or a binary file object, not {type(source).__name__}")
+    return _ppt7.read_bytes(data, name if name is not None else default, fields, text_only)
+
+
 def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
          salvage: bool = False) -> Presentation:
     """Reads a presentation: a path, ``bytes`` (or a bytearray, memoryview) or a binary file object.
@@ -203,29 +223,28 @@ def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
         DamagedFile, FilterLoadError: see each; all are :class:`Error`.
         TypeError: the source is of another kind.
     """
-    if isinstance(source, (str, os.PathLike)):
-        deck = _ppt7.read_file(os.fsencode(source), fields)
-    else:
-        if isinstance(source, (bytes, bytearray, memoryview)):
-            data = bytes(source)
-            default = "<bytes>"
-        elif hasattr(source, "read"):
-            data = source.read()
-            if not isinstance(data, (bytes, bytearray)):
-                raise TypeError("ppt7.open needs a file opened in binary mode ('rb')")
-            data = bytes(data)
-            default = getattr(source, "name", None)
-            if not isinstance(default, str):
-                default = "<stream>"
-        else:
-            raise TypeError(f"ppt7.open reads a path, bytes or a binary file object, not {type(source).__name__}")
-        deck = _ppt7.read_bytes(data, name if name is not None else default, fields)
-    presentation = Presentation(deck)
+    presentation = Presentation(_read(source, name, fields, False))
     if presentation.error is not None and not salvage:
         error = presentation.error
         error.presentation = presentation
         raise error
     return presentation
+
+
+def text(source: Source, *, name: Optional[str] = None, fields: str = "now") -> str:
+    """The text of a presentation, as ``ppt7 text`` writes it, read the way the command
+    reads it for text alone (about half the work of :func:`open`).
+
+    Takes the same sources and raises the same errors as :func:`open`; the
+    :class:`DamagedFile` it raises holds the text read before the damage in
+    ``error.presentation.text()``.
+    """
+    deck = _read(source, name, fields, True)
+    error = deck.error
+    if error is not None:
+        error.presentation = Presentation(deck)
+        raise error
+    return deck.text()
 
 
 def filter_path() -> str:

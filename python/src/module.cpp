@@ -32,9 +32,10 @@ std::shared_ptr<const host::FilterLibrary> Library() {
     return library;
 }
 
-cli::ConversionOptions OptionsFor(const std::string& fields) {
+cli::ConversionOptions OptionsFor(const std::string& fields, bool textOnly = false) {
     cli::ConversionOptions options;
     options.library = Library();
+    options.textOnly = textOnly;
     if (fields == "placeholders")
         options.fields = cli::FieldMode::Placeholders;
     else if (fields == "now")
@@ -65,14 +66,15 @@ py::object ErrorObject(const host::Error& e) {
                 cli::StatusFor(e.kind()));
 }
 
-std::unique_ptr<Deck> ReadFile(const std::string& path, const std::string& fields) {
-    cli::ConversionOptions options = OptionsFor(fields);
+std::unique_ptr<Deck> ReadFile(const std::string& path, const std::string& fields, bool textOnly) {
+    cli::ConversionOptions options = OptionsFor(fields, textOnly);
     py::gil_scoped_release release;
     return Deck::Read(host::Document::Open(path), options);
 }
 
-std::unique_ptr<Deck> ReadBytes(const py::bytes& data, const std::string& name, const std::string& fields) {
-    cli::ConversionOptions options = OptionsFor(fields);
+std::unique_ptr<Deck> ReadBytes(const py::bytes& data, const std::string& name, const std::string& fields,
+                                bool textOnly) {
+    cli::ConversionOptions options = OptionsFor(fields, textOnly);
     std::string_view view = data;
     std::vector<uint8_t> bytes(view.begin(), view.end());
     py::gil_scoped_release release;
@@ -161,7 +163,9 @@ PYBIND11_MODULE(_ppt7, m) {
             return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         });
 
-    m.def("read_file", &ReadFile, py::arg("path"), py::arg("fields") = "now");
-    m.def("read_bytes", &ReadBytes, py::arg("data"), py::arg("name"), py::arg("fields") = "now");
+    // text_only: only what the text needs is read (slides hold their text frames, unformatted).
+    m.def("read_file", &ReadFile, py::arg("path"), py::arg("fields") = "now", py::arg("text_only") = false);
+    m.def("read_bytes", &ReadBytes, py::arg("data"), py::arg("name"), py::arg("fields") = "now",
+          py::arg("text_only") = false);
     m.def("batch_job", &BatchJob, py::arg("format"), py::arg("input"), py::arg("output"), py::arg("fields") = "now");
 }

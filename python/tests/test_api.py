@@ -33,6 +33,7 @@ def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
             status, out, err = run_ppt7(command, "--fields", "placeholders", deck_path)
             assert status == 0, err
             assert produced.encode("utf-8") == out, command
+        assert ppt7.text(deck_path, fields="placeholders") == deck.text()
         status, out, err = run_ppt7("info", "--json", deck_path)
         assert status == 0, err
         assert deck.info() == json.loads(out)
@@ -105,6 +106,7 @@ def test_every_kind_of_source_reads_the_same(decks):
             assert deck.name == name, kind
             assert deck.to_dict()["file"] == name, kind
     assert ppt7.open(data, name="lecture.ppt").to_dict()["file"] == "lecture.ppt"
+    assert ppt7.text(data) == ppt7.text(io.BytesIO(data)) == expected
 
 
 @pytest.mark.parametrize("source", [42, None, ["deck.ppt"]])
@@ -150,6 +152,8 @@ def test_errors_have_the_commands_status_and_message(bad_files, run_ppt7):
         assert what in str(error), name
         assert error.file == str(path), name
         assert error.kind == cls.kind
+        with pytest.raises(cls):
+            ppt7.text(path)
     assert issubclass(ppt7.NoPresentationStream, ppt7.NotAPresentation)
 
 
@@ -173,6 +177,11 @@ def test_damaged_data_keeps_what_was_read(decks, run_ppt7):
     assert status == 7
     assert error.presentation.to_json().encode() == out
     assert error.presentation.to_dict()["error"]["position"] == error.position
+    with pytest.raises(ppt7.DamagedFile) as caught:
+        ppt7.text(path)
+    status, out, _ = run_ppt7("text", path)
+    assert status == 7
+    assert caught.value.presentation.text().encode() == out
     salvaged = ppt7.open(path, fields="placeholders", salvage=True)
     assert isinstance(salvaged.error, ppt7.DamagedFile)
     assert salvaged.to_json() == error.presentation.to_json()
@@ -236,7 +245,7 @@ def test_the_installed_package_reads_with_its_own_filter(sample, tmp_path):
                           capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     [package] = prefix.glob("lib/python3*/*-packages/ppt7")
-    assert (package / "libppt7filter.so").is_file() and (package / "_ppt7.pyi").is_file()
+    assert (package / "lib" / "libppt7filter.so").is_file() and (package / "_ppt7.pyi").is_file()
     assert (package / "distributed" / "__main__.py").is_file()
     script = "import ppt7, sys; d = ppt7.open(sys.argv[1]); print(ppt7.filter_path()); print(d.slides[0].title)"
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "PPT7_FILTER")}
@@ -244,4 +253,4 @@ def test_the_installed_package_reads_with_its_own_filter(sample, tmp_path):
     done = subprocess.run([sys.executable, "-c", script, str(sample)], capture_output=True, text=True, env=env,
                           cwd=tmp_path)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.splitlines() == [str(package / "libppt7filter.so"), "A sample deck"]
+    assert done.stdout.splitlines() == [str(package / "lib" / "libppt7filter.so"), "A sample deck"]

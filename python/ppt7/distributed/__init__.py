@@ -22,7 +22,6 @@ folder: it returns the text, JSON or info of each file as a lazy Dask bag.
 
 from __future__ import annotations
 
-import glob
 import json
 import math
 import os
@@ -158,6 +157,23 @@ def _default_chunk_size(client: Any, count: int) -> int:
     return max(1, min(32, math.ceil(count / (threads * 8))))
 
 
+def _remove_partial_files(outputs: List[str]) -> None:
+    """Removes the temporary files (".NAME.partial-XXXXXX") that a worker dying
+    while it wrote NAME leaves behind."""
+    names: Dict[str, set] = {}
+    for output in outputs:
+        directory, name = os.path.split(output)
+        names.setdefault(directory, set()).add(name)
+    for directory, planned in names.items():
+        for entry in os.listdir(directory):
+            base, mark, _ = entry.rpartition(".partial-")
+            if mark and base.startswith(".") and base[1:] in planned:
+                try:
+                    os.remove(os.path.join(directory, entry))
+                except OSError:
+                    pass
+
+
 def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out: Optional[PathType] = None, *,
             chunk_size: Optional[int] = None, fields: str = "now",
             on_result: Optional[Callable[[Dict[str, Any]], None]] = None) -> Extraction:
@@ -244,14 +260,7 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
                     on_result(json.loads(line))
             sink.flush()
     os.replace(partial, manifest)
-    # A worker that died while writing leaves its temporary file behind.
-    for output in set(outputs):
-        directory, name = os.path.split(output)
-        for stray in glob.glob(os.path.join(glob.escape(directory), glob.escape("." + name) + ".partial-*")):
-            try:
-                os.remove(stray)
-            except OSError:
-                pass
+    _remove_partial_files(outputs)
     return Extraction(to, manifest, [json.loads(line) for line in lines if line is not None], infos)
 
 
