@@ -14,6 +14,7 @@ import pytest
 
 distributed = pytest.importorskip("distributed")
 pandas = pytest.importorskip("pandas")
+from dask.config import set as dask_config  # noqa: E402
 
 import ppt7  # noqa: E402
 import ppt7.distributed  # noqa: E402
@@ -148,6 +149,51 @@ def test_a_worker_killed_in_the_middle_loses_no_file(cluster, inputs, batch_refe
     assert_same_as_batch(out, batch_reference("text"), inputs)
     assert not [r for r in result.records if r.get("errorKind") == "worker-lost"]
     client.wait_for_workers(WORKERS, timeout=60)
+
+
+class Poison(distributed.WorkerPlugin):
+    """Makes the worker process die whenever it is handed a file named poison.ppt
+    (applied again to every worker that replaces a dead one)."""
+
+    def setup(self, worker):
+        import ppt7.distributed as module
+
+        real = module._ppt7
+
+        class Dying:
+            def __getattr__(self, name):
+                return getattr(real, name)
+
+            @staticmethod
+            def batch_job(to, file, output, fields):
+                if file.endswith(b"poison.ppt"):
+                    os._exit(1)
+                return real.batch_job(to, file, output, fields)
+
+        module._ppt7 = Dying()
+
+
+def test_a_file_that_keeps_killing_workers_is_reported_alone(decks, tmp_path):
+    """Its chunk is split, the others convert, and it is in the manifest once, as lost."""
+    cloudpickle = pytest.importorskip("cloudpickle")
+    cloudpickle.register_pickle_by_value(sys.modules[__name__])
+    poison = tmp_path / "poison.ppt"
+    poison.symlink_to(decks / "lecture.ppt")
+    # One worker, the poison last: the single files run in the order they were
+    # handed out, so the others are done before the poison kills the worker.
+    files = [str(decks / "lecture.ppt"), str(decks / "stream.ppt"), str(decks / "later.ppt"), str(poison)]
+    with dask_config({"distributed.scheduler.allowed-failures": 0}):
+        with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                      dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+            client.register_worker_plugin(Poison(), name="poison")
+            result = ppt7.distributed.extract(files, client, to="text", out=tmp_path / "out", chunk_size=4)
+    by_file = {r["file"]: r for r in result.records}
+    assert [r["file"] for r in result.records] == files
+    assert by_file[str(poison)]["status"] == "failed"
+    assert by_file[str(poison)]["errorKind"] == "worker-lost"
+    assert by_file[str(poison)]["error"] == f"{poison}: the workers reading it died"
+    assert [by_file[f]["status"] for f in files[:3]] == ["ok", "ok", "failed"]
+    assert sorted(os.listdir(tmp_path / "out")) == ["lecture.txt", "manifest.jsonl", "stream.txt"]
 
 
 def test_read_bag_gives_what_the_api_gives(cluster, inputs, decks):

@@ -38,6 +38,9 @@ FORMATS: Dict[str, str] = {"text": ".txt", "json": ".json", "info": ".info.json"
 
 PathType = Union[str, "os.PathLike[str]"]
 
+#: Tasks of a single file whose workers died, before it is written as lost.
+SINGLE_FILE_ATTEMPTS = 2
+
 
 def output_names(files: Sequence[str], to: str) -> List[str]:
     """The result file names ``ppt7 batch`` gives these inputs: the input's stem
@@ -223,6 +226,7 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
     lines: List[Optional[str]] = [None] * len(jobs)
     infos: List[Optional[Dict[str, Any]]] = [None] * len(jobs)
     pending: Dict[Any, List[Tuple[int, str, str]]] = {}
+    attempts: Dict[int, int] = {}  # tasks of single files that failed, by input
     counter = 0
 
     def submit(chunk: List[Tuple[int, str, str]]) -> Any:
@@ -243,7 +247,11 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
             try:
                 results = future.result()
             except Exception as error:  # the task, not a file: a lost worker, a worker without ppt7
-                if len(chunk) > 1:
+                # A chunk is split into single files; a single file is tried
+                # once more (its worker may have died of another file).
+                if len(chunk) > 1 or attempts.get(chunk[0][0], 0) < SINGLE_FILE_ATTEMPTS - 1:
+                    if len(chunk) == 1:
+                        attempts[chunk[0][0]] = attempts.get(chunk[0][0], 0) + 1
                     for job in chunk:
                         queue.add(submit([job]))
                     continue
