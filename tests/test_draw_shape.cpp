@@ -186,7 +186,7 @@ protected:
         d.styleAtom.lineWidth = 1;
         d.styleAtom.lineColour = 0x03000000;
         d.styleAtom.fillNone = 1;
-        SetShape(4095);
+        SetShape(4093);
     }
     void SetShape(uint32_t shapeKind, uint8_t flip = 0, int32_t rotation = 0, uint32_t adjust = 5400) {
         ShapeAtom& s = proc->data.save.shapeAtom;
@@ -246,17 +246,17 @@ TEST_F(DrawShapeTest, TransformsByFlipAndRotation) {
         uint32_t rotated;
     };
     const Case cases[] = {
-        {4095, 1, 0, {Mirror(300, 300)}, 0},
-        {4095, 0, 1440, {Scale(300, 300), Turn(300, 300, 900)}, 1},
-        {4095, 1, 1440, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, 900)}, 1},
-        {4095, 0, 16 * 400, {Scale(300, 300), Turn(300, 300, 400)}, 1},     // 400 degrees: angle 40
-        {4095, 0, -8, {Scale(300, 300), Turn(300, 300, 0)}, 1},             // under a degree: angle 0
+        {4093, 1, 0, {Mirror(300, 300)}, 0},
+        {4093, 0, 1440, {Scale(300, 300), Turn(300, 300, 900)}, 1},
+        {4093, 1, 1440, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, 900)}, 1},
+        {4093, 0, 16 * 400, {Scale(300, 300), Turn(300, 300, 400)}, 1},     // 400 degrees: angle 40
+        {4093, 0, -8, {Scale(300, 300), Turn(300, 300, 0)}, 1},             // under a degree: angle 0
         // Orientation 0x1000: turned by 90 degrees, but not "turned" for the text.
-        {0x1000 | 4095, 0, 0, {Scale(300, 300), Turn(300, 300, 900)}, 0},
+        {0x1000 | 4093, 0, 0, {Scale(300, 300), Turn(300, 300, 900)}, 0},
         // Orientation 0x5000: mirror, then a turn of -90 degrees.
-        {0x5000 | 4095, 0, 0, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, -900)}, 0},
-        {0x4000 | 4095, 1, 0, {}, 0},  // mirrored twice: no transform
-        {0x2000 | 4095, 2, 0, {Scale(300, 300), Turn(300, 300, 1800)}, 0},  // a flip other than 1 mirrors nothing
+        {0x5000 | 4093, 0, 0, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, -900)}, 0},
+        {0x4000 | 4093, 1, 0, {}, 0},  // mirrored twice: no transform
+        {0x2000 | 4093, 2, 0, {Scale(300, 300), Turn(300, 300, 1800)}, 0},  // a flip other than 1 mirrors nothing
     };
     for (const Case& c : cases) {
         SetShape(c.shapeKind, c.flip, c.rotation);
@@ -270,7 +270,7 @@ TEST_F(DrawShapeTest, TransformsByFlipAndRotation) {
 }
 
 TEST_F(DrawShapeTest, OrientationStaysInTheShapeAtomForTheText) {
-    SetShape(0x5000 | 4095, 0, 0);
+    SetShape(0x5000 | 4093, 0, 0);
     Draw();
     EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, -1440);
     EXPECT_EQ(int{proc->data.save.shapeAtom.flip}, 1);
@@ -318,7 +318,7 @@ TEST_F(DrawShapeTest, FormWithoutOutlineStillSendsPenBrushTransformAndReset) {
 }
 
 TEST_F(DrawShapeTest, LineGetsNoTransformAndNoResetButMarksATurnedShape) {
-    SetShape(4095, 1, 1440);
+    SetShape(4093, 1, 1440);
     proc->data.lineAtom = LineAtom{1, 2, 3, 4};
     EXPECT_EQ(Draw(GEOM_LINE), (Lines{kPen, kNoBrush, "SoDrawObject 0x305 16 Line{x1=1,y1=2,x2=3,y2=4}"}));
     EXPECT_EQ(Rotated(), 1u);
@@ -387,7 +387,7 @@ TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
     proc->data.streamReader = reader->memHandle;
     proc->data.read16 = proc->data.read32 = BYTE_ORDER_LITTLE;
     proc->data.polygonAtom = PolygonAtom{{0, 0, 10, 8}, {0, 0, 10, 8}, 3, 1};
-    SetShape(4095, 1, 1440);
+    SetShape(4093, 1, 1440);
     const Lines lines = Draw(GEOM_POLYGON);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], kPen);

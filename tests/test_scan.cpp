@@ -270,11 +270,13 @@ TEST_F(ScanTest, RecordsOfTheSlideListAfterItsAtomAreNeverRead) {
     EXPECT_EQ(Value(Proc(host)->data.fontListLength), 1u);
 }
 
-TEST_F(ScanTest, AMasterListEndsAtItsEndEvenWhenItsLastMasterIsPassedOver) {
+TEST_F(ScanTest, AMasterListPassedOverAtItsLastMasterEndsWithTheNextRecordOrTheStream) {
     // The last master has children after its style atom: the scan seeks past
-    // the master, and the master list ends there. The record that follows the
-    // list is not one of its records (it must not rename the second master),
-    // and a master list that ends the stream needs nothing after it.
+    // the master, to the end of the list, but the list ends only with the
+    // next record, which is still handled as one of the list's records (here
+    // a slide atom that renames the second master); the record after that
+    // is not. When the master list ends the stream, the scan ends there,
+    // cleanly.
     auto masters = [](StreamWriter& w) {
         w.Container(RT_LIST, [](StreamWriter& l) {
             OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
@@ -283,16 +285,28 @@ TEST_F(ScanTest, AMasterListEndsAtItsEndEvenWhenItsLastMasterIsPassedOver) {
             });
         }, kMasterListInstance);
     };
-    for (bool recordAfter : {true, false}) {
-        SCOPED_TRACE(recordAfter ? "a slide atom follows the master list" : "the master list ends the stream");
-        Parts parts{PlainEnvironment, PlainSlideList, masters, nullptr};
-        if (recordAfter) parts.after = [](StreamWriter& w) { SlideAtomRecord(w, 0x222, 0); };
-        auto file = MemoryFile(HandDeck(parts));
+    struct Case {
+        const char* what;
+        std::function<void(StreamWriter&)> after;
+        uint32_t secondMasterId;
+    };
+    const Case cases[] = {
+        {"the master list ends the stream", nullptr, 0x80000001u},
+        {"two slide atoms follow the master list",
+         [](StreamWriter& w) {
+             SlideAtomRecord(w, 0x222, 0);
+             SlideAtomRecord(w, 0x333, 0);
+         },
+         0x222u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = MemoryFile(HandDeck(Parts{PlainEnvironment, PlainSlideList, masters, c.after}));
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
         EXPECT_EQ(host.aborts, 0);
         EXPECT_EQ(Value(Proc(host)->data.save.mainMasterId), 0x80000000u);
-        EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), 0x80000001u);
+        EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), c.secondMasterId);
     }
 }
 

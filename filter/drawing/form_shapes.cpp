@@ -1,5 +1,5 @@
-// The outlines of the form shapes: single items (ellipse, rounded rectangle,
-// rectangle), the point lists of forms 0 to 12 and 14, the cube's three
+// The outlines of the form shapes: single items (rectangle, rounded
+// rectangle, ellipse), the point lists of forms 0 to 12 and 14, the cube's three
 // edges and the balloon's path.
 #include "drawing/form_shapes.h"
 
@@ -156,14 +156,14 @@ void EmitFormOutline(ProcBlock* proc) {
     const uint32_t form = ShapeForm(shape.shapeKind);
     const int32_t L = ToCoord(m.left), T = ToCoord(m.top), R = ToCoord(m.right), B = ToCoord(m.bottom);
     switch (form) {
-        case FORM_ELLIPSE:
-            EmitValues4(proc, KX_ITEM_ELLIPSE, L, T, R, B);
+        case FORM_RECTANGLE:
+            EmitValues4(proc, KX_ITEM_RECTANGLE, L, T, R, B);
             return;
         case FORM_ROUND_RECT:
             EmitValues6(proc, KX_ITEM_ROUND_RECT, L, T, R, B, ToCoord(2 * m.aw), ToCoord(2 * m.ah));
             return;
-        case FORM_RECTANGLE:
-            EmitValues4(proc, KX_ITEM_RECTANGLE, L, T, R, B);
+        case FORM_ELLIPSE:
+            EmitValues4(proc, KX_ITEM_ELLIPSE, L, T, R, B);
             return;
         case FORM_BALLOON:
             emitBalloon(proc, m);

@@ -1,8 +1,9 @@
 // The outlines of the form shapes, from the shape's frame and adjust value.
 //
-// The shape form is shapeKind AND 0xFFF: 4093 ellipse, 4094 rounded
-// rectangle, 4095 rectangle, 0 to 14 the outline forms; every other form
-// has no outline. The points are those of the shape in its frame; turns
+// The shape form is shapeKind AND 0xFFF: 4093 rectangle, 4094 rounded
+// rectangle, 4095 ellipse, 0 to 14 the outline forms; every other form
+// has no outline. (Real decks show 4093 for every placeholder and text box
+// and 4095 for ovals.) The points are those of the shape in its frame; turns
 // and mirrors reach the host through the transform sent before.
 #pragma once
 
@@ -29,9 +30,9 @@ enum FormKind : uint32_t {
     FORM_CUBE = 12,
     FORM_BALLOON = 13,
     FORM_SEAL = 14,
-    FORM_ELLIPSE = 4093,
+    FORM_RECTANGLE = 4093,
     FORM_ROUND_RECT = 4094,
-    FORM_RECTANGLE = 4095,
+    FORM_ELLIPSE = 4095,
 };
 
 // Orientation codes (shapeKind AND 0xF000).

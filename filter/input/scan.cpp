@@ -244,6 +244,15 @@ void AtTop(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
     }
 }
 
+// True when no byte follows the reader's position; the reader stays there.
+bool AtEndOfData(ProcBlock* proc) {
+    ReadBuffer* reader = StreamReader(proc);
+    const uint32_t here = ReadBufferTell(reader);
+    const bool end = ReadByte(reader) < 0;
+    ReadBufferSeek(reader, here, 0);
+    return end;
+}
+
 // The scan over the record tree. False when an index list cannot grow.
 bool RunScan(ProcBlock* proc) {
     Scan scan;
@@ -261,10 +270,12 @@ bool RunScan(ProcBlock* proc) {
             scan.state = AT_TOP;
             scan.environmentDone = true;
         }
-        // The master list ends where the reader stands after the record: past
-        // the whole master container when its style atom sent the reader on,
-        // so that a master list that ends the stream needs nothing after it.
-        if (scan.state == IN_MASTER_LIST && TellStream(proc) >= scan.masterListEnd) {
+        // The master list ends with the record that reaches its end. A style
+        // atom that is not its master's last child sends the reader past the
+        // master, but the list goes on until the next record is handled; when
+        // the stream ends there, there is no such record and the list ends.
+        if (scan.state == IN_MASTER_LIST &&
+            (r.nextPos >= scan.masterListEnd || (TellStream(proc) >= scan.masterListEnd && AtEndOfData(proc)))) {
             scan.state = AT_TOP;
             scan.masterListDone = true;
         }

@@ -412,7 +412,8 @@ void EmitField(const Walk& w, ProcBlock* proc) {
 }
 
 // One stretch of characters up to a break, a run change or the end; then the
-// break or the last byte, and the byte after a break charged to the runs.
+// break or the last byte (unless a run begins there), and the byte after a
+// break charged to the runs.
 void WalkStretch(Walk& w, ProcBlock* proc) {
     // The bytes before the break: at most up to the last byte of the text and
     // as far as both runs reach, each followed by the next one. The counters
@@ -443,6 +444,11 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
     w.para.count = static_cast<uint16_t>(w.para.count - sent);
 
     const bool last = w.index + 1 == w.count;
+    const bool atBreak = w.current == kParagraphEnd || w.current == kLineBreak;
+    // A run that begins at the last byte is taken up at the top of the next
+    // pass, so that the byte goes out in that run's formatting. (A break
+    // there, as inside the text, still belongs to the run before.)
+    if (last && !atBreak && (w.chars.count == 0 || w.para.count == 0)) return;
     if (w.current == kParagraphEnd) {
         SoBreakOut(proc, KX_BREAK_PARAGRAPH);
         SoTextAttr(proc, KX_TEXT_PARAGRAPH, kParagraphMark, 0, 0);
@@ -453,7 +459,7 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
     }
     if (last) ++w.index;
 
-    if ((w.current == kParagraphEnd || w.current == kLineBreak) && w.index + 1 < w.count) {
+    if (atBreak && w.index + 1 < w.count) {
         NextByte(w, proc);
         ++w.index;
         if (w.chars.count == 0) w.charCharge = true;

@@ -51,7 +51,7 @@ test::PresentationPlan Deck() {
         slide.body = [text](test::StreamWriter& w) {
             text(w);
             test::ShapeFields shape;
-            shape.shapeKind = 4093;
+            shape.shapeKind = 4095;
             test::Shape(w, shape);
             test::StyleFields style;
             style.fillColour = 0xFE563412;

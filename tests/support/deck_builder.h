@@ -92,7 +92,7 @@ struct StyleFields {
 };
 
 struct ShapeFields {
-    uint32_t shapeKind = 4095;  // form in bits 0-11, orientation in bits 12-15
+    uint32_t shapeKind = 4093;  // form in bits 0-11, orientation in bits 12-15
     uint32_t adjust = 0;
     uint8_t flip = 0;
     Rect frame;
@@ -192,7 +192,7 @@ struct SlidePlan {
     uint32_t masterRef = 0x80000000;  // default: the main master's id
     bool showMasterObjects = false, followMasterScheme = true, followMasterBackground = true;
     std::vector<Colour> colours = std::vector<Colour>(8);
-    ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
+    ShapeFields frame = ShapeFields{4093, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
     StyleFields style;
     // The header/footer container 4057 {4058, 4026 date text, 4026 header
     // text}, and a third 4026 (the footer text) after it when footerText is
@@ -210,7 +210,7 @@ struct MasterPlan {
     StyleFields style;  // the master's own (background) style
     // The master's objects after its own style atom.
     std::function<void(StreamWriter&)> body;
-    ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
+    ShapeFields frame = ShapeFields{4093, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
 };
 
 inline MasterPlan MasterWithId(uint32_t identifier) {
