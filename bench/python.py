@@ -7,8 +7,11 @@
                the command (ppt7 batch -j1, and one ppt7 text process a file)
   distributed  files per second of ppt7.distributed.extract on a LocalCluster
                of N processes against ppt7 batch -j N, on COPIES copies
+  instructions instructions a file (valgrind's callgrind, 101 files less 1) of
+               ppt7.text, ppt7.open().text() and a batch job of the API, against
+               ppt7 text and ppt7 batch -j1: independent of the machine's load
 
-Usage: bench/python.py [threads|overhead|distributed|all] [--file F] [--copies N] [--jobs N ...] [--build DIR]
+Usage: bench/python.py [threads|overhead|distributed|instructions|all] [--file F] [--copies N] [--jobs N ...] [--build DIR]
 (defaults: ../shared/corpus/PPT95.ppt, else the Python tests' lecture deck; 2000 copies; jobs 1, 4 and one per
 processor; build/release). The copies are symbolic links, read from the page cache after the first time;
 each figure is the best of three runs.
@@ -93,9 +96,36 @@ def distributed_rate(ppt7, file, command, work_dir, copies, jobs_list):
         print(f"  {jobs:<4d}  {copies / batch:15.0f}   {copies / dask:10.0f}")
 
 
+def callgrind(command):
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *command],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    return int(done.stderr.rsplit("Collected : ", 1)[1].split()[0])
+
+
+def instructions(build, file, command, work_dir):
+    links = make_copies(file, work_dir / "instructions", 101)
+    loops = {
+        "ppt7.text(f)": "ppt7.text(f)",
+        "ppt7.open(f).text()": "ppt7.open(f).text()",
+        "a job of ppt7.distributed": "ppt7.distributed._convert_chunk([(0, f, out + '/x.txt')], 'text', 'now')",
+    }
+    print(f"instructions: millions a file of {file.name} (101 files less 1)")
+    for label, call in loops.items():
+        script = (f"import sys; sys.path.insert(0, {str(build / 'python')!r}); import ppt7, ppt7.distributed\n"
+                  f"out = {str(work_dir)!r}\nfor f in sys.argv[1:]: {call}")
+        one = callgrind([sys.executable, "-c", script, links[0]])
+        many = callgrind([sys.executable, "-c", script, *links])
+        print(f"  {label:28s} {(many - one) / 100 / 1e6:6.2f}")
+    for label, args in (("ppt7 text f...", ["text"]), ("ppt7 batch -j1", ["batch", "-j1", "--no-progress", "--out",
+                                                                               str(work_dir / "out-i")])):
+        one = callgrind([command, *args, links[0]])
+        many = callgrind([command, *args, *links])
+        print(f"  {label:28s} {(many - one) / 100 / 1e6:6.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", nargs="?", default="all", choices=["threads", "overhead", "distributed", "all"])
+    parser.add_argument("what", nargs="?", default="all", choices=["threads", "overhead", "distributed", "instructions", "all"])
     parser.add_argument("--file", type=Path)
     parser.add_argument("--copies", type=int, default=2000)
     parser.add_argument("--jobs", type=int, nargs="+", default=sorted({1, 4, os.cpu_count() or 1}))
@@ -115,6 +145,8 @@ def main():
             threads(ppt7, file)
         if args.what in ("overhead", "all"):
             overhead(ppt7, file, command, work_dir)
+        if args.what in ("instructions", "all"):
+            instructions(args.build, file, command, work_dir)
         if args.what in ("distributed", "all"):
             distributed_rate(ppt7, file, command, work_dir, args.copies, args.jobs)
 

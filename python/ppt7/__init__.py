@@ -135,7 +135,7 @@ class Presentation:
     @property
     def fonts(self) -> List[Dict[str, str]]:
         """The fonts used, in the order of first use: {"name": ..., "charSet": ...}."""
-        return self.to_dict()["fonts"]
+        return json.loads(self._open_deck().fonts_json())
 
     def text(self) -> str:
         """The text of every slide, a form feed between slides: ``ppt7 text``, byte for byte."""

@@ -11,6 +11,7 @@
 #include "batch_job.h"
 #include "deck.h"
 #include "exit_status.h"
+#include "json_writer.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/filter_library.h"
@@ -148,6 +149,7 @@ PYBIND11_MODULE(_ppt7, m) {
                                })
         .def_property_readonly("error",
                                [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
+        .def("fonts_json", [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.fonts()))); })
         .def("text", [](const Deck& d) { return Str(Unlocked([&] { return d.Text(); })); })
         .def("json", [](const Deck& d) { return Str(Unlocked([&] { return d.Json(); })); })
         .def("info_json", [](const Deck& d) { return Str(Unlocked([&] { return d.InfoJson(); })); })

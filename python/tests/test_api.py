@@ -41,6 +41,7 @@ def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
         whole = deck.to_dict()
         assert [s.to_dict() for s in deck.slides] == whole["slides"]
         assert deck.properties == whole["properties"]
+        assert deck.fonts == whole["fonts"]
         assert "\f".join(s.text for s in deck.slides) == deck.text()
 
 
