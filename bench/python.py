@@ -82,15 +82,14 @@ def run_batch(command, links, out, jobs):
 
 def distributed_rate(ppt7, file, command, work_dir, copies, jobs_list):
     import ppt7.distributed
-    from distributed import Client, LocalCluster
+    from distributed import Client
 
     links = make_copies(file, work_dir / "copies", copies)
     print(f"distributed: {copies} copies of {file.name} to text, files/s")
     print("  N     ppt7 batch -j N   extract, LocalCluster of N processes")
     for jobs in jobs_list:
         batch = best_of(3, lambda: run_batch(command, links, work_dir / "out-batch", jobs))
-        with LocalCluster(n_workers=jobs, threads_per_worker=1, processes=True, host="127.0.0.1",
-                          dashboard_address=None) as cluster, Client(cluster) as client:
+        with ppt7.distributed.local_cluster(jobs) as cluster, Client(cluster) as client:
             client.run(lambda: __import__("ppt7").open(file).text())  # each worker loads the filter first
             dask = best_of(3, lambda: ppt7.distributed.extract(links, client, to="text", out=work_dir / "out-dask"))
         print(f"  {jobs:<4d}  {copies / batch:15.0f}   {copies / dask:10.0f}")

@@ -24,8 +24,7 @@ WORKERS = 3
 
 @pytest.fixture(scope="module")
 def cluster():
-    cluster = distributed.LocalCluster(n_workers=WORKERS, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                       dashboard_address=None)
+    cluster = ppt7.distributed.local_cluster(WORKERS)
     client = distributed.Client(cluster)
     yield cluster, client
     client.close()
@@ -183,8 +182,7 @@ def test_a_file_that_keeps_killing_workers_is_reported_alone(decks, tmp_path):
     # handed out, so the others are done before the poison kills the worker.
     files = [str(decks / "lecture.ppt"), str(decks / "stream.ppt"), str(decks / "later.ppt"), str(poison)]
     with dask_config({"distributed.scheduler.allowed-failures": 0}):
-        with distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                      dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        with ppt7.distributed.local_cluster(1) as cluster, distributed.Client(cluster) as client:
             client.register_worker_plugin(Poison(), name="poison")
             result = ppt7.distributed.extract(files, client, to="text", out=tmp_path / "out", chunk_size=4)
     by_file = {r["file"]: r for r in result.records}
@@ -231,3 +229,11 @@ def test_the_command_line(cluster, decks, tmp_path):
 
     done = subprocess.run([*command, "--to", "pdf", "--out", str(tmp_path / "x"), *good], capture_output=True)
     assert done.returncode == 2
+
+
+def test_the_local_cluster_listens_on_the_loopback_only(cluster):
+    cluster_, client = cluster
+    info = client.scheduler_info()
+    addresses = [info["address"], *info["workers"], *(w["nanny"] for w in info["workers"].values())]
+    assert all(a.startswith("tcp://127.0.0.1:") for a in addresses), addresses
+    assert cluster_.dashboard_link.startswith("http://127.0.0.1:")

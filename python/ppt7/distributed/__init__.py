@@ -31,7 +31,7 @@ from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence, Tupl
 from .. import _ppt7
 from .._errors import OutputError
 
-__all__ = ["extract", "read_bag", "output_names", "Extraction", "FORMATS"]
+__all__ = ["extract", "read_bag", "local_cluster", "output_names", "Extraction", "FORMATS"]
 
 #: The formats of extract, with the extension of their result files.
 FORMATS: Dict[str, str] = {"text": ".txt", "json": ".json", "info": ".info.json"}
@@ -152,6 +152,18 @@ class Extraction:
 
     def __repr__(self) -> str:
         return f"<ppt7.distributed.Extraction {self.to}: {self.converted} converted, {self.failed} failed>"
+
+
+def local_cluster(workers: int, **options: Any):
+    """A ``distributed.LocalCluster`` of ``workers`` processes of one thread each, every
+    socket of it (the scheduler's, the workers', their dashboards) on the loopback
+    interface only."""
+    from distributed import LocalCluster
+
+    settings = dict(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
+                    dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0")
+    settings.update(options)
+    return LocalCluster(**settings)
 
 
 def _default_chunk_size(client: Any, count: int) -> int:

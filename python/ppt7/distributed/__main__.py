@@ -15,17 +15,20 @@ import argparse
 import sys
 from typing import List, Optional
 
-from . import FORMATS, extract
+from . import FORMATS, extract, local_cluster
 from .._errors import OutputError
 
 
 def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
     parser = argparse.ArgumentParser(
         prog="python3 -m ppt7.distributed",
-        description="Convert presentations on a Dask cluster into a folder, with the manifest of ppt7 batch.")
+        description="Convert presentations on a Dask cluster into a folder, with the manifest of ppt7 batch.",
+        epilog="Exit status: 0 every file converted, 10 at least one failed (see the manifest), 8 the output "
+               "cannot be written, 2 a bad command line.")
     where = parser.add_mutually_exclusive_group(required=True)
     where.add_argument("--scheduler", metavar="ADDR", help="the Dask scheduler (tcp://host:8786)")
-    where.add_argument("--local", metavar="N", type=int, help="start a cluster of N worker processes here")
+    where.add_argument("--local", metavar="N", type=int,
+                       help="start a cluster of N worker processes here (on the loopback interface)")
     parser.add_argument("--out", required=True, metavar="DIR", help="the output folder, shared with the workers")
     parser.add_argument("--to", default="text", choices=list(FORMATS), help="the format (default: text)")
     parser.add_argument("--chunk-size", type=int, metavar="N", help="files per task")
@@ -46,10 +49,10 @@ def main(argv: Optional[List[str]] = None) -> int:
     if files == ["-"]:
         files = [line.rstrip("\r\n") for line in sys.stdin if line.rstrip("\r\n")]
 
-    from distributed import Client, LocalCluster
+    from distributed import Client
 
     if args.local is not None:
-        cluster = LocalCluster(n_workers=args.local, threads_per_worker=1, processes=True, dashboard_address=None)
+        cluster = local_cluster(args.local)
         client = Client(cluster)
     else:
         cluster = None
