@@ -1,8 +1,11 @@
-// RunBatchJob: one batch file, its output and its manifest line.
+// PlanBatchJobs and RunBatchJob: the names of a batch's results, and one
+// file, its result and its manifest line.
 #include "batch_job.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <set>
 
 #include "info_collector.h"
 #include "json_writer.h"
@@ -12,8 +15,24 @@
 
 namespace ppt7::python {
 
-std::string RunBatchJob(const cli::ConversionOptions& options, const std::string& format, const std::string& input,
-                        const std::string& output) {
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& files, const std::string& directory,
+                                    const std::string& format) {
+    const std::string extension = format == "text" ? ".txt" : format == "json" ? ".json" : ".info.json";
+    std::set<std::string> used = {"manifest.jsonl"};
+    std::vector<BatchJob> jobs;
+    for (const std::string& file : files) {
+        std::string stem = std::filesystem::path(file).stem().string();
+        if (stem.empty() || stem[0] == '.') stem = "presentation" + stem;
+        std::string name = stem + extension;
+        for (int n = 2; !used.insert(name).second; ++n) name = stem + "-" + std::to_string(n) + extension;
+        jobs.push_back(BatchJob{file, (std::filesystem::path(directory) / name).string()});
+    }
+    return jobs;
+}
+
+std::string RunBatchJob(const cli::ConversionOptions& options, const std::string& format, const BatchJob& job) {
+    const std::string& input = job.input;
+    const std::string& output = job.output;
     bool ok = false;
     cli::ConversionStats stats;
     std::string error, errorKind;

@@ -82,13 +82,27 @@ std::unique_ptr<Deck> ReadBytes(const py::bytes& data, const std::string& name, 
     return Deck::Read(host::Document::FromBytes(std::move(bytes), name), options);
 }
 
-std::string BatchJob(const std::string& format, const std::string& input, const std::string& output,
-                     const std::string& fields) {
+void CheckFormat(const std::string& format) {
     if (format != "text" && format != "json" && format != "info")
         throw py::value_error("format must be \"text\", \"json\" or \"info\", not \"" + format + "\"");
+}
+
+// (input, output) of each file, as bytes: names need not be UTF-8.
+std::vector<std::pair<py::bytes, py::bytes>> PlanBatch(const std::vector<std::string>& files,
+                                                       const std::string& directory, const std::string& format) {
+    CheckFormat(format);
+    std::vector<std::pair<py::bytes, py::bytes>> plan;
+    for (const BatchJob& job : PlanBatchJobs(files, directory, format))
+        plan.emplace_back(py::bytes(job.input), py::bytes(job.output));
+    return plan;
+}
+
+std::string RunBatch(const std::string& format, const std::string& input, const std::string& output,
+                     const std::string& fields) {
+    CheckFormat(format);
     cli::ConversionOptions options = OptionsFor(fields);
     py::gil_scoped_release release;
-    return RunBatchJob(options, format, input, output);
+    return RunBatchJob(options, format, BatchJob{input, output});
 }
 
 }  // namespace
@@ -169,5 +183,6 @@ PYBIND11_MODULE(_ppt7, m) {
     m.def("read_file", &ReadFile, py::arg("path"), py::arg("fields") = "now", py::arg("text_only") = false);
     m.def("read_bytes", &ReadBytes, py::arg("data"), py::arg("name"), py::arg("fields") = "now",
           py::arg("text_only") = false);
-    m.def("batch_job", &BatchJob, py::arg("format"), py::arg("input"), py::arg("output"), py::arg("fields") = "now");
+    m.def("plan_batch", &PlanBatch, py::arg("files"), py::arg("directory"), py::arg("format"));
+    m.def("batch_job", &RunBatch, py::arg("format"), py::arg("input"), py::arg("output"), py::arg("fields") = "now");
 }

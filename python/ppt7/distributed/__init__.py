@@ -26,12 +26,12 @@ import json
 import math
 import os
 import uuid
-from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 
 from .. import _ppt7
 from .._errors import OutputError
 
-__all__ = ["extract", "read_bag", "local_cluster", "output_names", "Extraction", "FORMATS"]
+__all__ = ["extract", "read_bag", "local_cluster", "Extraction", "FORMATS"]
 
 #: The formats of extract, with the extension of their result files.
 FORMATS: Dict[str, str] = {"text": ".txt", "json": ".json", "info": ".info.json"}
@@ -40,26 +40,6 @@ PathType = Union[str, "os.PathLike[str]"]
 
 #: Tasks of a single file whose workers died, before it is written as lost.
 SINGLE_FILE_ATTEMPTS = 2
-
-
-def output_names(files: Sequence[str], to: str) -> List[str]:
-    """The result file names ``ppt7 batch`` gives these inputs: the input's stem
-    with the format's extension, "-2", "-3", ... added where two would meet."""
-    extension = FORMATS[to]
-    used = {"manifest.jsonl"}
-    names = []
-    for file in files:
-        stem = "" if file.endswith("/") else os.path.splitext(os.path.basename(file))[0] or os.path.basename(file)
-        if not stem or stem.startswith("."):
-            stem = "presentation" + stem
-        name = stem + extension
-        n = 2
-        while name in used:
-            name = f"{stem}-{n}{extension}"
-            n += 1
-        used.add(name)
-        names.append(name)
-    return names
 
 
 def _convert_chunk(jobs: List[Tuple[int, str, str]], to: str, fields: str) -> List[Tuple[int, str, Optional[str]]]:
@@ -228,8 +208,11 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         os.makedirs(out, exist_ok=True)
     except OSError as e:
         raise OutputError(f"{out}: cannot create the output directory: {e.strerror}", file=out) from e
-    outputs = [os.path.join(out, name) for name in output_names(files, to)]
-    jobs = [(i, files[i], outputs[i]) for i in range(len(files))]
+    # The names of the results are the batch's own.
+    plan = _ppt7.plan_batch([os.fsencode(f) for f in files], os.fsencode(out), to)
+    jobs = [(i, os.fsdecode(input), os.fsdecode(output)) for i, (input, output) in enumerate(plan)]
+    files = [input for _, input, _ in jobs]
+    outputs = [output for _, _, output in jobs]
     size = chunk_size or _default_chunk_size(client, len(jobs))
     batch = uuid.uuid4().hex[:12]
 
