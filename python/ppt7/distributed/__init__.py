@@ -33,8 +33,8 @@ from .._errors import OutputError
 
 __all__ = ["extract", "read_bag", "local_cluster", "Extraction", "FORMATS"]
 
-#: The formats of extract, with the extension of their result files.
-FORMATS: Dict[str, str] = {"text": ".txt", "json": ".json", "info": ".info.json"}
+#: The formats of extract and read_bag (results NAME.txt, NAME.json, NAME.info.json).
+FORMATS: Tuple[str, ...] = ("text", "json", "info")
 
 PathType = Union[str, "os.PathLike[str]"]
 
@@ -169,6 +169,48 @@ def _remove_partial_files(outputs: List[str]) -> None:
                     pass
 
 
+class _Tasks:
+    """The tasks of one extract: chunks of files handed to the cluster, and their
+    results as they arrive. A chunk whose task fails (its worker died, mostly) is
+    split into single files; a single file is tried once more (its worker may
+    have died of another file), then given the line of a lost file."""
+
+    def __init__(self, client: Any, to: str, fields: str) -> None:
+        self.client, self.to, self.fields = client, to, fields
+        self.name = f"ppt7-{to}-{uuid.uuid4().hex[:12]}"
+        self.count = 0
+        self.chunks: Dict[Any, List[Tuple[int, str, str]]] = {}
+        self.failures: Dict[int, int] = {}  # failed tasks of single files, by input
+
+    def submit(self, chunk: List[Tuple[int, str, str]]) -> Any:
+        self.count += 1
+        future = self.client.submit(_convert_chunk, chunk, self.to, self.fields, key=f"{self.name}-{self.count}",
+                                    pure=False)
+        self.chunks[future] = chunk
+        return future
+
+    def run(self, chunks: List[List[Tuple[int, str, str]]]) -> Iterable[Tuple[int, str, Optional[str]]]:
+        from distributed import as_completed
+
+        queue = as_completed([self.submit(chunk) for chunk in chunks])
+        for future in queue:
+            chunk = self.chunks.pop(future)
+            try:
+                results = future.result()
+            except Exception as error:  # the task's, not a file's: a lost worker, a worker without ppt7
+                index = chunk[0][0]
+                if len(chunk) == 1:
+                    self.failures[index] = self.failures.get(index, 0) + 1
+                if len(chunk) > 1 or self.failures[index] < SINGLE_FILE_ATTEMPTS:
+                    for job in chunk:
+                        queue.add(self.submit([job]))
+                    continue
+                results = [(index, _lost_line(chunk[0][1], error), None)]
+            finally:
+                future.release()
+            yield from results
+
+
 def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out: Optional[PathType] = None, *,
             chunk_size: Optional[int] = None, fields: str = "now",
             on_result: Optional[Callable[[Dict[str, Any]], None]] = None) -> Extraction:
@@ -200,8 +242,6 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         from distributed import get_client
 
         client = get_client()
-    from distributed import as_completed
-
     files = [os.fspath(p) for p in paths]
     out = os.fspath(out)
     try:
@@ -214,54 +254,25 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
     files = [input for _, input, _ in jobs]
     outputs = [output for _, _, output in jobs]
     size = chunk_size or _default_chunk_size(client, len(jobs))
-    batch = uuid.uuid4().hex[:12]
 
     manifest = os.path.join(out, "manifest.jsonl")
-    partial = os.path.join(out, f".manifest.jsonl.partial-{batch}")
+    partial = os.path.join(out, f".manifest.jsonl.partial-{uuid.uuid4().hex[:12]}")
     lines: List[Optional[str]] = [None] * len(jobs)
     infos: List[Optional[Dict[str, Any]]] = [None] * len(jobs)
-    pending: Dict[Any, List[Tuple[int, str, str]]] = {}
-    attempts: Dict[int, int] = {}  # tasks of single files that failed, by input
-    counter = 0
-
-    def submit(chunk: List[Tuple[int, str, str]]) -> Any:
-        nonlocal counter
-        counter += 1
-        future = client.submit(_convert_chunk, chunk, to, fields, key=f"ppt7-{to}-{batch}-{counter}", pure=False)
-        pending[future] = chunk
-        return future
-
     try:
         sink = open(partial, "w", encoding="utf-8")
     except OSError as e:
         raise OutputError(f"{manifest}: cannot create the manifest: {e.strerror}", file=manifest) from e
     with sink:
-        queue = as_completed([submit(jobs[i:i + size]) for i in range(0, len(jobs), size)])
-        for future in queue:
-            chunk = pending.pop(future)
-            try:
-                results = future.result()
-            except Exception as error:  # the task, not a file: a lost worker, a worker without ppt7
-                # A chunk is split into single files; a single file is tried
-                # once more (its worker may have died of another file).
-                if len(chunk) > 1 or attempts.get(chunk[0][0], 0) < SINGLE_FILE_ATTEMPTS - 1:
-                    if len(chunk) == 1:
-                        attempts[chunk[0][0]] = attempts.get(chunk[0][0], 0) + 1
-                    for job in chunk:
-                        queue.add(submit([job]))
-                    continue
-                results = [(chunk[0][0], _lost_line(chunk[0][1], error), None)]
-            finally:
-                future.release()
-            for index, line, info in results:
-                if lines[index] is not None:
-                    continue
-                lines[index] = line
-                infos[index] = json.loads(info) if info is not None else None
-                sink.write(line)
-                if on_result is not None:
-                    on_result(json.loads(line))
+        for index, line, info in _Tasks(client, to, fields).run([jobs[i:i + size] for i in range(0, len(jobs), size)]):
+            if lines[index] is not None:  # never twice in the manifest
+                continue
+            lines[index] = line
+            infos[index] = json.loads(info) if info is not None else None
+            sink.write(line)
             sink.flush()
+            if on_result is not None:
+                on_result(json.loads(line))
     os.replace(partial, manifest)
     _remove_partial_files(outputs)
     return Extraction(to, manifest, [json.loads(line) for line in lines if line is not None], infos)
