@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Figures of the Python package (run with Debian's /usr/bin/python3):
 
-  threads      decks per second of ppt7.open(...).text() on 1, 2, 4, 8 threads:
-               the filter reads with the interpreter's lock released
+  threads      decks per second of ppt7.open(...).text() on 1, 2, 4, 8 threads
+               (the filter reads with the interpreter's lock released), beside
+               ppt7 batch -j 1, 2, 4, 8 on the same files
   overhead     time a file of the API (open + text, in one process) against
                the command (ppt7 batch -j1, and one ppt7 text process a file)
   distributed  files per second of ppt7.distributed.extract on a LocalCluster
@@ -39,16 +40,19 @@ def best_of(runs, work):
     return best
 
 
-def threads(ppt7, file, count=400):
-    print(f"threads: ppt7.open(...).text() of {count} reads of {file.name}")
-    base = None
+def threads(ppt7, file, command, work_dir, count=400):
+    print(f"threads: ppt7.open(f).text() on N threads, and ppt7 batch -j N, over {count} reads of {file.name}")
+    links = make_copies(file, work_dir / "threads", count)
+    base = batch_base = None
     for n in (1, 2, 4, 8):
         def work():
             with ThreadPoolExecutor(n) as pool:
-                list(pool.map(lambda _: ppt7.open(file).text(), range(count)))
+                list(pool.map(lambda f: ppt7.open(f).text(), links))
         t = best_of(3, work)
-        base = base or t
-        print(f"  {n} thread{'s' if n > 1 else ' '}  {count / t:8.0f} decks/s   speed-up {base / t:4.1f}")
+        b = best_of(3, lambda: run_batch(command, links, work_dir / "out-threads", n))
+        base, batch_base = base or t, batch_base or b
+        print(f"  N={n}  {count / t:6.0f} decks/s, speed-up {base / t:4.1f}    "
+              f"batch {count / b:6.0f} files/s, speed-up {batch_base / b:4.1f}")
 
 
 def overhead(ppt7, file, command, work_dir, count=500):
@@ -80,19 +84,44 @@ def run_batch(command, links, out, jobs):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
 
+def cpu_seconds(pids):
+    import psutil
+
+    total = 0.0
+    for pid in pids:
+        times = psutil.Process(pid).cpu_times()
+        total += times.user + times.system
+    return total
+
+
 def distributed_rate(ppt7, file, command, work_dir, copies, jobs_list):
+    import resource
+
     import ppt7.distributed
     from distributed import Client
 
     links = make_copies(file, work_dir / "copies", copies)
-    print(f"distributed: {copies} copies of {file.name} to text, files/s")
-    print("  N     ppt7 batch -j N   extract, LocalCluster of N processes")
+    print(f"distributed: {copies} copies of {file.name} to text: files/s (wall clock, best of three), "
+          "and processor ms a file (all processes, the last run)")
+    print("  N     ppt7 batch -j N          extract, LocalCluster of N processes")
     for jobs in jobs_list:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         batch = best_of(3, lambda: run_batch(command, links, work_dir / "out-batch", jobs))
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        batch_cpu = (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) / 3
         with ppt7.distributed.local_cluster(jobs) as cluster, Client(cluster) as client:
             client.run(lambda: __import__("ppt7").open(file).text())  # each worker loads the filter first
-            dask = best_of(3, lambda: ppt7.distributed.extract(links, client, to="text", out=work_dir / "out-dask"))
-        print(f"  {jobs:<4d}  {copies / batch:15.0f}   {copies / dask:10.0f}")
+            import psutil
+
+            workers = list(client.run(os.getpid).values())
+            pids = {os.getpid(), *workers, *(psutil.Process(p).ppid() for p in workers)}  # the nannies are here
+            dask = best_of(2, lambda: ppt7.distributed.extract(links, client, to="text", out=work_dir / "out-dask"))
+            start = cpu_seconds(pids)
+            dask = min(dask, best_of(1, lambda: ppt7.distributed.extract(links, client, to="text",
+                                                                          out=work_dir / "out-dask")))
+            dask_cpu = cpu_seconds(pids) - start
+        print(f"  {jobs:<4d}  {copies / batch:8.0f} {batch_cpu / copies * 1e3:6.2f} ms   "
+              f"{copies / dask:8.0f} {dask_cpu / copies * 1e3:6.2f} ms")
 
 
 def callgrind(command):
@@ -141,7 +170,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         work_dir = Path(work)
         if args.what in ("threads", "all"):
-            threads(ppt7, file)
+            threads(ppt7, file, command, work_dir)
         if args.what in ("overhead", "all"):
             overhead(ppt7, file, command, work_dir)
         if args.what in ("instructions", "all"):

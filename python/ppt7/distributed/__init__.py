@@ -134,16 +134,28 @@ class Extraction:
         return f"<ppt7.distributed.Extraction {self.to}: {self.converted} converted, {self.failed} failed>"
 
 
+#: The environment a worker process needs to read at full speed. Dask starts
+#: workers with MALLOC_TRIM_THRESHOLD_=65536, which also fixes glibc's mmap
+#: threshold at 128 KiB: every compound file, read whole into memory, is then
+#: mapped and unmapped again, page by page (2.5 times the system time). A
+#: mmap threshold of 32 MiB keeps those buffers in the heap, trimmed as Dask
+#: wants it.
+WORKER_ENVIRONMENT: Dict[str, str] = {"MALLOC_MMAP_THRESHOLD_": "33554432"}
+
+
 def local_cluster(workers: int, **options: Any):
     """A ``distributed.LocalCluster`` of ``workers`` processes of one thread each, every
     socket of it (the scheduler's, the workers', their dashboards) on the loopback
-    interface only."""
+    interface only, its workers started with :data:`WORKER_ENVIRONMENT`."""
+    import dask
     from distributed import LocalCluster
 
     settings = dict(n_workers=workers, threads_per_worker=1, processes=True, host="127.0.0.1",
                     dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0")
     settings.update(options)
-    return LocalCluster(**settings)
+    environment = {**dask.config.get("distributed.nanny.pre-spawn-environ"), **WORKER_ENVIRONMENT}
+    with dask.config.set({"distributed.nanny.pre-spawn-environ": environment}):
+        return LocalCluster(**settings)
 
 
 def _default_chunk_size(client: Any, count: int) -> int:
