@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/trace_format.h"
-#include "input/record_reader.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "batch_jobs.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "info_collector.h"
@@ -74,11 +75,11 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             textOptions.textOnly = true;
             Convert(textOptions, *document, writer, outcome.stats);
         } else if (format == "json") {
-            JsonWriter writer(out, job.input);
+            JsonWriter writer(out, job.input, host::ReadPropertySets(*document));
             Convert(options, *document, writer, outcome.stats);
             writer.Finish(outcome.stats.fonts, outcome.stats.slides);
         } else {
-            InfoCollector info;
+            InfoCollector info(host::ReadPropertySets(*document));
             Convert(options, *document, info, outcome.stats);
             out.Write(Dump(info.ToJson(job.input, document->compound(), outcome.stats)) + "\n");
         }
@@ -198,6 +199,18 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
         return kExitOutput;
     }
     return failed > 0 ? kExitBatchFailed : kExitOk;
+}
+
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& files, const std::string& directory,
+                                    const std::string& format) {
+    std::vector<BatchJob> planned;
+    for (const Job& job : PlanJobs(files, directory, format)) planned.push_back(BatchJob{job.input, job.output});
+    return planned;
+}
+
+std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& planned) {
+    Job job{planned.input, planned.output};
+    return ManifestLine(job, Run(options, format, job));
 }
 
 }  // namespace ppt7::cli

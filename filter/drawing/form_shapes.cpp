@@ -3,8 +3,8 @@
 // edges and the balloon's path.
 #include "drawing/form_shapes.h"
 
-#include "drawing/draw_items.h"
-#include "interface/host_calls.h"
+#include "core/host_calls.h"
+#include "items/draw_items.h"
 
 namespace ppt7 {
 namespace {
@@ -22,10 +22,10 @@ void arrowPoints(uint32_t form, uint32_t orientation, const FrameMeasures& m, Po
     const int64_t L = m.left, T = m.top, R = m.right, B = m.bottom;
     const int64_t part = form == FORM_ARROW ? 4 : 8;
     const int64_t aw = m.aw, ah = m.ah;
-    if (orientation == ORIENT_1 || orientation == ORIENT_7) {
+    if (orientation == ORIENT_TURNED_90 || orientation == ORIENT_TURNED_270) {
         const int64_t d = m.w / part;
         const int64_t tipX = R - m.w / 2;
-        if (orientation == ORIENT_1) {  // pointing up
+        if (orientation == ORIENT_TURNED_90) {  // pointing up
             p(R - d, B), p(L + d, B), p(L + d, B - ah), p(L, B - ah), p(tipX, T), p(R, B - ah), p(R - d, B - ah);
         } else {  // pointing down
             p(R - d, T), p(L + d, T), p(L + d, T + ah), p(L, T + ah), p(tipX, B), p(R, T + ah), p(R - d, T + ah);
@@ -33,7 +33,7 @@ void arrowPoints(uint32_t form, uint32_t orientation, const FrameMeasures& m, Po
         return;
     }
     const int64_t d = m.h / part;
-    if (orientation == ORIENT_4) {  // pointing left
+    if (orientation == ORIENT_MIRRORED) {  // pointing left
         p(R, T + d), p(R, B - d), p(R - aw, B - d), p(R - aw, B), p(L, m.cy), p(R - aw, T), p(R - aw, T + d);
     } else {  // pointing right: orientation 0, and every code without points of its own
         p(L, T + d), p(L, B - d), p(L + aw, B - d), p(L + aw, B), p(R, m.cy), p(L + aw, T), p(L + aw, T + d);

@@ -88,12 +88,9 @@ class Slide:
 
     @property
     def title(self) -> Optional[str]:
-        """The first line of text on the slide, in drawing order (its title on slides made
-        from PowerPoint's layouts), or None when the slide has no text."""
-        for line in self.text.split("\n"):
-            if line.strip():
-                return line.strip()
-        return None
+        """The text of the slide's own title placeholder (its lines joined by spaces), as
+        ``ppt7 info`` lists it, or None when the slide has none."""
+        return self._deck.slide_title(self._index) or None
 
     def __repr__(self) -> str:
         return f"<ppt7.Slide {self.number}: {self.title!r}>"
@@ -125,6 +122,13 @@ class Presentation:
     def properties(self) -> Dict[str, str]:
         """The document properties ("title", "author", "subject", ...), as the JSON has them."""
         return self._open_deck().properties
+
+    @property
+    def document_properties(self) -> Dict[str, Any]:
+        """Every property of the file's property sets ("summaryInformation": title, created,
+        words, ...; "documentSummaryInformation": slides, notes, parts, ...), as the
+        JSON's "documentProperties" has them; empty for a bare presentation stream."""
+        return json.loads(self._open_deck().document_properties_json())
 
     @property
     def slides(self) -> Sequence[Slide]:

@@ -40,6 +40,7 @@ struct Deck::Recorder final : host::SlideHandler {
 
 std::unique_ptr<Deck> Deck::Read(std::unique_ptr<host::Document> document, const cli::ConversionOptions& options) {
     std::unique_ptr<Deck> deck(new Deck(std::move(document)));
+    deck->propertySets_ = host::ReadPropertySets(*deck->document_);
     Recorder recorder(*deck);
     try {
         cli::Convert(options, *deck->document_, recorder, deck->stats_);
@@ -59,7 +60,7 @@ std::string Deck::Text() const {
 
 std::string Deck::Json() const {
     StringOutput out;
-    cli::JsonWriter writer(out, name());
+    cli::JsonWriter writer(out, name(), propertySets_);
     if (propertiesSeen_) writer.OnProperties(properties_);
     for (const host::Slide& slide : slides_) writer.OnSlide(slide);
     if (error_)
@@ -70,7 +71,7 @@ std::string Deck::Json() const {
 }
 
 std::string Deck::InfoJson() const {
-    cli::InfoCollector info;
+    cli::InfoCollector info(propertySets_);
     if (propertiesSeen_) info.OnProperties(properties_);
     for (const host::Slide& slide : slides_) info.OnSlide(slide);
     return cli::Dump(info.ToJson(name(), compound(), stats_)) + "\n";
@@ -107,7 +108,13 @@ std::vector<PictureEntry> Deck::Pictures() const {
             host::PictureType type = host::SniffPicture(head.data(), head.size());
             char name[64];
             std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
-            pictures.push_back(PictureEntry{name, type.name, slide.number, p.dataPosition, p.dataLength});
+            // Shown at the size of its frame (a fill has none), as `ppt7 pictures` writes it.
+            host::PictureSize size{p.frameWidth, p.frameHeight};
+            const host::Rect& at = p.placement;
+            if ((size.width == 0 || size.height == 0) && at.right > at.left && at.bottom > at.top)
+                size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
+                        static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
+            pictures.push_back(PictureEntry{name, type.name, slide.number, p.dataPosition, p.dataLength, size});
         }
     }
     return pictures;
@@ -120,7 +127,7 @@ std::vector<uint8_t> Deck::PictureFile(const PictureEntry& picture) const {
         bytes = document_->ReadStream(picture.position, picture.length);
     }
     host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
-    return host::PictureFileBytes(type, std::move(bytes));
+    return host::PictureFileBytes(type, std::move(bytes), picture.size);
 }
 
 }  // namespace ppt7::python

@@ -12,6 +12,8 @@
 
 #include "conversion.h"
 #include "ppt7/host/document.h"
+#include "ppt7/host/document_properties.h"
+#include "ppt7/host/picture_type.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/slide_model.h"
 
@@ -24,6 +26,7 @@ struct PictureEntry {
     std::string type;  // "png", "wmf", ... or "unknown"
     int slide = 0;
     uint32_t position = 0, length = 0;
+    host::PictureSize size;  // of its frame where it is first shown
 };
 
 class Deck {
@@ -38,6 +41,7 @@ public:
     bool compound() const { return document_->compound(); }
     const std::vector<host::Slide>& slides() const { return slides_; }
     const std::vector<host::DocumentProperty>& properties() const { return properties_; }
+    const std::vector<host::PropertySet>& propertySets() const { return propertySets_; }
     const std::vector<host::FontUse>& fonts() const { return stats_.fonts; }
     const cli::ConversionStats& stats() const { return stats_; }
     const std::optional<host::Error>& error() const { return error_; }
@@ -60,6 +64,7 @@ private:
     mutable std::mutex documentLock_;  // the Document reads through one file
     bool propertiesSeen_ = false;
     std::vector<host::DocumentProperty> properties_;
+    std::vector<host::PropertySet> propertySets_;
     std::vector<host::Slide> slides_;
     cli::ConversionStats stats_;
     std::optional<host::Error> error_;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "batch_job.h"
+#include "batch_jobs.h"
 #include "deck.h"
 #include "exit_status.h"
 #include "json_writer.h"
@@ -92,7 +92,7 @@ std::vector<std::pair<py::bytes, py::bytes>> PlanBatch(const std::vector<std::st
                                                        const std::string& directory, const std::string& format) {
     CheckFormat(format);
     std::vector<std::pair<py::bytes, py::bytes>> plan;
-    for (const BatchJob& job : PlanBatchJobs(files, directory, format))
+    for (const cli::BatchJob& job : cli::PlanBatchJobs(files, directory, format))
         plan.emplace_back(py::bytes(job.input), py::bytes(job.output));
     return plan;
 }
@@ -102,7 +102,7 @@ std::string RunBatch(const std::string& format, const std::string& input, const 
     CheckFormat(format);
     cli::ConversionOptions options = OptionsFor(fields);
     py::gil_scoped_release release;
-    return RunBatchJob(options, format, BatchJob{input, output});
+    return cli::RunBatchJob(options, format, cli::BatchJob{input, output});
 }
 
 }  // namespace
@@ -169,6 +169,9 @@ PYBIND11_MODULE(_ppt7, m) {
         .def("info_json", [](const Deck& d) { return Str(Unlocked([&] { return d.InfoJson(); })); })
         .def("slide_text", [](const Deck& d, size_t i) { return Str(d.SlideText(i)); })
         .def("slide_json", [](const Deck& d, size_t i) { return Str(d.SlideJson(i)); })
+        .def("slide_title", [](const Deck& d, size_t i) { return Str(d.slides().at(i).Title()); })
+        .def("document_properties_json",
+             [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
         .def("picture_file", [](const Deck& d, const PictureEntry& p) {
             std::vector<uint8_t> bytes;

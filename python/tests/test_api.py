@@ -36,12 +36,15 @@ def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
         assert ppt7.text(deck_path, fields="placeholders") == deck.text()
         status, out, err = run_ppt7("info", "--json", deck_path)
         assert status == 0, err
-        assert deck.info() == json.loads(out)
+        info = json.loads(out)
+        assert deck.info() == info
+        assert [{"slide": s.number, "title": s.title} for s in deck.slides] == info["titles"]
         # The slides are those of the JSON, one by one.
         whole = deck.to_dict()
         assert [s.to_dict() for s in deck.slides] == whole["slides"]
         assert deck.properties == whole["properties"]
         assert deck.fonts == whole["fonts"]
+        assert deck.document_properties == whole["documentProperties"]
         assert "\f".join(s.text for s in deck.slides) == deck.text()
 
 

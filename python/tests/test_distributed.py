@@ -124,6 +124,9 @@ def test_the_info_frame(cluster, inputs, tmp_path):
     lecture = frame[frame["path"].str.contains("/a/deck")]
     assert set(lecture["title"]) == {"A lecture"} and set(lecture["author"]) == {"The Python tests"}
     assert set(lecture["slides"]) == {40} and set(lecture["text_frames"]) == {80}
+    corpus = frame[frame["path"].str.contains("/corpus")]
+    if len(corpus):
+        assert set(corpus["words"]) == {1294} and set(corpus["application"]) == {"Microsoft PowerPoint 7.0"}
     failed = frame[frame["status"] == "failed"]
     assert failed["error"].notna().all() and failed["title"].isna().all()
     assert set(failed["errorKind"]) == {"damaged", "no-presentation-stream", "not-a-presentation", "file-missing"}

@@ -61,7 +61,8 @@ void WriteChild(GsfOutfile* root, const char* name, const std::function<void(Gsf
 
 }  // namespace
 
-Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties,
+                        const std::vector<std::pair<std::string, Bytes>>& streams) {
     EnsureGsf();
     GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* root = gsf_outfile_msole_new(sink);
@@ -69,6 +70,8 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
         if (!stream.empty()) gsf_output_write(out, stream.size(), stream.data());
     });
     if (properties) WriteChild(root, KX_PROPERTY_STREAM_NAME, [&](GsfOutput* out) { WriteProperties(out, *properties); });
+    for (const auto& [name, bytes] : streams)
+        WriteChild(root, name.c_str(), [&](GsfOutput* out) { gsf_output_write(out, bytes.size(), bytes.data()); });
     gsf_output_close(GSF_OUTPUT(root));  // closes the sink too
     g_object_unref(root);
     return TakeBytes(sink);
@@ -80,6 +83,63 @@ Bytes BuildPropertySet(const PropertyPlan& properties) {
     WriteProperties(sink, properties);
     gsf_output_close(sink);
     return TakeBytes(sink);
+}
+
+Bytes PropertyString(const std::string& text, bool padded) {
+    Bytes b;
+    PutLE32(b, static_cast<uint32_t>(text.size() + 1));
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    while (padded && b.size() % 4 != 0) b.push_back(0);
+    return b;
+}
+
+Bytes PropertyLong(int32_t v) {
+    Bytes b;
+    PutLE32(b, static_cast<uint32_t>(v));
+    return b;
+}
+
+Bytes PropertyFiletime(uint64_t hundredNanoseconds) {
+    Bytes b;
+    PutLE32(b, static_cast<uint32_t>(hundredNanoseconds));
+    PutLE32(b, static_cast<uint32_t>(hundredNanoseconds >> 32));
+    return b;
+}
+
+Bytes BuildRawPropertySet(PropertySetFormat format, const std::vector<RawProperty>& properties) {
+    // The format identifiers as their 16 bytes.
+    static const uint8_t kSummary[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                                         0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
+    static const uint8_t kDocumentSummary[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
+                                                 0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
+    const uint8_t* id = format == PropertySetFormat::Summary ? kSummary : kDocumentSummary;
+    Bytes set;
+    PutLE16(set, 0xFFFE);  // byte order
+    PutLE16(set, 0);       // version
+    PutLE32(set, 0x00020004);  // the system that wrote it: Windows 4.0
+    set.insert(set.end(), 16, 0);  // class id
+    PutLE32(set, 1);               // one section
+    set.insert(set.end(), id, id + 16);
+    PutLE32(set, 48);  // the section's offset
+    // The section: its size, the count, (id, offset) pairs, then the values.
+    Bytes values;
+    std::vector<std::pair<uint32_t, uint32_t>> index;
+    const uint32_t head = 8 + 8 * static_cast<uint32_t>(properties.size());
+    for (const RawProperty& p : properties) {
+        index.emplace_back(p.id, head + static_cast<uint32_t>(values.size()));
+        PutLE32(values, p.type);
+        values.insert(values.end(), p.value.begin(), p.value.end());
+        while (values.size() % 4 != 0) values.push_back(0);
+    }
+    PutLE32(set, head + static_cast<uint32_t>(values.size()));
+    PutLE32(set, static_cast<uint32_t>(properties.size()));
+    for (auto [pid, offset] : index) {
+        PutLE32(set, pid);
+        PutLE32(set, offset);
+    }
+    set.insert(set.end(), values.begin(), values.end());
+    return set;
 }
 
 }  // namespace ppt7::test

@@ -252,9 +252,29 @@ struct PropertyPlan {
     std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;
 };
 // A compound file with "PowerPoint Document" and, when given, the
-// "\005SummaryInformation" property set written by libgsf.
-Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr);
+// "\005SummaryInformation" property set written by libgsf, and more streams
+// at the root (name, bytes).
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr,
+                        const std::vector<std::pair<std::string, Bytes>>& streams = {});
 // A property-set stream as written by libgsf.
 Bytes BuildPropertySet(const PropertyPlan& properties);
+
+// A property-set stream written byte by byte, as PowerPoint writes one: a
+// header, one section of the summary or document summary format, and the
+// properties in the order given, each an id, a value type and the value's
+// bytes after the type word.
+struct RawProperty {
+    uint32_t id = 0;
+    uint32_t type = 0;  // 2 short, 3 long, 11 bool, 30 string, 64 FILETIME, 0x100C vector of variants, ...
+    Bytes value;
+};
+enum class PropertySetFormat { Summary, DocumentSummary };
+Bytes BuildRawPropertySet(PropertySetFormat format, const std::vector<RawProperty>& properties);
+// Values of the common types, for RawProperty::value.
+// The length with the zero, the bytes and the zero; padded to 4 bytes unless
+// it stands inside a vector (PowerPoint packs the strings of a vector).
+Bytes PropertyString(const std::string& text, bool padded = true);
+Bytes PropertyLong(int32_t v);
+Bytes PropertyFiletime(uint64_t hundredNanoseconds);
 
 }  // namespace ppt7::test

@@ -108,8 +108,9 @@ class Extraction:
     def frame(self):
         """A pandas DataFrame, one row per input: path, status, slides, characters,
         milliseconds, error, errorKind; for ``to="info"`` also container, fonts,
-        pictures, picture_bytes, shapes, text_frames, paragraphs and every document
-        property (title, author, subject, ...)."""
+        pictures, picture_bytes, shapes, text_frames, paragraphs, the text properties
+        (title, author, subject, ...) and the other properties of the file's property
+        sets that are single values (words, created, lastSaved, application, ...)."""
         import pandas
 
         rows = []
@@ -127,6 +128,10 @@ class Extraction:
                             "text_frames": info.get("textFrames", {}).get("count"),
                             "paragraphs": info.get("textFrames", {}).get("paragraphs")})
                 row.update(info.get("properties", {}))
+                for properties in info.get("documentProperties", {}).values():
+                    for key, value in properties.items():
+                        if not isinstance(value, (dict, list)):
+                            row.setdefault(key, value)
             rows.append(row)
         return pandas.DataFrame(rows)
 

@@ -1,0 +1,27 @@
+// The jobs of `ppt7 batch` one at a time, for other front ends that must name,
+// convert and report files exactly as the batch does (the Python package's
+// distributed batch hands them to the workers of a cluster).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+
+namespace ppt7::cli {
+
+struct BatchJob {
+    std::string input;
+    std::string output;  // the path of its result
+};
+
+// The jobs of these inputs with their results in `directory`, named as the
+// batch names them.
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& files, const std::string& directory,
+                                    const std::string& format);
+
+// Converts one file as the batch does (its result written whole or not at
+// all) and returns its manifest line, newline included.
+std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& job);
+
+}  // namespace ppt7::cli
