@@ -72,8 +72,15 @@ class Slide:
 
     @property
     def text(self) -> str:
-        """The slide's text: one paragraph a line, tabs as tabs, as ``ppt7 text`` writes it."""
+        """The slide's text: one paragraph a line, tabs as tabs, as ``ppt7 text`` writes it
+        (with the texts it shows from its master)."""
         return self._deck.slide_text(self._index)
+
+    @property
+    def own_text(self) -> str:
+        """The slide's text without the texts drawn from its master (its date, slide-number and
+        footer placeholders, its text boxes): as ``ppt7 text --no-master`` writes it."""
+        return self._deck.slide_text(self._index, False)
 
     def to_dict(self) -> Dict[str, Any]:
         """The slide as the JSON of ``ppt7 json`` has it (an element of its "slides")."""
@@ -141,9 +148,10 @@ class Presentation:
         """The fonts used, in the order of first use: {"name": ..., "charSet": ...}."""
         return json.loads(self._open_deck().fonts_json())
 
-    def text(self) -> str:
-        """The text of every slide, a form feed between slides: ``ppt7 text``, byte for byte."""
-        return self._open_deck().text()
+    def text(self, *, master: bool = True) -> str:
+        """The text of every slide, a form feed between slides: ``ppt7 text``, byte for byte;
+        with ``master=False``, without the texts drawn from the masters (``ppt7 text --no-master``)."""
+        return self._open_deck().text(master)
 
     def to_json(self) -> str:
         """The whole presentation as ``ppt7 json`` writes it, byte for byte (docs/json.md).
@@ -235,20 +243,21 @@ def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
     return presentation
 
 
-def text(source: Source, *, name: Optional[str] = None, fields: str = "now") -> str:
+def text(source: Source, *, name: Optional[str] = None, fields: str = "now", master: bool = True) -> str:
     """The text of a presentation, as ``ppt7 text`` writes it, read the way the command
     reads it for text alone (about half the work of :func:`open`).
 
     Takes the same sources and raises the same errors as :func:`open`; the
     :class:`DamagedFile` it raises holds the text read before the damage in
-    ``error.presentation.text()``.
+    ``error.presentation.text()``. ``master=False`` leaves out the texts drawn
+    from the masters (``ppt7 text --no-master``).
     """
     deck = _read(source, name, fields, True)
     error = deck.error
     if error is not None:
         error.presentation = Presentation(deck)
         raise error
-    return deck.text()
+    return deck.text(master)
 
 
 def filter_path() -> str:

@@ -51,9 +51,9 @@ std::unique_ptr<Deck> Deck::Read(std::unique_ptr<host::Document> document, const
     return deck;
 }
 
-std::string Deck::Text() const {
+std::string Deck::Text(bool withMaster) const {
     StringOutput out;
-    cli::TextWriter writer(out);
+    cli::TextWriter writer(out, withMaster);
     for (const host::Slide& slide : slides_) writer.OnSlide(slide);
     return std::move(out.text());
 }
@@ -77,9 +77,9 @@ std::string Deck::InfoJson() const {
     return cli::Dump(info.ToJson(name(), compound(), stats_)) + "\n";
 }
 
-std::string Deck::SlideText(size_t i) const {
+std::string Deck::SlideText(size_t i, bool withMaster) const {
     StringOutput out;
-    cli::TextWriter writer(out);
+    cli::TextWriter writer(out, withMaster);
     writer.OnSlide(slides_.at(i));
     return std::move(out.text());
 }

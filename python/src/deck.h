@@ -46,10 +46,11 @@ public:
     const cli::ConversionStats& stats() const { return stats_; }
     const std::optional<host::Error>& error() const { return error_; }
 
-    std::string Text() const;               // `ppt7 text`
+    // `ppt7 text`; without the master's texts, `ppt7 text --no-master`.
+    std::string Text(bool withMaster = true) const;
     std::string Json() const;               // `ppt7 json` on standard output
     std::string InfoJson() const;           // `ppt7 info --json`
-    std::string SlideText(size_t i) const;  // one slide's text, without a form feed
+    std::string SlideText(size_t i, bool withMaster = true) const;  // one slide's text, without a form feed
     std::string SlideJson(size_t i) const;  // one element of the JSON's "slides"
 
     std::vector<PictureEntry> Pictures() const;

@@ -164,10 +164,14 @@ PYBIND11_MODULE(_ppt7, m) {
         .def_property_readonly("error",
                                [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
         .def("fonts_json", [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.fonts()))); })
-        .def("text", [](const Deck& d) { return Str(Unlocked([&] { return d.Text(); })); })
+        .def(
+            "text", [](const Deck& d, bool master) { return Str(Unlocked([&] { return d.Text(master); })); },
+            py::arg("master") = true)
         .def("json", [](const Deck& d) { return Str(Unlocked([&] { return d.Json(); })); })
         .def("info_json", [](const Deck& d) { return Str(Unlocked([&] { return d.InfoJson(); })); })
-        .def("slide_text", [](const Deck& d, size_t i) { return Str(d.SlideText(i)); })
+        .def(
+            "slide_text", [](const Deck& d, size_t i, bool master) { return Str(d.SlideText(i, master)); },
+            py::arg("index"), py::arg("master") = true)
         .def("slide_json", [](const Deck& d, size_t i) { return Str(d.SlideJson(i)); })
         .def("slide_title", [](const Deck& d, size_t i) { return Str(d.slides().at(i).Title()); })
         .def("document_properties_json",

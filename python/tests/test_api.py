@@ -34,6 +34,11 @@ def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
             assert status == 0, err
             assert produced.encode("utf-8") == out, command
         assert ppt7.text(deck_path, fields="placeholders") == deck.text()
+        status, out, err = run_ppt7("text", "--no-master", "--fields", "placeholders", deck_path)
+        assert status == 0, err
+        assert deck.text(master=False).encode() == out
+        assert ppt7.text(deck_path, fields="placeholders", master=False) == deck.text(master=False)
+        assert "\f".join(s.own_text for s in deck.slides) == deck.text(master=False)
         status, out, err = run_ppt7("info", "--json", deck_path)
         assert status == 0, err
         info = json.loads(out)
