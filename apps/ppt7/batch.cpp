@@ -326,16 +326,20 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     return failed + damaged > 0 ? kExitBatchFailed : kExitOk;
 }
 
-std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& files, const std::string& directory,
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,
                                     const std::string& format) {
     std::vector<BatchJob> planned;
-    for (const Job& job : PlanJobs(files, directory, format)) planned.push_back(BatchJob{job.input, job.output});
+    for (const Job& job : PlanJobs(FindInputs(arguments), directory, format))
+        planned.push_back(BatchJob{job.input, job.relative, job.output});
     return planned;
 }
 
-std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& planned) {
-    Job job{planned.input, planned.output};
-    return ManifestLine(job, Run(options, format, job));
+std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& planned,
+                        double timeout) {
+    Job job{planned.input, planned.relative, planned.output};
+    const auto limit =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
+    return ManifestLine(job, Run(options, format, job, limit));
 }
 
 }  // namespace ppt7::cli

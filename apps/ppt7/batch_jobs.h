@@ -12,16 +12,20 @@ namespace ppt7::cli {
 
 struct BatchJob {
     std::string input;
-    std::string output;  // the path of its result
+    std::string relative;  // its path below the directory it was found in, or its name
+    std::string output;    // the path of its result
 };
 
-// The jobs of these inputs with their results in `directory`, named as the
-// batch names them.
-std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& files, const std::string& directory,
+// The jobs of these arguments (files, and the decks found below directories)
+// with their results in `directory`, named as the batch names them; the
+// folders of the results are made. Throws host::Error.
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,
                                     const std::string& format);
 
 // Converts one file as the batch does (its result written whole or not at
-// all) and returns its manifest line, newline included.
-std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& job);
+// all, within `timeout` seconds; 0: no limit) and returns its manifest line,
+// newline included.
+std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& job,
+                        double timeout);
 
 }  // namespace ppt7::cli

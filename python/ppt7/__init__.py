@@ -27,12 +27,12 @@ from typing import Any, BinaryIO, Dict, Iterator, List, NamedTuple, Optional, Se
 
 from . import _ppt7
 from ._errors import (DamagedFile, Error, FilterLoadError, NoPresentationStream, NotAPresentation, NotFound,
-                      OutputError, Unreadable)
+                      OutOfMemory, OutputError, ReadError, Unreadable)
 
 __all__ = [
     "open", "text", "Presentation", "Slide", "Picture", "filter_path",
-    "Error", "NotFound", "Unreadable", "NotAPresentation", "NoPresentationStream", "DamagedFile", "OutputError",
-    "FilterLoadError",
+    "Error", "NotFound", "Unreadable", "NotAPresentation", "NoPresentationStream", "DamagedFile", "ReadError",
+    "OutOfMemory", "OutputError", "FilterLoadError",
 ]
 __version__ = "0.1.0"
 
@@ -110,14 +110,22 @@ class Presentation:
         name: the path as given, or the name given to bytes and file objects.
         compound: True for a compound (OLE) file, False for a bare presentation stream.
         error: None, or for a deck opened with ``salvage=True`` the
-            :class:`DamagedFile` that stopped the reading.
+            :class:`DamagedFile` (or :class:`ReadError`) of what it met.
+        lost_slides: the slides given up for damaged data, each {"slide",
+            "position", "message"}, as the JSON's "lostSlides".
+        missing_bytes: bytes cut off the end of the presentation stream.
+        warnings: what opening the file warned of (as the command's "warning:" lines).
     """
 
     def __init__(self, deck: "_ppt7.Deck") -> None:
         self._deck: Optional[_ppt7.Deck] = deck
         self.name: str = deck.name
         self.compound: bool = deck.compound
-        self.error: Optional[DamagedFile] = deck.error
+        self.error: Optional[Error] = deck.error
+        damage = json.loads(deck.damage_json())
+        self.lost_slides: List[Dict[str, Any]] = damage["lostSlides"]
+        self.missing_bytes: int = damage["missingBytes"]
+        self.warnings: List[str] = deck.warnings
         self._slides = tuple(Slide(deck, i, n) for i, n in enumerate(deck.slide_numbers))
 
     def _open_deck(self) -> "_ppt7.Deck":
@@ -227,12 +235,14 @@ def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
         fields: what date and time fields become in the text: "now" (today's
             date and time, as the command writes them) or "placeholders"
             ("<date>", "<time>").
-        salvage: on damaged data, return what was read before the damage
-            (its ``error`` set) instead of raising :class:`DamagedFile`.
+        salvage: on damaged data (or a file that fails while it is read),
+            return what was read (its ``error`` set, and ``lost_slides``)
+            instead of raising :class:`DamagedFile` (or :class:`ReadError`).
 
     Raises:
         NotFound, Unreadable, NotAPresentation, NoPresentationStream,
-        DamagedFile, FilterLoadError: see each; all are :class:`Error`.
+        DamagedFile, ReadError, OutOfMemory, FilterLoadError: see each; all
+        are :class:`Error`.
         TypeError: the source is of another kind.
     """
     presentation = Presentation(_read(source, name, fields, False))
@@ -264,7 +274,7 @@ def filter_path() -> str:
     """The path of the filter library in use (loading it when not yet loaded)."""
     return _ppt7.filter_path()
 
-for _cls in (Error, NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile, OutputError,
-             FilterLoadError):
+for _cls in (Error, NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile, ReadError, OutOfMemory,
+             OutputError, FilterLoadError):
     _cls.__module__ = __name__
 del _cls

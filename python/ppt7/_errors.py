@@ -25,6 +25,9 @@ class Error(Exception):
 
     kind = "error"
     exit_status = 1
+    #: For an error met while reading (DamagedFile, ReadError): what was read
+    #: before it, a :class:`ppt7.Presentation`; else None.
+    presentation = None
 
     def __init__(self, message: str, *, file: str = "", detail: Optional[str] = None,
                  position: Optional[int] = None) -> None:
@@ -67,17 +70,33 @@ class NoPresentationStream(NotAPresentation):
 
 
 class DamagedFile(Error):
-    """Damaged data stopped the reading (status 7).
+    """Damaged data (status 7): slides lost to it, the end of the stream cut off, or
+    the reading stopped by it.
 
-    ``position`` says where. ``presentation`` holds what was read before the
-    damage (the slides before it, the properties), as ``ppt7 json`` still
-    writes them; ``ppt7.open(..., salvage=True)`` returns it instead of
-    raising.
+    ``position`` says where (the first lost slide's damage, or where reading
+    stopped). ``presentation`` holds what was read, as ``ppt7 json`` still
+    writes it: every slide but the lost ones when the reading went past the
+    damage, the slides before it when the damage stopped it;
+    ``ppt7.open(..., salvage=True)`` returns it instead of raising.
     """
 
     kind = "damaged"
     exit_status = 7
-    presentation = None
+
+
+class ReadError(Error):
+    """The file failed a read or a seek while it was read (status 13); ``presentation``
+    holds what was read before."""
+
+    kind = "read-error"
+    exit_status = 13
+
+
+class OutOfMemory(Error):
+    """The filter could not have the memory it needs (status 12)."""
+
+    kind = "memory"
+    exit_status = 12
 
 
 class OutputError(Error):
@@ -95,7 +114,7 @@ class FilterLoadError(Error):
 
 
 _BY_KIND = {cls.kind: cls for cls in (NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile,
-                                      OutputError, FilterLoadError)}
+                                      ReadError, OutOfMemory, OutputError, FilterLoadError)}
 
 
 def _from_toolkit(kind: str, message: str, file: str, detail: str, position: Optional[int],

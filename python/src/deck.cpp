@@ -5,6 +5,8 @@
 #include <set>
 #include <variant>
 
+#include "commands.h"
+#include "exit_status.h"
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
@@ -42,11 +44,19 @@ std::unique_ptr<Deck> Deck::Read(std::unique_ptr<host::Document> document, const
     std::unique_ptr<Deck> deck(new Deck(std::move(document)));
     deck->propertySets_ = host::ReadPropertySets(*deck->document_);
     Recorder recorder(*deck);
+    cli::ConversionStats& stats = deck->stats_;
     try {
-        cli::Convert(options, *deck->document_, recorder, deck->stats_);
+        cli::Convert(options, *deck->document_, recorder, stats);
     } catch (const host::Error& e) {
-        if (e.kind() != host::ErrorKind::Damaged) throw;
+        if (!cli::KeepsWhatWasRead(e)) throw;
         deck->error_ = e;
+        deck->stopped_ = true;
+    }
+    // Slides lost, or the end cut off: damaged too, as the command's status says.
+    if (!deck->error_ && stats.damaged()) {
+        std::optional<uint32_t> position;
+        if (!stats.lost.empty()) position = stats.lost.front().position;
+        deck->error_ = host::Error(host::ErrorKind::Damaged, deck->name(), cli::DamageMessages(stats).front(), position);
     }
     return deck;
 }
@@ -63,18 +73,23 @@ std::string Deck::Json() const {
     cli::JsonWriter writer(out, name(), propertySets_);
     if (propertiesSeen_) writer.OnProperties(properties_);
     for (const host::Slide& slide : slides_) writer.OnSlide(slide);
-    if (error_)
-        writer.FinishWithError(*error_, stats_.fonts);
+    if (stopped_)
+        writer.FinishWithError(*error_, stats_.fonts, cli::DamageJson(stats_));
     else
-        writer.Finish(stats_.fonts, stats_.slides);
+        writer.Finish(stats_.fonts, stats_.slides, cli::DamageJson(stats_));
     return std::move(out.text());
 }
 
 std::string Deck::InfoJson() const {
+    // As `ppt7 info`: nothing to tell of a deck the filter could not open.
+    if (stopped_ && !stats_.opened) throw *error_;
     cli::InfoCollector info(propertySets_);
     if (propertiesSeen_) info.OnProperties(properties_);
     for (const host::Slide& slide : slides_) info.OnSlide(slide);
-    return cli::Dump(info.ToJson(name(), compound(), stats_)) + "\n";
+    cli::Json j = info.ToJson(name(), compound(), stats_);
+    j.update(cli::DamageJson(stats_));
+    if (stopped_) j["error"] = cli::StopJson(*error_);
+    return cli::Dump(j) + "\n";
 }
 
 std::string Deck::SlideText(size_t i, bool withMaster) const {

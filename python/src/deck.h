@@ -31,9 +31,11 @@ struct PictureEntry {
 
 class Deck {
 public:
-    // Reads the whole document. Errors before the first slide (the file, its
-    // container) are thrown as host::Error; damaged data met later is kept in
-    // error() with the slides read before it.
+    // Reads the whole document, as the commands read it. Errors of the file
+    // and its container are thrown as host::Error. Damaged data (and a file
+    // that fails while it is read) is in error(), with what was read: the
+    // slides before the damage when it stopped the reading, or every slide
+    // but the lost ones (stats().lost) when the reading went past it.
     static std::unique_ptr<Deck> Read(std::unique_ptr<host::Document> document,
                                       const cli::ConversionOptions& options);
 
@@ -45,11 +47,14 @@ public:
     const std::vector<host::FontUse>& fonts() const { return stats_.fonts; }
     const cli::ConversionStats& stats() const { return stats_; }
     const std::optional<host::Error>& error() const { return error_; }
+    // The error stopped the reading (else the reading went past the damage).
+    bool stopped() const { return stopped_; }
+    const std::vector<std::string>& warnings() const { return document_->warnings(); }
 
     // `ppt7 text`; without the master's texts, `ppt7 text --no-master`.
     std::string Text(bool withMaster = true) const;
     std::string Json() const;               // `ppt7 json` on standard output
-    std::string InfoJson() const;           // `ppt7 info --json`
+    std::string InfoJson() const;           // `ppt7 info --json`; throws error() when nothing was opened
     std::string SlideText(size_t i, bool withMaster = true) const;  // one slide's text, without a form feed
     std::string SlideJson(size_t i) const;  // one element of the JSON's "slides"
 
@@ -69,6 +74,7 @@ private:
     std::vector<host::Slide> slides_;
     cli::ConversionStats stats_;
     std::optional<host::Error> error_;
+    bool stopped_ = false;
 };
 
 }  // namespace ppt7::python

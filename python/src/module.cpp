@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "batch_jobs.h"
+#include "commands.h"
 #include "deck.h"
 #include "exit_status.h"
 #include "json_writer.h"
@@ -87,22 +88,23 @@ void CheckFormat(const std::string& format) {
         throw py::value_error("format must be \"text\", \"json\" or \"info\", not \"" + format + "\"");
 }
 
-// (input, output) of each file, as bytes: names need not be UTF-8.
-std::vector<std::pair<py::bytes, py::bytes>> PlanBatch(const std::vector<std::string>& files,
-                                                       const std::string& directory, const std::string& format) {
+// (input, relative, output) of each file, as bytes: names need not be UTF-8.
+std::vector<std::tuple<py::bytes, py::bytes, py::bytes>> PlanBatch(const std::vector<std::string>& arguments,
+                                                                   const std::string& directory,
+                                                                   const std::string& format) {
     CheckFormat(format);
-    std::vector<std::pair<py::bytes, py::bytes>> plan;
-    for (const cli::BatchJob& job : cli::PlanBatchJobs(files, directory, format))
-        plan.emplace_back(py::bytes(job.input), py::bytes(job.output));
+    std::vector<std::tuple<py::bytes, py::bytes, py::bytes>> plan;
+    for (const cli::BatchJob& job : cli::PlanBatchJobs(arguments, directory, format))
+        plan.emplace_back(py::bytes(job.input), py::bytes(job.relative), py::bytes(job.output));
     return plan;
 }
 
-std::string RunBatch(const std::string& format, const std::string& input, const std::string& output,
-                     const std::string& fields) {
+std::string RunBatch(const std::string& format, const std::string& input, const std::string& relative,
+                     const std::string& output, const std::string& fields, double timeout) {
     CheckFormat(format);
     cli::ConversionOptions options = OptionsFor(fields);
     py::gil_scoped_release release;
-    return cli::RunBatchJob(options, format, cli::BatchJob{input, output});
+    return cli::RunBatchJob(options, format, cli::BatchJob{input, relative, output}, timeout);
 }
 
 }  // namespace
@@ -163,6 +165,14 @@ PYBIND11_MODULE(_ppt7, m) {
                                })
         .def_property_readonly("error",
                                [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
+        .def_property_readonly("stopped", &Deck::stopped)
+        .def_property_readonly("warnings",
+                               [](const Deck& d) {
+                                   py::list warnings;
+                                   for (const std::string& w : d.warnings()) warnings.append(Str(w));
+                                   return warnings;
+                               })
+        .def("damage_json", [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::DamageJson(d.stats()))); })
         .def("fonts_json", [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.fonts()))); })
         .def(
             "text", [](const Deck& d, bool master) { return Str(Unlocked([&] { return d.Text(master); })); },
@@ -191,5 +201,6 @@ PYBIND11_MODULE(_ppt7, m) {
     m.def("read_bytes", &ReadBytes, py::arg("data"), py::arg("name"), py::arg("fields") = "now",
           py::arg("text_only") = false);
     m.def("plan_batch", &PlanBatch, py::arg("files"), py::arg("directory"), py::arg("format"));
-    m.def("batch_job", &RunBatch, py::arg("format"), py::arg("input"), py::arg("output"), py::arg("fields") = "now");
+    m.def("batch_job", &RunBatch, py::arg("format"), py::arg("input"), py::arg("relative"), py::arg("output"),
+          py::arg("fields") = "now", py::arg("timeout") = 60.0);
 }

@@ -8,6 +8,8 @@
 //   damaged.ppt   lecture.ppt with its presentation stream cut at 60%
 //   later.ppt     a compound file whose "PowerPoint Document" is of a later
 //                 PowerPoint
+//   salvaged.ppt  a compound file of five slides, the third damaged (the
+//                 reading goes past it: that slide is lost)
 #include <cstdio>
 #include <string>
 
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     bool ok = Write(dir + "/stream.ppt", BuildPresentation(Slides(3, false))) &&
               Write(dir + "/lecture.ppt", BuildCompoundFile(lecture, &properties)) &&
               Write(dir + "/damaged.ppt", BuildCompoundFile(cut, &properties)) &&
-              Write(dir + "/later.ppt", BuildCompoundFile(later));
+              Write(dir + "/later.ppt", BuildCompoundFile(later)) &&
+              Write(dir + "/salvaged.ppt", BuildCompoundFile(BuildWithDamagedSlide(Slides(5, true), 2)));
     return ok ? 0 : 1;
 }

@@ -179,13 +179,14 @@ def test_damaged_data_keeps_what_was_read(decks, run_ppt7):
     with pytest.raises(ppt7.DamagedFile) as caught:
         ppt7.open(path, fields="placeholders")
     error = caught.value
-    assert error.position is not None and error.position > 0
-    assert f"reading stopped at byte {error.position}" in str(error)
-    # What was read is there, as `ppt7 json` writes it on standard output.
-    status, out, _ = run_ppt7("json", "--fields", "placeholders", path)
+    # What was read is there, as `ppt7 json` writes it.
+    status, out, err = run_ppt7("json", "--fields", "placeholders", path)
     assert status == 7
+    assert err == f"ppt7: {error}\n"
     assert error.presentation.to_json().encode() == out
-    assert error.presentation.to_dict()["error"]["position"] == error.position
+    assert error.presentation.slides == ()
+    with pytest.raises(ppt7.DamagedFile):  # `ppt7 info` has nothing to tell of it either
+        error.presentation.info()
     with pytest.raises(ppt7.DamagedFile) as caught:
         ppt7.text(path)
     status, out, _ = run_ppt7("text", path)
@@ -194,6 +195,29 @@ def test_damaged_data_keeps_what_was_read(decks, run_ppt7):
     salvaged = ppt7.open(path, fields="placeholders", salvage=True)
     assert isinstance(salvaged.error, ppt7.DamagedFile)
     assert salvaged.to_json() == error.presentation.to_json()
+
+
+def test_a_damaged_slide_costs_that_slide(decks, run_ppt7):
+    """The reading goes past the damage: every other slide is there, the lost one listed."""
+    path = decks / "salvaged.ppt"
+    with pytest.raises(ppt7.DamagedFile) as caught:
+        ppt7.open(path, fields="placeholders")
+    deck = caught.value.presentation
+    assert [s.number for s in deck.slides] == [1, 2, 4, 5]
+    assert [s.title for s in deck.slides] == ["Slide 1", "Slide 2", "Slide 4", "Slide 5"]
+    assert [lost["slide"] for lost in deck.lost_slides] == [3]
+    assert caught.value.position == deck.lost_slides[0]["position"]
+    for command, produced in (("text", deck.text()), ("json", deck.to_json())):
+        status, out, err = run_ppt7(command, "--fields", "placeholders", path)
+        assert status == caught.value.exit_status == 7
+        assert produced.encode() == out, command
+        assert f"ppt7: {caught.value}\n" in err
+    status, out, _ = run_ppt7("info", "--json", path)
+    assert deck.info() == json.loads(out)
+    salvaged = ppt7.open(path, fields="placeholders", salvage=True)
+    assert salvaged.to_json() == deck.to_json() and salvaged.lost_slides == deck.lost_slides
+    with pytest.raises(ppt7.DamagedFile):
+        ppt7.text(path)
 
 
 def test_a_filter_that_cannot_be_loaded(decks, tmp_path):

@@ -51,6 +51,7 @@ def inputs(tmp_path_factory, decks, sample):
     for i in range(20):
         link(sample, f"sample{i}.ppt")
         link(decks / "damaged.ppt", f"damaged{i}.ppt")
+        link(decks / "salvaged.ppt", f"salvaged{i}.ppt")
         link(decks / "later.ppt", f"later{i}.ppt")
         (root / f"notes{i}.ppt").write_text(f"not a presentation {i}\n")
         files.append(str(root / f"notes{i}.ppt"))
@@ -109,8 +110,11 @@ def test_extract_writes_what_ppt7_batch_writes(cluster, inputs, batch_reference,
     assert_same_as_batch(out, batch_reference(to), inputs)
     assert [r["file"] for r in result.records] == inputs
     assert result.failed == sum(r["status"] == "failed" for r in result.records) == 80
+    assert result.damaged == 20
+    assert {r["file"] for r in result.records if r["status"] == "damaged"} == {f for f in inputs if "salvaged" in f}
+    assert all(r["lostSlides"] == [3] for r in result.records if r["status"] == "damaged")
     kinds = collections.Counter(r.get("errorKind") for r in result.records)
-    assert kinds == {None: len(inputs) - 80, "damaged": 20, "no-presentation-stream": 20,
+    assert kinds == {None: len(inputs) - 100, "damaged": 40, "no-presentation-stream": 20,
                      "not-a-presentation": 20, "file-missing": 20}
     assert result.bag.count().compute(scheduler="sync") == len(inputs)
     assert result.bag.filter(lambda r: r["status"] == "ok").count().compute(scheduler="sync") == result.converted
@@ -167,10 +171,10 @@ class Poison(distributed.WorkerPlugin):
                 return getattr(real, name)
 
             @staticmethod
-            def batch_job(to, file, output, fields):
+            def batch_job(to, file, *rest):
                 if file.endswith(b"poison.ppt"):
                     os._exit(1)
-                return real.batch_job(to, file, output, fields)
+                return real.batch_job(to, file, *rest)
 
         module._ppt7 = Dying()
 
@@ -220,7 +224,7 @@ def test_the_command_line(cluster, decks, tmp_path):
     done = subprocess.run([*command, "--out", str(tmp_path / "good"), *good], capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert sorted(os.listdir(tmp_path / "good")) == ["lecture.txt", "manifest.jsonl", "stream.txt"]
-    assert "2 files: 2 converted, 0 failed" in done.stderr
+    assert "2 files: 2 converted, 0 damaged, 0 failed" in done.stderr
 
     listed = "\n".join(good + [str(decks / "damaged.ppt")]) + "\n"
     done = subprocess.run([*command, "--to", "json", "--out", str(tmp_path / "mixed"), "-"], input=listed,

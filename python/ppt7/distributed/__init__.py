@@ -42,27 +42,32 @@ PathType = Union[str, "os.PathLike[str]"]
 SINGLE_FILE_ATTEMPTS = 2
 
 
-def _convert_chunk(jobs: List[Tuple[int, str, str]], to: str, fields: str) -> List[Tuple[int, str, Optional[str]]]:
-    """On a worker: converts each (index, input, output) as ``ppt7 batch`` does.
+Job = Tuple[int, str, str, str]  # index, input, its relative path, output
+
+
+def _convert_chunk(jobs: List[Job], to: str, fields: str, timeout: float) -> List[Tuple[int, str, Optional[str]]]:
+    """On a worker: converts each job as ``ppt7 batch`` does.
     Returns (index, manifest line, info JSON or None) for each."""
     results = []
-    for index, file, output in jobs:
-        line = _ppt7.batch_job(to, os.fsencode(file), os.fsencode(output), fields)
+    for index, file, relative, output in jobs:
+        line = _ppt7.batch_job(to, os.fsencode(file), os.fsencode(relative), os.fsencode(output), fields, timeout)
         info = None
-        if to == "info" and json.loads(line)["status"] == "ok":
+        if to == "info" and json.loads(line)["output"] is not None:
             with open(output, encoding="utf-8") as f:
                 info = f.read()
         results.append((index, line, info))
     return results
 
 
-def _lost_line(file: str, error: BaseException) -> str:
+def _lost_line(job: Job, error: BaseException) -> str:
     """The manifest line of a file whose task could not be run to its end."""
+    _, file, relative, _ = job
     name = type(error).__name__
     kind = "worker-lost" if name == "KilledWorker" else "internal"
     why = "the workers reading it died" if kind == "worker-lost" else f"the task failed: {name}: {error}"
-    record = {"file": file, "output": None, "status": "failed", "slides": 0, "characters": 0, "milliseconds": 0,
-              "error": f"{file}: {why}", "errorKind": kind}
+    record = {"file": file, "relative": relative, "output": None, "status": "failed", "slides": 0, "characters": 0,
+              "lostSlides": [], "missingBytes": 0, "warnings": [], "milliseconds": 0, "error": f"{file}: {why}",
+              "errorKind": kind}
     return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
 
 
@@ -86,13 +91,18 @@ class Extraction:
 
     @property
     def converted(self) -> int:
-        """The number of files converted."""
+        """The number of files converted whole (status "ok")."""
         return sum(r["status"] == "ok" for r in self.records)
 
     @property
+    def damaged(self) -> int:
+        """The number of damaged files written with what could be read (status "damaged")."""
+        return sum(r["status"] == "damaged" for r in self.records)
+
+    @property
     def failed(self) -> int:
-        """The number of files that failed."""
-        return len(self.records) - self.converted
+        """The number of files not converted (status "failed" or "stopped")."""
+        return len(self.records) - self.converted - self.damaged
 
     def __len__(self) -> int:
         return len(self.records)
@@ -115,8 +125,9 @@ class Extraction:
 
         rows = []
         for record, info in zip(self.records, self._infos):
-            row = {"path": record["file"], "status": record["status"], "slides": record["slides"],
-                   "characters": record["characters"], "milliseconds": record["milliseconds"],
+            row = {"path": record["file"], "relative": record["relative"], "status": record["status"],
+                   "slides": record["slides"], "characters": record["characters"],
+                   "lost_slides": len(record["lostSlides"]), "milliseconds": record["milliseconds"],
                    "error": record["error"], "errorKind": record.get("errorKind")}
             if self.to == "info":
                 info = info or {}
@@ -136,7 +147,8 @@ class Extraction:
         return pandas.DataFrame(rows)
 
     def __repr__(self) -> str:
-        return f"<ppt7.distributed.Extraction {self.to}: {self.converted} converted, {self.failed} failed>"
+        return (f"<ppt7.distributed.Extraction {self.to}: {self.converted} converted, {self.damaged} damaged, "
+                f"{self.failed} failed>")
 
 
 #: The environment a worker process needs to read at full speed. Dask starts
@@ -192,21 +204,21 @@ class _Tasks:
     split into single files; a single file is tried once more (its worker may
     have died of another file), then given the line of a lost file."""
 
-    def __init__(self, client: Any, to: str, fields: str) -> None:
-        self.client, self.to, self.fields = client, to, fields
+    def __init__(self, client: Any, to: str, fields: str, timeout: float) -> None:
+        self.client, self.to, self.fields, self.timeout = client, to, fields, timeout
         self.name = f"ppt7-{to}-{uuid.uuid4().hex[:12]}"
         self.count = 0
-        self.chunks: Dict[Any, List[Tuple[int, str, str]]] = {}
+        self.chunks: Dict[Any, List[Job]] = {}
         self.failures: Dict[int, int] = {}  # failed tasks of single files, by input
 
-    def submit(self, chunk: List[Tuple[int, str, str]]) -> Any:
+    def submit(self, chunk: List[Job]) -> Any:
         self.count += 1
-        future = self.client.submit(_convert_chunk, chunk, self.to, self.fields, key=f"{self.name}-{self.count}",
-                                    pure=False)
+        future = self.client.submit(_convert_chunk, chunk, self.to, self.fields, self.timeout,
+                                    key=f"{self.name}-{self.count}", pure=False)
         self.chunks[future] = chunk
         return future
 
-    def run(self, chunks: List[List[Tuple[int, str, str]]]) -> Iterable[Tuple[int, str, Optional[str]]]:
+    def run(self, chunks: List[List[Job]]) -> Iterable[Tuple[int, str, Optional[str]]]:
         from distributed import as_completed
 
         queue = as_completed([self.submit(chunk) for chunk in chunks])
@@ -222,19 +234,20 @@ class _Tasks:
                     for job in chunk:
                         queue.add(self.submit([job]))
                     continue
-                results = [(index, _lost_line(chunk[0][1], error), None)]
+                results = [(index, _lost_line(chunk[0], error), None)]
             finally:
                 future.release()
             yield from results
 
 
 def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out: Optional[PathType] = None, *,
-            chunk_size: Optional[int] = None, fields: str = "now",
+            chunk_size: Optional[int] = None, fields: str = "now", timeout: float = 60,
             on_result: Optional[Callable[[Dict[str, Any]], None]] = None) -> Extraction:
     """Converts files on a Dask cluster into ``out``, as ``ppt7 batch --format TO --out OUT`` does.
 
     Args:
-        paths: the input files.
+        paths: the input files, and folders whose decks (*.ppt, *.pps, *.pot) are
+            read through, their results in the same tree below ``out``.
         client: a ``dask.distributed.Client`` (default: the current one).
         to: "text", "json" or "info".
         out: the output folder (made when missing), seen at the same path by
@@ -242,6 +255,8 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         chunk_size: files per task (default: about eight tasks per worker
             thread, at most 32 files each).
         fields: "now" or "placeholders", as :func:`ppt7.open`.
+        timeout: seconds a file may take (0: no limit); a file that takes longer
+            is "stopped", as in ``ppt7 batch --timeout``.
         on_result: called on the client with each record as it arrives.
 
     Returns:
@@ -265,11 +280,11 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         os.makedirs(out, exist_ok=True)
     except OSError as e:
         raise OutputError(f"{out}: cannot create the output directory: {e.strerror}", file=out) from e
-    # The names of the results are the batch's own.
+    # The inputs (directories read through) and the names of the results are the batch's own.
     plan = _ppt7.plan_batch([os.fsencode(f) for f in files], os.fsencode(out), to)
-    jobs = [(i, os.fsdecode(input), os.fsdecode(output)) for i, (input, output) in enumerate(plan)]
-    files = [input for _, input, _ in jobs]
-    outputs = [output for _, _, output in jobs]
+    jobs = [(i, os.fsdecode(input), os.fsdecode(relative), os.fsdecode(output))
+            for i, (input, relative, output) in enumerate(plan)]
+    outputs = [output for *_, output in jobs]
     size = chunk_size or _default_chunk_size(client, len(jobs))
 
     manifest = os.path.join(out, "manifest.jsonl")
@@ -281,7 +296,8 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
     except OSError as e:
         raise OutputError(f"{manifest}: cannot create the manifest: {e.strerror}", file=manifest) from e
     with sink:
-        for index, line, info in _Tasks(client, to, fields).run([jobs[i:i + size] for i in range(0, len(jobs), size)]):
+        chunks = [jobs[i:i + size] for i in range(0, len(jobs), size)]
+        for index, line, info in _Tasks(client, to, fields, timeout).run(chunks):
             if lines[index] is not None:  # never twice in the manifest
                 continue
             lines[index] = line

@@ -23,7 +23,7 @@ def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
     parser = argparse.ArgumentParser(
         prog="python3 -m ppt7.distributed",
         description="Convert presentations on a Dask cluster into a folder, with the manifest of ppt7 batch.",
-        epilog="Exit status: 0 every file converted, 10 at least one failed (see the manifest), 8 the output "
+        epilog="Exit status: 0 every file converted, 10 at least one failed or damaged (see the manifest), 8 the output "
                "cannot be written, 2 a bad command line.")
     where = parser.add_mutually_exclusive_group(required=True)
     where.add_argument("--scheduler", metavar="ADDR", help="the Dask scheduler (tcp://host:8786)")
@@ -34,7 +34,10 @@ def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
     parser.add_argument("--chunk-size", type=int, metavar="N", help="files per task")
     parser.add_argument("--fields", default="now", choices=["now", "placeholders"],
                         help="what date and time fields become (default: now)")
-    parser.add_argument("files", nargs="+", metavar="FILE", help='the presentations ("-": a list on standard input)')
+    parser.add_argument("--timeout", type=float, default=60, metavar="SECONDS",
+                        help="seconds a file may take, 0 for no limit (default: 60)")
+    parser.add_argument("files", nargs="+", metavar="FILE",
+                        help='the presentations, or folders of them ("-": a list on standard input)')
     args = parser.parse_args(argv)
     if args.local is not None and args.local < 1:
         parser.error("--local needs at least one process")
@@ -59,6 +62,7 @@ def main(argv: Optional[List[str]] = None) -> int:
         client = Client(args.scheduler)
     try:
         result = extract(files, client, to=args.to, out=args.out, chunk_size=args.chunk_size, fields=args.fields,
+                         timeout=args.timeout,
                          on_result=lambda r: r["status"] == "ok" or print(f"ppt7: {r['error']}", file=sys.stderr))
     except OutputError as e:
         print(f"ppt7: {e}", file=sys.stderr)
@@ -68,9 +72,9 @@ def main(argv: Optional[List[str]] = None) -> int:
         if cluster is not None:
             cluster.close()
     count = len(result)
-    print(f"ppt7: {count} file{'' if count == 1 else 's'}: {result.converted} converted, {result.failed} failed "
-          f"(manifest: {result.manifest})", file=sys.stderr)
-    return 10 if result.failed else 0
+    print(f"ppt7: {count} file{'' if count == 1 else 's'}: {result.converted} converted, {result.damaged} damaged, "
+          f"{result.failed} failed (manifest: {result.manifest})", file=sys.stderr)
+    return 10 if result.failed or result.damaged else 0
 
 
 if __name__ == "__main__":
