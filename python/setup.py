@@ -27,7 +27,8 @@ class CMakeBuild(build_ext):
         module = next(staged.glob("_ppt7*.so"))
         shutil.copy2(module, Path(self.get_ext_fullpath(ext.name)))
         (target / "lib").mkdir(exist_ok=True)
-        shutil.copy2(staged / "lib" / "libppt7filter.so", target / "lib" / "libppt7filter.so")
+        for library in (staged / "lib").glob("*.so"):  # the filter, and the renderer when it is built
+            shutil.copy2(library, target / "lib" / library.name)
 
 
 setup(ext_modules=[Extension("ppt7._ppt7", sources=[])], cmdclass={"build_ext": CMakeBuild})

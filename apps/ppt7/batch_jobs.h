@@ -24,7 +24,8 @@ std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, c
 
 // Converts one file as the batch does (its result written whole or not at
 // all, within `timeout` seconds; 0: no limit) and returns its manifest line,
-// newline included.
+// newline included. The render formats load the renderer beside the filter;
+// throws host::Error(FilterLoad) when it cannot be loaded.
 std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& job,
                         double timeout);
 

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "deck.h"
 #include "exit_status.h"
+#include "render_command.h"
 #include "json_writer.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
@@ -83,9 +84,10 @@ std::unique_ptr<Deck> ReadBytes(const py::bytes& data, const std::string& name, 
     return Deck::Read(host::Document::FromBytes(std::move(bytes), name), options);
 }
 
+// The formats of `ppt7 batch --format`.
 void CheckFormat(const std::string& format) {
-    if (format != "text" && format != "json" && format != "info")
-        throw py::value_error("format must be \"text\", \"json\" or \"info\", not \"" + format + "\"");
+    if (format != "text" && format != "json" && format != "info" && !cli::IsRenderFormat(format))
+        throw py::value_error("format must be text, json, info, pdf, svg, png or html, not \"" + format + "\"");
 }
 
 // (input, relative, output) of each file, as bytes: names need not be UTF-8.

@@ -6,6 +6,7 @@ import collections
 import json
 import os
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -234,7 +235,7 @@ def test_the_command_line(cluster, decks, tmp_path):
     records = [json.loads(line) for line in (tmp_path / "mixed" / "manifest.jsonl").read_text().splitlines()]
     assert sorted(r["status"] for r in records) == ["failed", "ok", "ok"]
 
-    done = subprocess.run([*command, "--to", "pdf", "--out", str(tmp_path / "x"), *good], capture_output=True)
+    done = subprocess.run([*command, "--to", "doc", "--out", str(tmp_path / "x"), *good], capture_output=True)
     assert done.returncode == 2
 
 
@@ -244,3 +245,22 @@ def test_the_local_cluster_listens_on_the_loopback_only(cluster):
     addresses = [info["address"], *info["workers"], *(w["nanny"] for w in info["workers"].values())]
     assert all(a.startswith("tcp://127.0.0.1:") for a in addresses), addresses
     assert cluster_.dashboard_link.startswith("http://127.0.0.1:")
+
+
+def test_extract_renders_as_ppt7_batch_to_pdf(cluster, decks, sample, ppt7_command, tmp_path):
+    """The renderer's formats: the same PDFs (but for their creation time) and manifest as `ppt7 batch --to pdf`."""
+    _, client = cluster
+    files = [str(sample), str(decks / "lecture.ppt"), str(decks / "salvaged.ppt"), str(decks / "later.ppt")]
+    reference = tmp_path / "batch"
+    done = subprocess.run([ppt7_command, "batch", "--to", "pdf", "--fields", "placeholders", "--no-progress",
+                           "--out", str(reference), *files], capture_output=True)
+    assert done.returncode == 10, done.stderr
+    out = tmp_path / "out"
+    ppt7.distributed.extract(files, client, to="pdf", out=out, fields="placeholders")
+    assert sorted(os.listdir(out)) == sorted(os.listdir(reference)) == [
+        "lecture.pdf", "manifest.jsonl", "salvaged.pdf", "sample.pdf"]
+    assert manifest_lines(out) == manifest_lines(reference)
+    undated = lambda path: re.sub(rb"/CreationDate \(D:\d+Z\)", b"", path.read_bytes())  # noqa: E731
+    for name in ("lecture.pdf", "salvaged.pdf", "sample.pdf"):
+        assert undated(out / name).startswith(b"%PDF")
+        assert undated(out / name) == undated(reference / name), name

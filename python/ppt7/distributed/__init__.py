@@ -31,10 +31,13 @@ from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 from .. import _ppt7
 from .._errors import OutputError
 
-__all__ = ["extract", "read_bag", "local_cluster", "Extraction", "FORMATS"]
+__all__ = ["extract", "read_bag", "local_cluster", "Extraction", "FORMATS", "EXTRACT_FORMATS"]
 
-#: The formats of extract and read_bag (results NAME.txt, NAME.json, NAME.info.json).
+#: The formats of read_bag (results NAME.txt, NAME.json, NAME.info.json).
 FORMATS: Tuple[str, ...] = ("text", "json", "info")
+#: The formats of extract: those, and the renderer's (NAME.pdf; NAME/ of SVG,
+#: PNG or HTML files), as ``ppt7 batch --to``.
+EXTRACT_FORMATS: Tuple[str, ...] = FORMATS + ("pdf", "svg", "png", "html")
 
 PathType = Union[str, "os.PathLike[str]"]
 
@@ -249,7 +252,8 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         paths: the input files, and folders whose decks (*.ppt, *.pps, *.pot) are
             read through, their results in the same tree below ``out``.
         client: a ``dask.distributed.Client`` (default: the current one).
-        to: "text", "json" or "info".
+        to: "text", "json", "info", or a format of the renderer: "pdf", "svg",
+            "png", "html".
         out: the output folder (made when missing), seen at the same path by
             every worker and by the client.
         chunk_size: files per task (default: about eight tasks per worker
@@ -266,8 +270,8 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         ValueError: an unknown format. OutputError: the folder or the manifest
         cannot be written.
     """
-    if to not in FORMATS:
-        raise ValueError(f"to must be one of {', '.join(FORMATS)}, not {to!r}")
+    if to not in EXTRACT_FORMATS:
+        raise ValueError(f"to must be one of {', '.join(EXTRACT_FORMATS)}, not {to!r}")
     if out is None:
         raise ValueError("extract needs an output folder (out=DIR)")
     if client is None:

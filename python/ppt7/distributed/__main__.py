@@ -15,7 +15,7 @@ import argparse
 import sys
 from typing import List, Optional
 
-from . import FORMATS, extract, local_cluster
+from . import EXTRACT_FORMATS, extract, local_cluster
 from .._errors import OutputError
 
 
@@ -30,7 +30,7 @@ def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
     where.add_argument("--local", metavar="N", type=int,
                        help="start a cluster of N worker processes here (on the loopback interface)")
     parser.add_argument("--out", required=True, metavar="DIR", help="the output folder, shared with the workers")
-    parser.add_argument("--to", default="text", choices=list(FORMATS), help="the format (default: text)")
+    parser.add_argument("--to", default="text", choices=list(EXTRACT_FORMATS), help="the format (default: text)")
     parser.add_argument("--chunk-size", type=int, metavar="N", help="files per task")
     parser.add_argument("--fields", default="now", choices=["now", "placeholders"],
                         help="what date and time fields become (default: now)")
