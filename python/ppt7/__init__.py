@@ -23,7 +23,8 @@ from __future__ import annotations
 
 import json
 import os
-from typing import Any, BinaryIO, Dict, Iterator, List, NamedTuple, Optional, Sequence, Union
+import warnings
+from typing import Any, BinaryIO, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Union
 
 from . import _ppt7
 from ._errors import (DamagedFile, Error, FilterLoadError, NoPresentationStream, NotAPresentation, NotFound,
@@ -175,6 +176,30 @@ class Presentation:
     def info(self) -> Dict[str, Any]:
         """What ``ppt7 info --json`` tells: properties, counts of slides, fonts, pictures, shapes."""
         return json.loads(self._open_deck().info_json())
+
+    def render(self, format: str = "pdf", slides: Optional[Iterable[int]] = None, *, dpi: float = 96,
+               width: int = 0, name: Optional[str] = None) -> Dict[str, bytes]:
+        """The slides drawn as ``ppt7 render`` draws them: {file name: bytes}.
+
+        Args:
+            format: "pdf" (one file, a page a slide), "svg" or "png" (a file a slide).
+            slides: the numbers of the slides to draw (default: all).
+            dpi: pixels per inch of PNG, and of the metafile pictures in PDF and SVG.
+            width: the width of each PNG in pixels instead (0: by ``dpi``).
+            name: the files' name, NAME.pdf or NAME-003.png (default: the
+                presentation's file name without its extension, else "slides").
+
+        What could not be drawn as it should is told as a :class:`RuntimeWarning`.
+        Raises FilterLoadError when the renderer cannot be loaded.
+        """
+        deck = self._open_deck()
+        if name is None:
+            stem = os.path.splitext(os.path.basename(self.name))[0]
+            name = stem if stem and not stem.startswith("<") else "slides"
+        files, told = deck.render(format, sorted(set(slides)) if slides is not None else [], dpi, width, name)
+        for message in told:
+            warnings.warn(f"{self.name}: {message}", RuntimeWarning, stacklevel=2)
+        return files
 
     def pictures(self) -> Iterator[Picture]:
         """Every picture once, named and typed as ``ppt7 pictures`` writes them; the bytes

@@ -1,6 +1,7 @@
 // Deck: a presentation read into memory, written out by the command's writers.
 #include "deck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <variant>
@@ -100,6 +101,30 @@ std::string Deck::SlideText(size_t i, bool withMaster) const {
 }
 
 std::string Deck::SlideJson(size_t i) const { return cli::Dump(cli::ToJson(slides_.at(i))); }
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Deck::Render(const cli::RenderLibrary& library,
+                                                                       const render::RenderSettings& settings,
+                                                                       const std::vector<int>& numbers,
+                                                                       std::vector<std::string>& warnings) const {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    auto pictures = [this](const host::PictureEvent& p) {
+        if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
+        std::lock_guard<std::mutex> guard(documentLock_);
+        return document_->ReadStream(p.dataPosition, p.dataLength);
+    };
+    auto sink = [&files](const std::string& name, const std::vector<uint8_t>& bytes) {
+        files.emplace_back(name, bytes);
+        return true;
+    };
+    auto warn = [&warnings](const std::string& message) { warnings.push_back(message); };
+    std::unique_ptr<render::DeckRenderer> renderer = library.Create(settings, pictures, sink, warn);
+    renderer->SetProperties(properties_);
+    for (const host::Slide& slide : slides_)
+        if (numbers.empty() || std::find(numbers.begin(), numbers.end(), slide.number) != numbers.end())
+            renderer->AddSlide(slide);
+    renderer->Finish();
+    return files;
+}
 
 std::vector<PictureEntry> Deck::Pictures() const {
     // As `ppt7 pictures`: each picture once, numbered within its slide,

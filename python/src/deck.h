@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "render_library.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/document_properties.h"
 #include "ppt7/host/picture_type.h"
@@ -57,6 +58,14 @@ public:
     std::string InfoJson() const;           // `ppt7 info --json`; throws error() when nothing was opened
     std::string SlideText(size_t i, bool withMaster = true) const;  // one slide's text, without a form feed
     std::string SlideJson(size_t i) const;  // one element of the JSON's "slides"
+
+    // The slides numbered in `numbers` (all when empty) drawn by the
+    // renderer: each file's name and bytes (one PDF, or a file a slide), and
+    // what could not be drawn as it should into `warnings`.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> Render(const cli::RenderLibrary& library,
+                                                                     const render::RenderSettings& settings,
+                                                                     const std::vector<int>& numbers,
+                                                                     std::vector<std::string>& warnings) const;
 
     std::vector<PictureEntry> Pictures() const;
     // The bytes of the picture's file (a bitmap gets its file header).

@@ -13,6 +13,7 @@
 #include "deck.h"
 #include "exit_status.h"
 #include "render_command.h"
+#include "render_library.h"
 #include "json_writer.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
@@ -33,6 +34,16 @@ std::shared_ptr<const host::FilterLibrary> Library() {
     std::lock_guard<std::mutex> guard(libraryLock);
     if (!library) library = host::FilterLibrary::LoadDefault(libraryPath);
     return library;
+}
+
+// The renderer, loaded once from beside the filter at the first render.
+std::shared_ptr<const cli::RenderLibrary> Renderer() {
+    static std::mutex lock;
+    static std::shared_ptr<const cli::RenderLibrary> renderer;
+    std::shared_ptr<const host::FilterLibrary> filter = Library();
+    std::lock_guard<std::mutex> guard(lock);
+    if (!renderer) renderer = cli::RenderLibrary::Load(filter->path());
+    return renderer;
 }
 
 cli::ConversionOptions OptionsFor(const std::string& fields, bool textOnly = false) {
@@ -189,6 +200,37 @@ PYBIND11_MODULE(_ppt7, m) {
         .def("document_properties_json",
              [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
+        .def(
+            "render",
+            [](const Deck& d, const std::string& format, const std::vector<int>& slides, double dpi, int width,
+               const std::string& name) {
+                ppt7::render::RenderSettings settings;
+                if (format == "pdf")
+                    settings.format = ppt7::render::Format::Pdf;
+                else if (format == "svg")
+                    settings.format = ppt7::render::Format::Svg;
+                else if (format == "png")
+                    settings.format = ppt7::render::Format::Png;
+                else
+                    throw py::value_error("format must be pdf, svg or png, not \"" + format + "\"");
+                settings.dpi = dpi;
+                settings.width = width;
+                settings.name = name;
+                std::shared_ptr<const ppt7::cli::RenderLibrary> library = Renderer();
+                std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+                std::vector<std::string> warnings;
+                {
+                    py::gil_scoped_release release;
+                    files = d.Render(*library, settings, slides, warnings);
+                }
+                py::dict result;
+                for (const auto& [file, bytes] : files)
+                    result[Str(file)] = py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                py::list told;
+                for (const std::string& w : warnings) told.append(Str(w));
+                return py::make_tuple(result, told);
+            },
+            py::arg("format"), py::arg("slides"), py::arg("dpi"), py::arg("width"), py::arg("name"))
         .def("picture_file", [](const Deck& d, const PictureEntry& p) {
             std::vector<uint8_t> bytes;
             {

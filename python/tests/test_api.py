@@ -7,6 +7,7 @@ import json
 import os
 import pathlib
 import pydoc
+import re
 import subprocess
 import sys
 import threading
@@ -218,6 +219,26 @@ def test_a_damaged_slide_costs_that_slide(decks, run_ppt7):
     assert salvaged.to_json() == deck.to_json() and salvaged.lost_slides == deck.lost_slides
     with pytest.raises(ppt7.DamagedFile):
         ppt7.text(path)
+
+
+def test_render_draws_what_ppt7_render_draws(sample, run_ppt7, tmp_path):
+    """The files of `ppt7 render`, byte for byte but for a PDF's creation time and the numbers cairo gives SVG
+    surfaces and images, which count all the process has made; a choice of slides."""
+    with ppt7.open(sample, fields="placeholders") as deck:
+        for format in ("png", "svg", "pdf"):
+            out = tmp_path / format
+            status, _, err = run_ppt7("render", "--format", format, "--fields", "placeholders", "-o", out, sample)
+            assert status == 0, err
+            written = {p.name: p.read_bytes() for p in out.iterdir()}
+            drawn = deck.render(format)
+            undated = lambda data: re.sub(rb"/CreationDate \(D:\d+Z\)|(?<=surface|..image)\d+", b"", data)  # noqa: E731
+            assert {n: undated(b) for n, b in drawn.items()} == {n: undated(b) for n, b in written.items()}, format
+        two = deck.render("png", slides=[3, 1], width=200)
+        assert sorted(two) == ["sample-001.png", "sample-003.png"]
+        assert all(data.startswith(b"\x89PNG") for data in two.values())
+        assert sorted(deck.render("svg", name="deck")) == ["deck-001.svg", "deck-002.svg", "deck-003.svg"]
+        with pytest.raises(ValueError):
+            deck.render("html")
 
 
 def test_a_filter_that_cannot_be_loaded(decks, tmp_path):
