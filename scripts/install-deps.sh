@@ -9,6 +9,7 @@ packages=(
   clang-tidy
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libwmf-dev fonts-liberation2 fonts-dejavu-core
   chromium poppler-utils
+  pybind11-dev python3-dev python3-distributed python3-pandas python3-pytest python3-setuptools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "batch_jobs.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "info_collector.h"
@@ -342,6 +343,24 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
         return kExitOutput;
     }
     return failed + damaged > 0 ? kExitBatchFailed : kExitOk;
+}
+
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,
+                                    const std::string& format) {
+    std::vector<BatchJob> planned;
+    for (const Job& job : PlanJobs(FindInputs(arguments), directory, format))
+        planned.push_back(BatchJob{job.input, job.relative, job.output});
+    return planned;
+}
+
+std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& planned,
+                        double timeout) {
+    Job job{planned.input, planned.relative, planned.output};
+    const auto limit =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
+    std::shared_ptr<const RenderLibrary> renderer;
+    if (IsRenderFormat(format)) renderer = RenderLibrary::Load(options.library->path());
+    return ManifestLine(job, Run(options, format, job, limit, renderer.get()));
 }
 
 }  // namespace ppt7::cli

@@ -1,0 +1,32 @@
+// The jobs of `ppt7 batch` one at a time, for other front ends that must name,
+// convert and report files exactly as the batch does (the Python package's
+// distributed batch hands them to the workers of a cluster).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+
+namespace ppt7::cli {
+
+struct BatchJob {
+    std::string input;
+    std::string relative;  // its path below the directory it was found in, or its name
+    std::string output;    // the path of its result
+};
+
+// The jobs of these arguments (files, and the decks found below directories)
+// with their results in `directory`, named as the batch names them; the
+// folders of the results are made. Throws host::Error.
+std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,
+                                    const std::string& format);
+
+// Converts one file as the batch does (its result written whole or not at
+// all, within `timeout` seconds; 0: no limit) and returns its manifest line,
+// newline included. The render formats load the renderer beside the filter;
+// throws host::Error(FilterLoad) when it cannot be loaded.
+std::string RunBatchJob(const ConversionOptions& options, const std::string& format, const BatchJob& job,
+                        double timeout);
+
+}  // namespace ppt7::cli

@@ -1,0 +1,305 @@
+"""Read PowerPoint 7 (PowerPoint 95) presentations.
+
+    >>> import ppt7
+    >>> with ppt7.open("deck.ppt") as deck:
+    ...     print(deck.properties.get("title"))
+    ...     for slide in deck.slides:
+    ...         print(slide.number, slide.title)
+    ...     text = deck.text()            # the same text as `ppt7 text deck.ppt`
+    ...     document = deck.to_dict()     # the same JSON as `ppt7 json deck.ppt`
+    >>> ppt7.text("deck.ppt")             # the text alone, read as the command reads it
+
+:func:`open` reads the whole presentation at once, through the filter
+library that ships in this package, with the interpreter's lock released:
+threads read presentations in parallel. It takes a path, ``bytes`` or a
+binary file object. Failures are exceptions under :class:`Error`, one class
+for each exit status of the ``ppt7`` command.
+
+For whole collections, :mod:`ppt7.distributed` converts files on a Dask
+cluster and writes what ``ppt7 batch`` writes.
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import warnings
+from typing import Any, BinaryIO, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Union
+
+from . import _ppt7
+from ._errors import (DamagedFile, Error, FilterLoadError, NoPresentationStream, NotAPresentation, NotFound,
+                      OutOfMemory, OutputError, ReadError, Unreadable)
+
+__all__ = [
+    "open", "text", "Presentation", "Slide", "Picture", "filter_path",
+    "Error", "NotFound", "Unreadable", "NotAPresentation", "NoPresentationStream", "DamagedFile", "ReadError",
+    "OutOfMemory", "OutputError", "FilterLoadError",
+]
+__version__ = "0.1.0"
+
+# The filter in lib/ beside the module, unless $PPT7_FILTER names another.
+_FILTER_HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib", "libppt7filter.so")
+if not os.environ.get("PPT7_FILTER") and os.path.exists(_FILTER_HERE):
+    _ppt7.use_filter(_FILTER_HERE)
+
+Source = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview, BinaryIO]
+
+
+class Picture(NamedTuple):
+    """A picture of the presentation, as ``ppt7 pictures`` writes it.
+
+    ``name`` is the file name ``ppt7 pictures`` gives it ("slide003-1.png"),
+    ``type`` the type told from its bytes ("png", "wmf", "jpeg", "dib", ...,
+    or "unknown"), ``data`` the bytes of that file, ``slide`` the number of
+    the first slide showing it.
+    """
+
+    name: str
+    type: str
+    data: bytes
+    slide: int
+
+
+class Slide:
+    """One slide: its ``number``, ``text``, ``title`` and drawn ``objects``."""
+
+    __slots__ = ("_deck", "_index", "number", "_json")
+
+    def __init__(self, deck: "_ppt7.Deck", index: int, number: int) -> None:
+        self._deck = deck
+        self._index = index
+        self.number = number  #: the slide's number in the deck, from 1
+        self._json: Optional[Dict[str, Any]] = None
+
+    @property
+    def text(self) -> str:
+        """The slide's text: one paragraph a line, tabs as tabs, as ``ppt7 text`` writes it
+        (with the texts it shows from its master)."""
+        return self._deck.slide_text(self._index)
+
+    @property
+    def own_text(self) -> str:
+        """The slide's text without the texts drawn from its master (its date, slide-number and
+        footer placeholders, its text boxes): as ``ppt7 text --no-master`` writes it."""
+        return self._deck.slide_text(self._index, False)
+
+    def to_dict(self) -> Dict[str, Any]:
+        """The slide as the JSON of ``ppt7 json`` has it (an element of its "slides")."""
+        if self._json is None:
+            self._json = json.loads(self._deck.slide_json(self._index))
+        return self._json
+
+    @property
+    def objects(self) -> List[Dict[str, Any]]:
+        """Shapes, pictures and text frames in drawing order, as in the JSON (docs/json.md)."""
+        return self.to_dict()["objects"]
+
+    @property
+    def title(self) -> Optional[str]:
+        """The text of the slide's own title placeholder (its lines joined by spaces), as
+        ``ppt7 info`` lists it, or None when the slide has none."""
+        return self._deck.slide_title(self._index) or None
+
+    def __repr__(self) -> str:
+        return f"<ppt7.Slide {self.number}: {self.title!r}>"
+
+
+class Presentation:
+    """A presentation read whole. A context manager: ``with ppt7.open(p) as deck:``.
+
+    Attributes:
+        name: the path as given, or the name given to bytes and file objects.
+        compound: True for a compound (OLE) file, False for a bare presentation stream.
+        error: None, or for a deck opened with ``salvage=True`` the
+            :class:`DamagedFile` (or :class:`ReadError`) of what it met.
+        lost_slides: the slides given up for damaged data, each {"slide",
+            "position", "message"}, as the JSON's "lostSlides".
+        missing_bytes: bytes cut off the end of the presentation stream.
+        warnings: what opening the file warned of (as the command's "warning:" lines).
+    """
+
+    def __init__(self, deck: "_ppt7.Deck") -> None:
+        self._deck: Optional[_ppt7.Deck] = deck
+        self.name: str = deck.name
+        self.compound: bool = deck.compound
+        self.error: Optional[Error] = deck.error
+        damage = json.loads(deck.damage_json())
+        self.lost_slides: List[Dict[str, Any]] = damage["lostSlides"]
+        self.missing_bytes: int = damage["missingBytes"]
+        self.warnings: List[str] = deck.warnings
+        self._slides = tuple(Slide(deck, i, n) for i, n in enumerate(deck.slide_numbers))
+
+    def _open_deck(self) -> "_ppt7.Deck":
+        if self._deck is None:
+            raise ValueError(f"{self.name}: the presentation is closed")
+        return self._deck
+
+    @property
+    def properties(self) -> Dict[str, str]:
+        """The document properties ("title", "author", "subject", ...), as the JSON has them."""
+        return self._open_deck().properties
+
+    @property
+    def document_properties(self) -> Dict[str, Any]:
+        """Every property of the file's property sets ("summaryInformation": title, created,
+        words, ...; "documentSummaryInformation": slides, notes, parts, ...), as the
+        JSON's "documentProperties" has them; empty for a bare presentation stream."""
+        return json.loads(self._open_deck().document_properties_json())
+
+    @property
+    def slides(self) -> Sequence[Slide]:
+        """The slides read, in order."""
+        self._open_deck()
+        return self._slides
+
+    @property
+    def fonts(self) -> List[Dict[str, str]]:
+        """The fonts used, in the order of first use: {"name": ..., "charSet": ...}."""
+        return json.loads(self._open_deck().fonts_json())
+
+    def text(self, *, master: bool = True) -> str:
+        """The text of every slide, a form feed between slides: ``ppt7 text``, byte for byte;
+        with ``master=False``, without the texts drawn from the masters (``ppt7 text --no-master``)."""
+        return self._open_deck().text(master)
+
+    def to_json(self) -> str:
+        """The whole presentation as ``ppt7 json`` writes it, byte for byte (docs/json.md).
+
+        A salvaged deck ends with the "error" that stopped the reading, as
+        ``ppt7 json`` writes it on standard output."""
+        return self._open_deck().json()
+
+    def to_dict(self) -> Dict[str, Any]:
+        """:meth:`to_json`, parsed."""
+        return json.loads(self.to_json())
+
+    def info(self) -> Dict[str, Any]:
+        """What ``ppt7 info --json`` tells: properties, counts of slides, fonts, pictures, shapes."""
+        return json.loads(self._open_deck().info_json())
+
+    def render(self, format: str = "pdf", slides: Optional[Iterable[int]] = None, *, dpi: float = 96,
+               width: int = 0, name: Optional[str] = None) -> Dict[str, bytes]:
+        """The slides drawn as ``ppt7 render`` draws them: {file name: bytes}.
+
+        Args:
+            format: "pdf" (one file, a page a slide), "svg" or "png" (a file a slide).
+            slides: the numbers of the slides to draw (default: all).
+            dpi: pixels per inch of PNG, and of the metafile pictures in PDF and SVG.
+            width: the width of each PNG in pixels instead (0: by ``dpi``).
+            name: the files' name, NAME.pdf or NAME-003.png (default: the
+                presentation's file name without its extension, else "slides").
+
+        What could not be drawn as it should is told as a :class:`RuntimeWarning`.
+        Raises FilterLoadError when the renderer cannot be loaded.
+        """
+        deck = self._open_deck()
+        if name is None:
+            stem = os.path.splitext(os.path.basename(self.name))[0]
+            name = stem if stem and not stem.startswith("<") else "slides"
+        files, told = deck.render(format, sorted(set(slides)) if slides is not None else [], dpi, width, name)
+        for message in told:
+            warnings.warn(f"{self.name}: {message}", RuntimeWarning, stacklevel=2)
+        return files
+
+    def pictures(self) -> Iterator[Picture]:
+        """Every picture once, named and typed as ``ppt7 pictures`` writes them; the bytes
+        are read as each is reached."""
+        deck = self._open_deck()
+        for entry in deck.pictures():
+            yield Picture(entry.name, entry.type, deck.picture_file(entry), entry.slide)
+
+    def close(self) -> None:
+        """Frees the presentation (also done at the end of a ``with`` block)."""
+        self._deck = None
+
+    @property
+    def closed(self) -> bool:
+        return self._deck is None
+
+    def __enter__(self) -> "Presentation":
+        return self
+
+    def __exit__(self, *exc_info: object) -> None:
+        self.close()
+
+    def __len__(self) -> int:
+        return len(self.slides)
+
+    def __repr__(self) -> str:
+        state = "closed" if self._deck is None else f"{len(self._slides)} slides"
+        return f"<ppt7.Presentation {self.name!r}: {state}>"
+
+
+def _read(source: Source, name: Optional[str], fields: str, text_only: bool) -> "_ppt7.Deck":
+    if isinstance(source, (str, os.PathLike)):
+        return _ppt7.read_file(os.fsencode(source), fields, text_only)
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        data = bytes(source)
+        default = "<bytes>"
+    elif hasattr(source, "read"):
+        data = source.read()
+        if not isinstance(data, (bytes, bytearray)):
+            raise TypeError("ppt7 needs a file opened in binary mode ('rb')")
+        data = bytes(data)
+        default = getattr(source, "name", None)
+        if not isinstance(default, str):
+            default = "<stream>"
+    else:
+        raise TypeError(f"ppt7 reads a path, bytes or a binary file object, not {type(source).__name__}")
+    return _ppt7.read_bytes(data, name if name is not None else default, fields, text_only)
+
+
+def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
+         salvage: bool = False) -> Presentation:
+    """Reads a presentation: a path, ``bytes`` (or a bytearray, memoryview) or a binary file object.
+
+    Args:
+        source: what to read. A file object is read to its end first.
+        name: the name used in messages and in the JSON's "file" for bytes and
+            file objects (default: the file object's ``name``, else "<bytes>").
+        fields: what date and time fields become in the text: "now" (today's
+            date and time, as the command writes them) or "placeholders"
+            ("<date>", "<time>").
+        salvage: on damaged data (or a file that fails while it is read),
+            return what was read (its ``error`` set, and ``lost_slides``)
+            instead of raising :class:`DamagedFile` (or :class:`ReadError`).
+
+    Raises:
+        NotFound, Unreadable, NotAPresentation, NoPresentationStream,
+        DamagedFile, ReadError, OutOfMemory, FilterLoadError: see each; all
+        are :class:`Error`.
+        TypeError: the source is of another kind.
+    """
+    presentation = Presentation(_read(source, name, fields, False))
+    if presentation.error is not None and not salvage:
+        error = presentation.error
+        error.presentation = presentation
+        raise error
+    return presentation
+
+
+def text(source: Source, *, name: Optional[str] = None, fields: str = "now", master: bool = True) -> str:
+    """The text of a presentation, as ``ppt7 text`` writes it, read the way the command
+    reads it for text alone (about half the work of :func:`open`).
+
+    Takes the same sources and raises the same errors as :func:`open`; the
+    :class:`DamagedFile` it raises holds the text read before the damage in
+    ``error.presentation.text()``. ``master=False`` leaves out the texts drawn
+    from the masters (``ppt7 text --no-master``).
+    """
+    deck = _read(source, name, fields, True)
+    error = deck.error
+    if error is not None:
+        error.presentation = Presentation(deck)
+        raise error
+    return deck.text(master)
+
+
+def filter_path() -> str:
+    """The path of the filter library in use (loading it when not yet loaded)."""
+    return _ppt7.filter_path()
+
+for _cls in (Error, NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile, ReadError, OutOfMemory,
+             OutputError, FilterLoadError):
+    _cls.__module__ = __name__
+del _cls
