@@ -31,10 +31,24 @@
 extern "C" {
 #endif
 
-#if defined(PPT7_BUILDING_FILTER) && defined(__GNUC__)
+#if defined(PPT7_BUILDING_FILTER) && defined(__GNUC__) && !defined(_WIN32)
 #define PPT7_API __attribute__((visibility("default")))
 #else
 #define PPT7_API
+#endif
+
+/* The calling convention of every entry point and of every host routine:
+ * __cdecl on 32-bit Windows (the caller removes the arguments), whatever
+ * default convention the host is compiled with (/Gz, /Gr, -mrtd). It stands
+ * on every declaration and every routine pointer type below; a host writes
+ * it on the routines it installs, e.g.
+ *     static void KX_CALL MyCharOut(uint32_t code, uintptr_t u1, uintptr_t u2);
+ * Elsewhere there is one convention and the macro is empty. On Windows the
+ * library is ppt7filter.dll and exports the twenty Kx names undecorated. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define KX_CALL __cdecl
+#else
+#define KX_CALL
 #endif
 
 /* ------------------------------------------------------------------ */
@@ -50,7 +64,7 @@ enum {
 
 /* The generic slot type of the entry table and of the routine table. A
  * routine is always cast back to its own type (below) before it is called. */
-typedef void (*KxRoutine)(void);
+typedef void (KX_CALL *KxRoutine)(void);
 
 /* ------------------------------------------------------------------ */
 /* Host file objects.                                                  */
@@ -58,12 +72,12 @@ typedef void (*KxRoutine)(void);
 typedef struct HostFile HostFile;
 typedef struct KxOpenRequest KxOpenRequest;
 
-typedef int32_t (*HostFileCloseFn)(HostFile* file);
-typedef int32_t (*HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
-typedef int32_t (*HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
-typedef int32_t (*HostFileTellFn)(HostFile* file, uint32_t* position);
-typedef int32_t (*HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
-typedef int32_t (*HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
+typedef int32_t (KX_CALL *HostFileCloseFn)(HostFile* file);
+typedef int32_t (KX_CALL *HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
+typedef int32_t (KX_CALL *HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
+typedef int32_t (KX_CALL *HostFileTellFn)(HostFile* file, uint32_t* position);
+typedef int32_t (KX_CALL *HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
+typedef int32_t (KX_CALL *HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
 
 /* A HostFile begins with its seven operation slots; the host's own data
  * follows (embed HostFile as the first member of the host's object). */
@@ -125,42 +139,42 @@ enum {
 };
 
 /* Types of the entry points, for casting entry-table slots back. */
-typedef void (*KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
-typedef int16_t (*KxGetInfoFn)(void* out, uint16_t item);
-typedef void* (*KxAllocProcFn)(void);
-typedef void (*KxFreeProcFn)(void* proc);
-typedef void (*KxSetSoRtnFn)(int16_t number, KxRoutine routine, void* proc);
-typedef void (*KxSetUserFn)(uintptr_t word1, uintptr_t word2, void* proc);
-typedef void (*KxLocalUpFn)(uint32_t value, uint32_t* target, void* proc);
-typedef void (*KxLocalDownFn)(uint32_t value, uint32_t* target);
-typedef int16_t (*KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
+typedef void (KX_CALL *KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
+typedef int16_t (KX_CALL *KxGetInfoFn)(void* out, uint16_t item);
+typedef void* (KX_CALL *KxAllocProcFn)(void);
+typedef void (KX_CALL *KxFreeProcFn)(void* proc);
+typedef void (KX_CALL *KxSetSoRtnFn)(int16_t number, KxRoutine routine, void* proc);
+typedef void (KX_CALL *KxSetUserFn)(uintptr_t word1, uintptr_t word2, void* proc);
+typedef void (KX_CALL *KxLocalUpFn)(uint32_t value, uint32_t* target, void* proc);
+typedef void (KX_CALL *KxLocalDownFn)(uint32_t value, uint32_t* target);
+typedef int16_t (KX_CALL *KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
                                   void* proc);
-typedef void (*KxStreamCloseFn)(HostFile* file, void* proc);
-typedef int16_t (*KxStreamFn)(HostFile* file, void* proc); /* Section, Read, Tell, Seek */
-typedef void (*KxGetDataFn)(void* dest, void* proc);
-typedef void (*KxSetDataFn)(const void* src, void* proc);
-typedef void (*KxNoArgFn)(void);
+typedef void (KX_CALL *KxStreamCloseFn)(HostFile* file, void* proc);
+typedef int16_t (KX_CALL *KxStreamFn)(HostFile* file, void* proc); /* Section, Read, Tell, Seek */
+typedef void (KX_CALL *KxGetDataFn)(void* dest, void* proc);
+typedef void (KX_CALL *KxSetDataFn)(const void* src, void* proc);
+typedef void (KX_CALL *KxNoArgFn)(void);
 
-PPT7_API void KxGetRtns(KxRoutine* table, uint16_t slots);
-PPT7_API int16_t KxGetInfo(void* out, uint16_t item);
-PPT7_API void* KxAllocProc(void);
-PPT7_API void KxFreeProc(void* proc);
-PPT7_API void KxSetSoRtn(int16_t number, KxRoutine routine, void* proc);
-PPT7_API void KxSetUser(uintptr_t word1, uintptr_t word2, void* proc);
-PPT7_API void KxLocalUp(uint32_t value, uint32_t* target, void* proc);
-PPT7_API void KxLocalDown(uint32_t value, uint32_t* target);
-PPT7_API int16_t KxStreamOpen(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info, void* proc);
-PPT7_API void KxStreamClose(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamSection(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamRead(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamTell(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamSeek(HostFile* file, void* proc);
-PPT7_API void KxGetData(void* dest, void* proc);
-PPT7_API void KxSetData(const void* src, void* proc);
-PPT7_API void KxStreamReadRecord(void);
-PPT7_API void KxDoSpecial(void);
-PPT7_API void KxGetSectionData(void);
-PPT7_API void KxSetSectionData(void);
+PPT7_API void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots);
+PPT7_API int16_t KX_CALL KxGetInfo(void* out, uint16_t item);
+PPT7_API void* KX_CALL KxAllocProc(void);
+PPT7_API void KX_CALL KxFreeProc(void* proc);
+PPT7_API void KX_CALL KxSetSoRtn(int16_t number, KxRoutine routine, void* proc);
+PPT7_API void KX_CALL KxSetUser(uintptr_t word1, uintptr_t word2, void* proc);
+PPT7_API void KX_CALL KxLocalUp(uint32_t value, uint32_t* target, void* proc);
+PPT7_API void KX_CALL KxLocalDown(uint32_t value, uint32_t* target);
+PPT7_API int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info, void* proc);
+PPT7_API void KX_CALL KxStreamClose(HostFile* file, void* proc);
+PPT7_API int16_t KX_CALL KxStreamSection(HostFile* file, void* proc);
+PPT7_API int16_t KX_CALL KxStreamRead(HostFile* file, void* proc);
+PPT7_API int16_t KX_CALL KxStreamTell(HostFile* file, void* proc);
+PPT7_API int16_t KX_CALL KxStreamSeek(HostFile* file, void* proc);
+PPT7_API void KX_CALL KxGetData(void* dest, void* proc);
+PPT7_API void KX_CALL KxSetData(const void* src, void* proc);
+PPT7_API void KX_CALL KxStreamReadRecord(void);
+PPT7_API void KX_CALL KxDoSpecial(void);
+PPT7_API void KX_CALL KxGetSectionData(void);
+PPT7_API void KX_CALL KxSetSectionData(void);
 
 /* KxGetInfo items. */
 enum {
@@ -214,31 +228,31 @@ typedef struct GraphicPlacement GraphicPlacement;
 typedef struct PatternBitmap PatternBitmap;
 typedef struct GradientInfo GradientInfo;
 
-typedef void (*SoCharOutFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
-typedef void (*SoSpecialCharOutFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTabStopFn)(const TabStopInfo* stop, uintptr_t user1, uintptr_t user2);
-typedef int16_t (*SoBreakOutFn)(uint32_t code, uint32_t zero, uintptr_t user1, uintptr_t user2);
-typedef void (*SoSectionKindFn)(uint32_t kind, uint32_t zero1, uint32_t zero2, uintptr_t user1, uintptr_t user2);
-typedef void (*SoAbortFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
-typedef void (*SoPaletteBeginFn)(uintptr_t user1, uintptr_t user2);
-typedef void (*SoPaletteEntryFn)(uint32_t red, uint32_t green, uint32_t blue, uintptr_t user1, uintptr_t user2);
-typedef void (*SoPaletteEndFn)(uintptr_t user1, uintptr_t user2);
-typedef void (*SoFontNameFn)(uint32_t one, const char* name, uintptr_t user1, uintptr_t user2);
-typedef void (*SoDrawingHeaderFn)(const DrawingHeader* header, uintptr_t user1, uintptr_t user2);
-typedef void (*SoDrawObjectFn)(uint32_t code, uint16_t size, const void* data, uintptr_t user1, uintptr_t user2);
-typedef void (*SoDrawAttrFn)(uint32_t code, uint16_t size, const void* data, uintptr_t user1, uintptr_t user2);
-typedef void (*SoGraphicObjectFn)(const GraphicDescriptor* descriptor, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTagOpenFn)(uint32_t kind, uint32_t id, const void* data, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTagCloseFn)(uint32_t kind, uint32_t id, uintptr_t user1, uintptr_t user2);
-typedef void (*SoBulletFn)(uint32_t ten, uint32_t zero, const BulletInfo* bullet, uintptr_t user1, uintptr_t user2);
-typedef void (*SoGraphicPlacementFn)(uint32_t zero, uint32_t tag, const GraphicPlacement* placement,
+typedef void (KX_CALL *SoCharOutFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoSpecialCharOutFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoTabStopFn)(const TabStopInfo* stop, uintptr_t user1, uintptr_t user2);
+typedef int16_t (KX_CALL *SoBreakOutFn)(uint32_t code, uint32_t zero, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoSectionKindFn)(uint32_t kind, uint32_t zero1, uint32_t zero2, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoAbortFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoPaletteBeginFn)(uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoPaletteEntryFn)(uint32_t red, uint32_t green, uint32_t blue, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoPaletteEndFn)(uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoFontNameFn)(uint32_t one, const char* name, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoDrawingHeaderFn)(const DrawingHeader* header, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoDrawObjectFn)(uint32_t code, uint16_t size, const void* data, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoDrawAttrFn)(uint32_t code, uint16_t size, const void* data, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoGraphicObjectFn)(const GraphicDescriptor* descriptor, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoTagOpenFn)(uint32_t kind, uint32_t id, const void* data, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoTagCloseFn)(uint32_t kind, uint32_t id, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoBulletFn)(uint32_t ten, uint32_t zero, const BulletInfo* bullet, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoGraphicPlacementFn)(uint32_t zero, uint32_t tag, const GraphicPlacement* placement,
                                      uintptr_t user1, uintptr_t user2);
-typedef void (*SoTextColourFn)(uint32_t zero, uint32_t colour, uintptr_t user1, uintptr_t user2);
-typedef void (*SoCharSetFn)(uint32_t charSet, uintptr_t user1, uintptr_t user2);
-typedef void (*SoPatternBitmapFn)(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap,
+typedef void (KX_CALL *SoTextColourFn)(uint32_t zero, uint32_t colour, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoCharSetFn)(uint32_t charSet, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoPatternBitmapFn)(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap,
                                   uint32_t* id, uintptr_t user1, uintptr_t user2);
-typedef void (*SoGradientFillFn)(const GradientInfo* gradient, uint32_t* id, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTextAttrFn)(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoGradientFillFn)(const GradientInfo* gradient, uint32_t* id, uintptr_t user1, uintptr_t user2);
+typedef void (KX_CALL *SoTextAttrFn)(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t user1, uintptr_t user2);
 
 /* Break codes of SoBreakOut. */
 enum { KX_BREAK_PARAGRAPH = 1, KX_BREAK_END = 2, KX_BREAK_SECTION = 3, KX_BREAK_OBJECT = 10 };
