@@ -74,6 +74,19 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
     return TakeBytes(sink);
 }
 
+Bytes BuildCompoundStreams(const std::vector<std::pair<std::string, Bytes>>& streams) {
+    EnsureGsf();
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* root = gsf_outfile_msole_new(sink);
+    for (const auto& [name, bytes] : streams)
+        WriteChild(root, name.c_str(), [&](GsfOutput* out) {
+            if (!bytes.empty()) gsf_output_write(out, bytes.size(), bytes.data());
+        });
+    gsf_output_close(GSF_OUTPUT(root));
+    g_object_unref(root);
+    return TakeBytes(sink);
+}
+
 Bytes BuildPropertySet(const PropertyPlan& properties) {
     EnsureGsf();
     GsfOutput* sink = gsf_output_memory_new();

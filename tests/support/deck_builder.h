@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ppt7::test {
@@ -247,14 +248,17 @@ struct PresentationPlan {
 //         [1006 { the same, for the second master }] } } }
 Bytes BuildPresentation(const PresentationPlan& plan);
 
-// ----- Compound files (libgsf) -------------------------------------------
+// ----- Compound files (libgsf; Windows structured storage on Windows) -----
 struct PropertyPlan {
     std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;
 };
 // A compound file with "PowerPoint Document" and, when given, the
-// "\005SummaryInformation" property set written by libgsf.
+// "\005SummaryInformation" property set written by libgsf (by ole32's
+// property storage on Windows).
 Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr);
-// A property-set stream as written by libgsf.
+// A property-set stream as written by libgsf (by ole32 on Windows).
 Bytes BuildPropertySet(const PropertyPlan& properties);
+// A compound file whose root storage holds these streams, bytes as given.
+Bytes BuildCompoundStreams(const std::vector<std::pair<std::string, Bytes>>& streams);
 
 }  // namespace ppt7::test
