@@ -217,6 +217,7 @@ std::string Trace(const Bytes& file, bool compound) {
     return host.Joined();
 }
 
+#ifdef _WIN32
 // The trace without its document properties: from the first property span
 // to the last. On Windows the tests' property sets are written by ole32,
 // whose layout (and so the spans' ids and order) differs from libgsf's, for
@@ -229,6 +230,7 @@ std::string WithoutProperties(const std::string& trace) {
     const size_t end = trace.find('\n', last);
     return trace.substr(0, first) + (end == std::string::npos ? "" : trace.substr(end + 1));
 }
+#endif
 
 void CheckGolden(const std::string& name, const std::string& trace) {
     const std::string path = std::string(PPT7_GOLDEN_DIR) + "/" + name + ".trace";
