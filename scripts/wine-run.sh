@@ -17,11 +17,15 @@ if [ "${1:-}" = --stop ]; then
   exit 0
 fi
 mkdir -p "$WINEPREFIX"
+# The server's socket, while a server runs for the prefix.
+socket=$(printf '/tmp/.wine-%d/server-%x-%x/socket' "$(id -u)" "$(stat -c %d "$WINEPREFIX")" \
+  "$(stat -c %i "$WINEPREFIX")")
 {
   flock 9
-  setsid wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    setsid wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+  if [ ! -S "$socket" ]; then
+    setsid wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
+    # Makes the prefix on first use, and starts Wine's services detached.
+    setsid wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 } 9>"$WINEPREFIX.lock"
 exec wine "$@"

@@ -6,9 +6,13 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 # 64-bit file positions in stdio (fseeko, ftello, off_t); localtime_r.
 add_compile_definitions(_FILE_OFFSET_BITS=64 _POSIX_THREAD_SAFE_FUNCTIONS=200112L WIN32_LEAN_AND_MEAN NOMINMAX)
-# The renderer and the benchmarks (Google Benchmark) are POSIX-only.
+# The renderer is POSIX-only (cairo, pango); of the benchmarks only
+# bench_library_rate is built (bench/CMakeLists.txt).
 set(PPT7_BUILD_RENDER OFF CACHE BOOL "Build the renderer (POSIX only)" FORCE)
-set(PPT7_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+
+# Release programs and DLLs without their symbol tables.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_RELEASE " -s")
 
 # CLI11 and nlohmann-json are header-only: the build machine's headers, seen
 # through a directory of their own (not all of /usr/include).
