@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     };
     plan.slides[2].body = [](StreamWriter& w) {
         TextBox(w, Rect{288, 288, 5472, 864}, Plain("Shapes and a picture", 36, true));
-        Figure(w, 4095, Rect{576, 1152, 2016, 2304}, Scheme(4));
-        Figure(w, 4093, Rect{2304, 1152, 3744, 2304}, Explicit(255, 153, 0));
+        Figure(w, 4093, Rect{576, 1152, 2016, 2304}, Scheme(4));
+        Figure(w, 4095, Rect{2304, 1152, 3744, 2304}, Explicit(255, 153, 0));
         Figure(w, 5, Rect{576, 2592, 2016, 3744}, Scheme(6));
         ShapeFields picture;
         picture.frame = Rect{3168, 2592, 5184, 3744};

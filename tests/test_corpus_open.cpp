@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "support/recording_host.h"
 
 using namespace ppt7;
@@ -106,24 +106,24 @@ TEST(CorpusOpen, TheRealSampleOpensAndItsIndexHoldsWhatTheFileHolds) {
         ASSERT_GT(facts.pictures, 0u);
 
         const InstanceData& d = static_cast<ProcBlock*>(host.proc())->data;
-        EXPECT_EQ(Value(d.read32), BYTE_ORDER_LITTLE);
-        EXPECT_EQ(Value(d.ownStream), 1);
-        EXPECT_EQ(Value(d.fontCount), facts.fonts);
-        EXPECT_EQ(Value(d.pictureCount), facts.pictures);
-        EXPECT_EQ(Value(d.rulerCount), facts.rulers);
-        EXPECT_EQ(Value(d.tabCount), facts.tabs);
+        EXPECT_EQ(Value(d.reader.read32), BYTE_ORDER_LITTLE);
+        EXPECT_EQ(Value(d.reader.ownStream), 1);
+        EXPECT_EQ(Value(d.index.fontCount), facts.fonts);
+        EXPECT_EQ(Value(d.index.pictureCount), facts.pictures);
+        EXPECT_EQ(Value(d.index.rulerCount), facts.rulers);
+        EXPECT_EQ(Value(d.index.tabCount), facts.tabs);
         EXPECT_EQ(Value(d.save.slideListStart), facts.slideListStart);
         EXPECT_EQ(Value(d.save.slideListSize), facts.slideListSize);
         EXPECT_EQ(Value(d.save.mainMasterId), facts.mainMasterId);
         EXPECT_EQ(Value(d.save.secondMasterId), facts.secondMasterId);
-        EXPECT_NE(Value(d.mainMasterColours), 0u);
-        EXPECT_NE(Value(d.secondMasterColours), 0u);
-        EXPECT_NE(Value(d.mainMasterStyle), 0u);
-        EXPECT_NE(Value(d.secondMasterStyle), 0u);
+        EXPECT_NE(Value(d.index.mainMasterColours), 0u);
+        EXPECT_NE(Value(d.index.secondMasterColours), 0u);
+        EXPECT_NE(Value(d.index.mainMasterStyle), 0u);
+        EXPECT_NE(Value(d.index.secondMasterStyle), 0u);
 
-        std::vector<PictureEntry> pictures(d.pictureCount);
-        std::memcpy(pictures.data(), MemLock(d.pictureList), pictures.size() * sizeof(PictureEntry));
-        MemUnlock(d.pictureList);
+        std::vector<PictureEntry> pictures(d.index.pictureCount);
+        std::memcpy(pictures.data(), MemLock(d.index.pictureList), pictures.size() * sizeof(PictureEntry));
+        MemUnlock(d.index.pictureList);
         for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(Value(pictures[i].recordPos), facts.picturePositions[i]) << i;
 
         host.Close();

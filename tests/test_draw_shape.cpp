@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/proc_block.h"
+#include "core/read_buffer.h"
 #include "drawing/draw_shape.h"
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "input/read_buffer.h"
-#include "interface/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -181,12 +181,12 @@ protected:
         d.save.paletteMainBase = 8;
         d.save.paletteSecondBase = 16;
         d.save.slideFlags.showMasterObjects = 1;
-        d.bkModeValue = 1;
-        d.ropValue = 13;
-        d.styleAtom.lineWidth = 1;
-        d.styleAtom.lineColour = 0x03000000;
-        d.styleAtom.fillNone = 1;
-        SetShape(4095);
+        d.draw.bkModeValue = 1;
+        d.draw.ropValue = 13;
+        d.atoms.styleAtom.lineWidth = 1;
+        d.atoms.styleAtom.lineColour = 0x03000000;
+        d.atoms.styleAtom.fillNone = 1;
+        SetShape(4093);
     }
     void SetShape(uint32_t shapeKind, uint8_t flip = 0, int32_t rotation = 0, uint32_t adjust = 5400) {
         ShapeAtom& s = proc->data.save.shapeAtom;
@@ -223,7 +223,7 @@ TEST_F(DrawShapeTest, PlainFormShapeSendsPenBrushOutlineAndReset) {
 }
 
 TEST_F(DrawShapeTest, PenStyleWidthAndColourFromTheStyle) {
-    StyleAtom& style = proc->data.styleAtom;
+    StyleAtom& style = proc->data.atoms.styleAtom;
     style.lineNone = 1;  // no pen, but the width of its code and the mapped colour
     style.lineDash = 4;
     style.lineWidth = 6;
@@ -246,17 +246,17 @@ TEST_F(DrawShapeTest, TransformsByFlipAndRotation) {
         uint32_t rotated;
     };
     const Case cases[] = {
-        {4095, 1, 0, {Mirror(300, 300)}, 0},
-        {4095, 0, 1440, {Scale(300, 300), Turn(300, 300, 900)}, 1},
-        {4095, 1, 1440, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, 900)}, 1},
-        {4095, 0, 16 * 400, {Scale(300, 300), Turn(300, 300, 400)}, 1},     // 400 degrees: angle 40
-        {4095, 0, -8, {Scale(300, 300), Turn(300, 300, 0)}, 1},             // under a degree: angle 0
+        {4093, 1, 0, {Mirror(300, 300)}, 0},
+        {4093, 0, 1440, {Scale(300, 300), Turn(300, 300, 900)}, 1},
+        {4093, 1, 1440, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, 900)}, 1},
+        {4093, 0, 16 * 400, {Scale(300, 300), Turn(300, 300, 400)}, 1},     // 400 degrees: angle 40
+        {4093, 0, -8, {Scale(300, 300), Turn(300, 300, 0)}, 1},             // under a degree: angle 0
         // Orientation 0x1000: turned by 90 degrees, but not "turned" for the text.
-        {0x1000 | 4095, 0, 0, {Scale(300, 300), Turn(300, 300, 900)}, 0},
+        {0x1000 | 4093, 0, 0, {Scale(300, 300), Turn(300, 300, 900)}, 0},
         // Orientation 0x5000: mirror, then a turn of -90 degrees.
-        {0x5000 | 4095, 0, 0, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, -900)}, 0},
-        {0x4000 | 4095, 1, 0, {}, 0},  // mirrored twice: no transform
-        {0x2000 | 4095, 2, 0, {Scale(300, 300), Turn(300, 300, 1800)}, 0},  // a flip other than 1 mirrors nothing
+        {0x5000 | 4093, 0, 0, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, -900)}, 0},
+        {0x4000 | 4093, 1, 0, {}, 0},  // mirrored twice: no transform
+        {0x2000 | 4093, 2, 0, {Scale(300, 300), Turn(300, 300, 1800)}, 0},  // a flip other than 1 mirrors nothing
     };
     for (const Case& c : cases) {
         SetShape(c.shapeKind, c.flip, c.rotation);
@@ -270,14 +270,14 @@ TEST_F(DrawShapeTest, TransformsByFlipAndRotation) {
 }
 
 TEST_F(DrawShapeTest, OrientationStaysInTheShapeAtomForTheText) {
-    SetShape(0x5000 | 4095, 0, 0);
+    SetShape(0x5000 | 4093, 0, 0);
     Draw();
     EXPECT_EQ(int32_t{proc->data.save.shapeAtom.rotation}, -1440);
     EXPECT_EQ(int{proc->data.save.shapeAtom.flip}, 1);
 }
 
 TEST_F(DrawShapeTest, StyleTurnOfAPlainShape) {
-    proc->data.styleAtom.styleFlip = -1;
+    proc->data.atoms.styleAtom.styleFlip = -1;
     EXPECT_EQ(Draw(), (Lines{kPen, kNoBrush, Transform({Scale(300, 300), Turn(300, 300, 1800)}), kRect, kReset}));
     EXPECT_EQ(Rotated(), 1u);
 }
@@ -318,8 +318,8 @@ TEST_F(DrawShapeTest, FormWithoutOutlineStillSendsPenBrushTransformAndReset) {
 }
 
 TEST_F(DrawShapeTest, LineGetsNoTransformAndNoResetButMarksATurnedShape) {
-    SetShape(4095, 1, 1440);
-    proc->data.lineAtom = LineAtom{1, 2, 3, 4};
+    SetShape(4093, 1, 1440);
+    proc->data.atoms.lineAtom = LineAtom{1, 2, 3, 4};
     EXPECT_EQ(Draw(GEOM_LINE), (Lines{kPen, kNoBrush, "SoDrawObject 0x305 16 Line{x1=1,y1=2,x2=3,y2=4}"}));
     EXPECT_EQ(Rotated(), 1u);
     EXPECT_EQ(state.resetFlag, 1);
@@ -330,7 +330,7 @@ TEST_F(DrawShapeTest, LineGetsNoTransformAndNoResetButMarksATurnedShape) {
 TEST_F(DrawShapeTest, TurnedArcTurnsAboutTheCentreOfItsDrawnFrame) {
     // The quarter arc of (0, 0, 200, 100) from 0 to 90 degrees turned by
     // 10 degrees: its frame becomes (100, 0, 200, 50), centre (150, 25).
-    proc->data.arcAtom = ArcAtom{0, 0, 200, 100, 0, 1440, 160};
+    proc->data.atoms.arcAtom = ArcAtom{0, 0, 200, 100, 0, 1440, 160};
     PrepareArc(proc, &pending);
     EXPECT_EQ(Draw(GEOM_ARC),
               (Lines{kPen, kNoBrush, Transform({Scale(150, 25), Turn(150, 25, 100)}),
@@ -346,26 +346,26 @@ TEST_F(DrawShapeTest, ResetFollowsTheResetFlag) {
 }
 
 TEST_F(DrawShapeTest, PatternFillsGetBackgroundModeAndRasterOperationBack) {
-    StyleAtom& style = proc->data.styleAtom;
+    StyleAtom& style = proc->data.atoms.styleAtom;
     style.fillNone = 0;
     style.fillKind = 3;  // pattern over what lies beneath: raster operation 9
     Lines lines = Draw();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{kRect, kReset, "SoDrawAttr 0x105 4 13"}));
-    EXPECT_EQ(uint32_t{proc->data.ropValue}, 13u);
+    EXPECT_EQ(uint32_t{proc->data.draw.ropValue}, 13u);
     EXPECT_EQ(host.Count("SoDrawAttr 0x107 4 1"), 1);  // the fill's own; nothing to take back
 
     style.fillKind = 4;  // two-colour pattern: opaque background
     lines = Draw();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{kRect, kReset, "SoDrawAttr 0x107 4 1"}));
-    EXPECT_EQ(uint32_t{proc->data.bkModeValue}, 1u);
+    EXPECT_EQ(uint32_t{proc->data.draw.bkModeValue}, 1u);
     // The fill's definitions go out before the pen.
     EXPECT_EQ(lines[0].rfind("SoPatternBitmap", 0), 0u) << lines[0];
 }
 
 TEST_F(DrawShapeTest, BrushComesFromBuildFillAndCarriesOverAnUnknownFillKind) {
-    StyleAtom& style = proc->data.styleAtom;
+    StyleAtom& style = proc->data.atoms.styleAtom;
     style.fillNone = 0;
     style.fillKind = 1;
     style.fillColour = 0x05000000;
@@ -384,10 +384,10 @@ TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
     auto file = test::MemoryFile(w.bytes());
     ReadBuffer* reader = ReadBufferCreate(file->file());
     ASSERT_NE(reader, nullptr);
-    proc->data.streamReader = reader->memHandle;
-    proc->data.read16 = proc->data.read32 = BYTE_ORDER_LITTLE;
-    proc->data.polygonAtom = PolygonAtom{{0, 0, 10, 8}, {0, 0, 10, 8}, 3, 1};
-    SetShape(4095, 1, 1440);
+    proc->data.reader.streamReader = reader->memHandle;
+    proc->data.reader.read16 = proc->data.reader.read32 = BYTE_ORDER_LITTLE;
+    proc->data.atoms.polygonAtom = PolygonAtom{{0, 0, 10, 8}, {0, 0, 10, 8}, 3, 1};
+    SetShape(4093, 1, 1440);
     const Lines lines = Draw(GEOM_POLYGON);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], kPen);
@@ -396,9 +396,9 @@ TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
     EXPECT_EQ(lines[4], "SoDrawObject 0x313 24 Points{(0,0),(10,0),(5,8)}");
     EXPECT_EQ(lines[7], "SoDrawObject 0x30d 4 3");
     EXPECT_EQ(Rotated(), 1u);
-    EXPECT_EQ(MemHandle{proc->data.polygonPoints}, 0u);
+    EXPECT_EQ(MemHandle{proc->data.atoms.polygonPoints}, 0u);
     ReadBufferDestroy(reader);
-    proc->data.streamReader = 0;
+    proc->data.reader.streamReader = 0;
 }
 
 // ---------------------------------------------------------------------------

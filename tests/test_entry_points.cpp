@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "interface/host_calls.h"
-#include "interface/proc_block.h"
+#include "core/host_calls.h"
+#include "core/proc_block.h"
 #include "platform/memory.h"
 
 using namespace ppt7;

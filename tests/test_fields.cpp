@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/proc_block.h"
+#include "core/charsets.h"
+#include "core/proc_block.h"
 #include "text/fields.h"
 
 namespace ppt7 {
@@ -77,12 +78,10 @@ TEST(NumberText, DecimalDigitsOfTheNextSlideNumber) {
         {1009, "1010"}, {9998, "9999"},  {9999, "10000"}, {65534, "65535"},
         {65535, "0"},  // the 16-bit sum wraps
     };
-    auto proc = std::make_unique<ProcBlock>();
     for (const Case& c : cases) {
         char buffer[8];
         std::memset(buffer, 'x', sizeof buffer);
-        proc->data.save.sectionCount = c.sectionCount;
-        NumberText(buffer, proc.get());
+        NumberText(buffer, c.sectionCount);
         EXPECT_STREQ(buffer, c.text) << c.sectionCount;
     }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/proc_block.h"
-#include "section/fill.h"
+#include "core/proc_block.h"
+#include "fill/fill.h"
 
 namespace ppt7 {
 namespace {
@@ -79,8 +79,8 @@ struct FillFixture : ::testing::Test {
         d.save.paletteMainBase = 8;
         d.save.paletteSecondBase = 16;
         d.save.slideFlags.showMasterObjects = 1;
-        d.bkModeValue = 1;
-        d.ropValue = 13;
+        d.draw.bkModeValue = 1;
+        d.draw.ropValue = 13;
     }
 
     void Install(int number, KxRoutine routine) { proc->routines[RoutineSlot(number)] = routine; }
@@ -154,7 +154,7 @@ TEST_F(FillFixture, EveryKindInBothModes) {
         SCOPED_TRACE(c.name);
         log.clear();
         BrushInfo brush{9, 0x55, 0x66};  // a previous shape's brush
-        const uint32_t result = BuildFill(&brush, &c.style, c.headerMode, 0, proc.get());
+        const uint32_t result = BuildFill(&brush, &c.style, static_cast<FillTarget>(c.headerMode), 0, proc.get());
         EXPECT_EQ(brush.style, c.expected.style);
         EXPECT_EQ(brush.colour, c.expected.colour);
         EXPECT_EQ(brush.extra, c.expected.extra);
@@ -166,22 +166,22 @@ TEST_F(FillFixture, EveryKindInBothModes) {
 TEST_F(FillFixture, BackgroundCellsKeepTheValueLastSent) {
     BrushInfo brush{};
     StyleAtom overlay = Style(3, 0, 0x03000000u);
-    BuildFill(&brush, &overlay, 0, 0, proc.get());
-    EXPECT_EQ(Field(proc->data.ropValue), 9u);
-    EXPECT_EQ(Field(proc->data.bkModeValue), 1u);
+    BuildFill(&brush, &overlay, FILL_FOR_SHAPE, 0, proc.get());
+    EXPECT_EQ(Field(proc->data.draw.ropValue), 9u);
+    EXPECT_EQ(Field(proc->data.draw.bkModeValue), 1u);
 
     StyleAtom twoColour = Style(4, 2, 0x03000000u);
-    BuildFill(&brush, &twoColour, 0, 0, proc.get());
-    EXPECT_EQ(Field(proc->data.bkModeValue), 2u);
-    EXPECT_EQ(Field(proc->data.ropValue), 9u);  // the read loop resets it after the shape
+    BuildFill(&brush, &twoColour, FILL_FOR_SHAPE, 0, proc.get());
+    EXPECT_EQ(Field(proc->data.draw.bkModeValue), 2u);
+    EXPECT_EQ(Field(proc->data.draw.ropValue), 9u);  // the read loop resets it after the shape
 
     // The header's pattern sends no background attributes and leaves the cells.
-    proc->data.bkModeValue = 1;
-    proc->data.ropValue = 13;
-    BuildFill(&brush, &overlay, 1, 0, proc.get());
-    BuildFill(&brush, &twoColour, 1, 0, proc.get());
-    EXPECT_EQ(Field(proc->data.bkModeValue), 1u);
-    EXPECT_EQ(Field(proc->data.ropValue), 13u);
+    proc->data.draw.bkModeValue = 1;
+    proc->data.draw.ropValue = 13;
+    BuildFill(&brush, &overlay, FILL_FOR_BACKGROUND, 0, proc.get());
+    BuildFill(&brush, &twoColour, FILL_FOR_BACKGROUND, 0, proc.get());
+    EXPECT_EQ(Field(proc->data.draw.bkModeValue), 1u);
+    EXPECT_EQ(Field(proc->data.draw.ropValue), 13u);
 }
 
 TEST_F(FillFixture, PatternBitmapsCarryTheRowsOfTheirPattern) {
@@ -200,7 +200,7 @@ TEST_F(FillFixture, PatternBitmapsCarryTheRowsOfTheirPattern) {
         log.clear();
         BrushInfo brush{};
         StyleAtom style = Style(4, c.pattern);
-        BuildFill(&brush, &style, 1, 0, proc.get());
+        BuildFill(&brush, &style, FILL_FOR_BACKGROUND, 0, proc.get());
         std::string expected = "pattern 1,40,1 0,8,8,2,1,1";
         for (uint16_t row : c.rows) expected += " " + Hex(row);
         ASSERT_EQ(log.size(), 2u);
@@ -296,7 +296,7 @@ TEST_F(FillFixture, ShadingMadeFromTheFirstColour) {
         list->entries[1] = ColourEntry{0, 255, 128, 0};
         MemUnlock(master);
     }
-    proc->data.mainMasterColours = master;
+    proc->data.index.mainMasterColours = master;
     proc->data.save.colourMode = 1;
     style.fillParam = 0x00020001u;  // level 2 darkens: v 133
     style.fillColour = 0x01000000u;
@@ -328,7 +328,7 @@ TEST_F(FillFixture, ShadedBrushTakesTheFirstColourAndReturnsTheSecond) {
     StyleAtom style = Style(5, 0x00FE0006u, 0x000000C8u);
     proc->data.paletteLimit = 0;
     BrushInfo brush{};
-    const uint32_t result = BuildFill(&brush, &style, 0, 0, proc.get());
+    const uint32_t result = BuildFill(&brush, &style, FILL_FOR_SHAPE, 0, proc.get());
     EXPECT_EQ(brush.style, 6u);
     EXPECT_EQ(brush.colour, 0x020000C8u);
     EXPECT_EQ(brush.extra, 200u);

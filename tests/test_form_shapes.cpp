@@ -206,14 +206,16 @@ TEST(FormOutline, SingleItemForms) {
         ShapeAtom shape;
         std::string line;
     };
+    // 4093 is the rectangle and 4095 the ellipse: every placeholder and text
+    // box of a real deck is a 4093, its ovals are 4095.
     const Case cases[] = {
-        {MakeShape(4095, 100, 200, 400, 500), "SoDrawObject 0x303 16 Rect{left=100,top=200,right=400,bottom=500}"},
-        {MakeShape(4093, 100, 200, 400, 500), "SoDrawObject 0x309 16 Rect{left=100,top=200,right=400,bottom=500}"},
+        {MakeShape(4093, 100, 200, 400, 500), "SoDrawObject 0x303 16 Rect{left=100,top=200,right=400,bottom=500}"},
+        {MakeShape(4095, 100, 200, 400, 500), "SoDrawObject 0x309 16 Rect{left=100,top=200,right=400,bottom=500}"},
         // Corners of twice aw and ah: adjust a tenth of 21600.
         {MakeShape(4094, 0, 0, 1000, 500, 2160),
          "SoDrawObject 0x310 24 RoundRect{left=0,top=0,right=1000,bottom=500,cornerWidth=200,cornerHeight=100}"},
         // The orientation bits do not change the form.
-        {MakeShape(0x3000 | 4095, 1, 2, 3, 4), "SoDrawObject 0x303 16 Rect{left=1,top=2,right=3,bottom=4}"},
+        {MakeShape(0x3000 | 4093, 1, 2, 3, 4), "SoDrawObject 0x303 16 Rect{left=1,top=2,right=3,bottom=4}"},
     };
     for (const Case& c : cases) EXPECT_EQ(OutlineOf(c.shape), Lines{c.line});
 }

@@ -38,7 +38,7 @@ Bytes TextDeck() {
     plan.rulers = {RulerPlan{}, ruler};
     SlidePlan slide;
     slide.body = [](StreamWriter& w) {
-        Object(w, Form(4095, Rect{200, 200, 5000, 1200}));
+        Object(w, Form(4093, Rect{200, 200, 5000, 1200}));
         TextFramePlan title;
         title.text = "Golden\vtitle";  // \v: a line break inside the paragraph
         CharRunFields bold;
@@ -56,7 +56,7 @@ Bytes TextDeck() {
         title.paraRuns = {centred};
         TextContainer(w, title);
 
-        Object(w, Form(4095, Rect{200, 1400, 5000, 4000}));
+        Object(w, Form(4093, Rect{200, 1400, 5000, 4000}));
         TextFramePlan body;
         body.text = "one\ttab\rtwo\r\x82\xa0 wide";
         body.rulerIndex = 1;
@@ -139,7 +139,7 @@ Bytes MasterDeck() {
     auto placeholder = [](StreamWriter& w, uint8_t kind, const char* text) {
         w.Container(3010, [&](StreamWriter& c) {
             Placeholder(c, kind);
-            Object(c, Form(4095, Rect{0, 4000, 1500, 4300}));
+            Object(c, Form(4093, Rect{0, 4000, 1500, 4300}));
             TextFramePlan t;
             t.text = text;
             TextContainer(c, t);
@@ -147,7 +147,7 @@ Bytes MasterDeck() {
     };
     plan.mainMaster.colours = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     plan.mainMaster.body = [&](StreamWriter& w) {
-        Object(w, Form(4093, Rect{0, 0, 5760, 300}));
+        Object(w, Form(4095, Rect{0, 0, 5760, 300}));
         placeholder(w, 6, "date");
         placeholder(w, 7, "number");
         placeholder(w, 8, "footer");
@@ -185,7 +185,7 @@ Bytes PictureDeck() {
     plan.pictures = {Bytes(100, 1), Bytes(50, 2)};
     SlidePlan slide;
     slide.body = [](StreamWriter& w) {
-        ShapeFields picture = Form(4095, Rect{0, 0, 1000, 800});
+        ShapeFields picture = Form(4093, Rect{0, 0, 1000, 800});
         picture.pictureFlag = 1;
         Object(w, picture);
         Crop(w, 1000, 0, 2000, 500);
@@ -193,10 +193,10 @@ Bytes PictureDeck() {
         StyleFields fill;
         fill.fillKind = 6;
         fill.fillParam = 0;
-        Object(w, Form(4093, Rect{0, 0, 500, 500}), fill);
-        Object(w, Form(4093, Rect{500, 0, 1000, 500}), fill);
+        Object(w, Form(4095, Rect{0, 0, 500, 500}), fill);
+        Object(w, Form(4095, Rect{500, 0, 1000, 500}), fill);
         fill.fillParam = 1;
-        Object(w, Form(4095, Rect{0, 500, 500, 1000}), fill);
+        Object(w, Form(4093, Rect{0, 500, 500, 1000}), fill);
     };
     plan.slides = {slide, slide};
     plan.slides[1].identifier = 257;

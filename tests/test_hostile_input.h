@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../fuzz/seed_decks.h"
-#include "input/atoms.h"
+#include "core/atoms.h"
 #include "platform/memory.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/abort.h"
+#include "core/proc_block.h"
+#include "core/read_buffer.h"
 #include "drawing/geometry.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "input/read_buffer.h"
-#include "interface/abort.h"
-#include "interface/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -42,7 +42,7 @@ std::unique_ptr<ProcBlock> WithArc(Frame rect, int32_t startAngle, int32_t sweep
     shape.frameRight = 3;
     shape.frameBottom = 4;
     shape.rotation = 777;
-    proc->data.arcAtom = ArcAtom{rect.left, rect.top, rect.right, rect.bottom, startAngle, sweep, rotation};
+    proc->data.atoms.arcAtom = ArcAtom{rect.left, rect.top, rect.right, rect.bottom, startAngle, sweep, rotation};
     return proc;
 }
 
@@ -170,7 +170,7 @@ using PointPairs = std::vector<std::pair<int32_t, int32_t>>;
 TEST(LineAndArcOutline, LineSendsItsEndPointsAsRead) {
     test::RecordingHost host;
     ProcBlock* proc = static_cast<ProcBlock*>(host.proc());
-    proc->data.lineAtom = LineAtom{300, -20, 10, 4000};
+    proc->data.atoms.lineAtom = LineAtom{300, -20, 10, 4000};
     EmitLineOutline(proc);
     EXPECT_EQ(host.lines, Lines{"SoDrawObject 0x305 16 Line{x1=300,y1=-20,x2=10,y2=4000}"});
 }
@@ -188,7 +188,7 @@ TEST(LineAndArcOutline, ArcItemBySweepSign) {
     for (const Case& c : cases) {
         test::RecordingHost host;
         ProcBlock* proc = static_cast<ProcBlock*>(host.proc());
-        proc->data.arcAtom = ArcAtom{0, 0, 200, 100, 0, c.sweep, 160};
+        proc->data.atoms.arcAtom = ArcAtom{0, 0, 200, 100, 0, c.sweep, 160};
         PendingGeometry pending{};
         PrepareArc(proc, &pending);
         EmitArcOutline(proc, &pending);
@@ -206,10 +206,10 @@ protected:
         locksBefore = memtest::LockBalance();
     }
     void TearDown() override {
-        if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
-        proc->data.streamReader = 0;
-        EXPECT_EQ(MemHandle{proc->data.polygonPoints}, 0u);
-        EXPECT_EQ(uint32_t{proc->data.polygonPointsHeld}, 0u);
+        if (proc->data.reader.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
+        proc->data.reader.streamReader = 0;
+        EXPECT_EQ(MemHandle{proc->data.atoms.polygonPoints}, 0u);
+        EXPECT_EQ(uint32_t{proc->data.atoms.polygonPointsHeld}, 0u);
         EXPECT_EQ(memtest::LiveBlocks(), blocksBefore);
         EXPECT_EQ(memtest::LockBalance(), locksBefore);
     }
@@ -217,11 +217,11 @@ protected:
         file = test::MemoryFile(w.bytes());
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
-        proc->data.streamReader = reader->memHandle;
-        proc->data.read16 = proc->data.read32 = BYTE_ORDER_LITTLE;
+        proc->data.reader.streamReader = reader->memHandle;
+        proc->data.reader.read16 = proc->data.reader.read32 = BYTE_ORDER_LITTLE;
     }
     void SetPolygon(test::Rect first, test::Rect second, uint32_t pointCount, bool closed) {
-        proc->data.polygonAtom = PolygonAtom{{first.left, first.top, first.right, first.bottom},
+        proc->data.atoms.polygonAtom = PolygonAtom{{first.left, first.top, first.right, first.bottom},
                                              {second.left, second.top, second.right, second.bottom},
                                              pointCount,
                                              static_cast<uint8_t>(closed ? 1 : 0)};
@@ -330,7 +330,7 @@ TEST_F(PolygonOutline, OnlyThePointsTheRecordHoldsAreAnnouncedAndSent) {
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].rfind("SoDrawObject 0x313 " + std::to_string(8 * c.sent) + " ", 0), 0u) << items[0];
         ReadBufferDestroy(StreamReader(proc));
-        proc->data.streamReader = 0;
+        proc->data.reader.streamReader = 0;
     }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/proc_block.h"
-#include "section/palette.h"
+#include "core/proc_block.h"
+#include "items/palette.h"
 
 namespace ppt7 {
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "input/read_buffer.h"
-#include "input/record_reader.h"
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
+#include "core/read_buffer.h"
 #include "platform/memory.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 #include "text/payload.h"
@@ -51,9 +51,9 @@ protected:
         file = test::MemoryFile(bytes);
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
-        proc->data.streamReader = reader->memHandle;
-        proc->data.read16 = order;
-        proc->data.read32 = order;
+        proc->data.reader.streamReader = reader->memHandle;
+        proc->data.reader.read16 = order;
+        proc->data.reader.read32 = order;
     }
 
     // A stream of `before` filler bytes, the payload, then 0xEE bytes that
@@ -66,24 +66,24 @@ protected:
         SeekStream(proc, before);
     }
 
-    PayloadCursor* Cursor(int which = PAYLOAD_CHAR_RUNS) { return &proc->data.cursors[which]; }
+    PayloadCursor* Cursor(int which = PAYLOAD_CHAR_RUNS) { return &proc->data.text.cursors[which]; }
     uint32_t Get(int width) { return PayloadGet(width, Cursor(), proc); }
 
     void DropStream() {
-        if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
-        proc->data.streamReader = 0;
+        if (proc->data.reader.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
+        proc->data.reader.streamReader = 0;
     }
 
     void TearDown() override {
         memtest::FailAllocation(0);
-        for (PayloadCursor& c : proc->data.cursors) PayloadClose(&c);
+        for (PayloadCursor& c : proc->data.text.cursors) PayloadClose(&c);
         DropStream();
     }
 };
 
 TEST_F(PayloadTest, LoadsPiecesOf1024BytesEachWhenTheBytesBeforeItAreUsedUp) {
     StreamAround(100, PatternBytes(0, 3000));
-    ASSERT_TRUE(PayloadOpen(Cursor(), 3000, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 3000, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     PayloadCursor* c = Cursor();
     EXPECT_EQ(Value(c->start), 100u);
     EXPECT_EQ(Value(c->loaded), 1024u);
@@ -119,7 +119,7 @@ TEST_F(PayloadTest, LoadsPiecesOf1024BytesEachWhenTheBytesBeforeItAreUsedUp) {
 
 TEST_F(PayloadTest, ValueStraddlingTwoPiecesIsTakenWholeAfterTheNextPieceLoads) {
     StreamAround(3, PatternBytes(0, 1030));
-    ASSERT_TRUE(PayloadOpen(Cursor(), 1030, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 1030, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     for (uint32_t i = 0; i < 1022; ++i) Get(1);
     EXPECT_EQ(Value(Cursor()->loaded), 1024u);
     const uint32_t expected = Pattern(1022) | Pattern(1023) << 8 | Pattern(1024) << 16 | Pattern(1025) << 24;
@@ -128,7 +128,7 @@ TEST_F(PayloadTest, ValueStraddlingTwoPiecesIsTakenWholeAfterTheNextPieceLoads) 
     EXPECT_EQ(Get(2), Pattern(1026) | Pattern(1027) << 8u);
     // A 16-byte gap across a piece end: the bytes after it are the right ones.
     StreamAround(0, PatternBytes(0, 1040));
-    ASSERT_TRUE(PayloadOpen(Cursor(), 1040, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 1040, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     for (uint32_t i = 0; i < 1020; ++i) Get(1);
     EXPECT_EQ(Get(16), 0u);
     EXPECT_EQ(Get(1), Pattern(1036));
@@ -144,13 +144,13 @@ TEST_F(PayloadTest, ValuesAreLittleEndianWhateverTheStreamOrder) {
     for (ByteOrder order : {BYTE_ORDER_BIG, BYTE_ORDER_LITTLE}) {
         Bytes bytes = payload;
         Stream(bytes, order);
-        ASSERT_TRUE(PayloadOpen(Cursor(), static_cast<uint32_t>(payload.size()), PAYLOAD_CHAR_RUNS, 0, proc));
+        ASSERT_TRUE(PayloadOpen(Cursor(), static_cast<uint32_t>(payload.size()), PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
         for (const Case& c : cases) EXPECT_EQ(Get(c.width), c.value) << "width " << c.width << " order " << order;
         PayloadClose(Cursor());
     }
     // Widths 16 and 3 give 0 and still pass their bytes.
     Stream(PatternBytes(0, 40));
-    ASSERT_TRUE(PayloadOpen(Cursor(), 40, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 40, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     EXPECT_EQ(Get(16), 0u);
     EXPECT_EQ(Get(1), Pattern(16));
     EXPECT_EQ(Get(3), 0u);
@@ -159,7 +159,7 @@ TEST_F(PayloadTest, ValuesAreLittleEndianWhateverTheStreamOrder) {
 
 TEST_F(PayloadTest, BytesPastTheEndOfThePayloadReadAsZero) {
     StreamAround(10, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
-    ASSERT_TRUE(PayloadOpen(Cursor(), 6, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 6, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     EXPECT_EQ(Get(4), 0x44332211u);
     EXPECT_EQ(Get(4), 0x6655u);  // two bytes of the payload, two missing
     EXPECT_TRUE(PayloadExhausted(Cursor()));
@@ -172,7 +172,7 @@ TEST_F(PayloadTest, BytesPastTheEndOfThePayloadReadAsZero) {
 TEST_F(PayloadTest, EmptyPayloadGivesAnEmptyBlockAndReadsNothing) {
     StreamAround(20, {});
     const uint64_t reads = file->calls.read;
-    ASSERT_TRUE(PayloadOpen(Cursor(), 0, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 0, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     EXPECT_NE(Value(Cursor()->block), 0u);
     EXPECT_EQ(MemSize(Cursor()->block), 0u);
     EXPECT_EQ(TellStream(proc), 20u);
@@ -197,7 +197,7 @@ TEST_F(PayloadTest, HeaderAndFooterTextsStartAtTheirOwnPositions) {
     for (const Case& c : cases) {
         SeekStream(proc, 10);
         PayloadCursor* cursor = Cursor(c.which);
-        ASSERT_TRUE(PayloadOpen(cursor, 8, c.which, c.mode, proc));
+        ASSERT_TRUE(PayloadOpen(cursor, 8, static_cast<PayloadWhich>(c.which), static_cast<TextMode>(c.mode), proc));
         EXPECT_EQ(Value(cursor->start), c.start) << "which " << c.which << " mode " << c.mode;
         EXPECT_EQ(PayloadGet(1, cursor, proc), Pattern(c.start));
         EXPECT_EQ(TellStream(proc), c.start + 8);
@@ -219,13 +219,13 @@ TEST_F(PayloadTest, DecodesCharactersAndCharacterRuns) {
     const Bytes run = test::CharRunBytes(f);
     payload.insert(payload.end(), run.begin(), run.end());
     Stream(payload);
-    ASSERT_TRUE(PayloadOpen(Cursor(), static_cast<uint32_t>(payload.size()), PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), static_cast<uint32_t>(payload.size()), PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
 
     uint8_t character = 0;
-    DecodeRun(&character, RUN_CHARACTER, Cursor(), 0, proc);
+    DecodeRun(&character, RUN_CHARACTER, Cursor(), TEXT_OWN, proc);
     EXPECT_EQ(character, 'x');
     CharRun r{};
-    DecodeRun(&r, RUN_CHAR_RUN, Cursor(), 0, proc);
+    DecodeRun(&r, RUN_CHAR_RUN, Cursor(), TEXT_OWN, proc);
     EXPECT_EQ(r.count, 0x2345);
     EXPECT_EQ(r.fontIndex, -7);
     EXPECT_EQ(r.fontRef, -3);
@@ -238,11 +238,11 @@ TEST_F(PayloadTest, DecodesCharactersAndCharacterRuns) {
 
     // Any other kind leaves its output alone and takes nothing.
     StreamAround(0, {0x41, 0x42});
-    ASSERT_TRUE(PayloadOpen(Cursor(), 2, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 2, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     character = 0x77;
-    DecodeRun(&character, 3, Cursor(), 0, proc);
+    DecodeRun(&character, static_cast<RunKind>(3), Cursor(), TEXT_OWN, proc);
     EXPECT_EQ(character, 0x77);
-    DecodeRun(&character, RUN_CHARACTER, Cursor(), 0, proc);
+    DecodeRun(&character, RUN_CHARACTER, Cursor(), TEXT_OWN, proc);
     EXPECT_EQ(character, 0x41);
 }
 
@@ -261,9 +261,9 @@ TEST_F(PayloadTest, DecodesParagraphRunsWithTheBulletBitsSplit) {
     f.spaceBefore = 50;
     f.spaceAfter = -999;
     Stream(test::ParaRunBytes(f));
-    ASSERT_TRUE(PayloadOpen(Cursor(PAYLOAD_PARA_RUNS), 72, PAYLOAD_PARA_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(PAYLOAD_PARA_RUNS), 72, PAYLOAD_PARA_RUNS, TEXT_OWN, proc));
     ParaRun r{};
-    DecodeRun(&r, RUN_PARA_RUN, Cursor(PAYLOAD_PARA_RUNS), 0, proc);
+    DecodeRun(&r, RUN_PARA_RUN, Cursor(PAYLOAD_PARA_RUNS), TEXT_OWN, proc);
     EXPECT_EQ(r.count, 7);
     EXPECT_EQ(r.bulletOn, 2);
     EXPECT_EQ(r.bulletFontGiven, 1);
@@ -295,10 +295,10 @@ TEST_F(PayloadTest, RunsDecodedAcrossPieceEndsKeepEveryField) {
         payload.insert(payload.end(), run.begin(), run.end());
     }
     Stream(payload);
-    ASSERT_TRUE(PayloadOpen(Cursor(), static_cast<uint32_t>(payload.size()), PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), static_cast<uint32_t>(payload.size()), PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     for (uint32_t i = 0; i < 68; ++i) {
         CharRun r{};
-        DecodeRun(&r, RUN_CHAR_RUN, Cursor(), 0, proc);
+        DecodeRun(&r, RUN_CHAR_RUN, Cursor(), TEXT_OWN, proc);
         EXPECT_EQ(r.count, i + 1);
         EXPECT_EQ(r.size, 1000 + i);
         EXPECT_EQ(r.colour, 0x01000000u * (i % 7) + i);
@@ -311,12 +311,12 @@ TEST_F(PayloadTest, RunsDecodedAcrossPieceEndsKeepEveryField) {
 TEST_F(PayloadTest, MemoryThatCannotBeHad) {
     StreamAround(0, PatternBytes(0, 2000));
     memtest::FailAllocation(1);
-    EXPECT_FALSE(PayloadOpen(Cursor(), 2000, PAYLOAD_CHAR_RUNS, 0, proc));
+    EXPECT_FALSE(PayloadOpen(Cursor(), 2000, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     EXPECT_EQ(Value(Cursor()->block), 0u);
 
     // A block that cannot grow gives up the rest of the payload: it reads as 0.
     SeekStream(proc, 0);
-    ASSERT_TRUE(PayloadOpen(Cursor(), 2000, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 2000, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     for (uint32_t i = 0; i < 1023; ++i) Get(1);
     memtest::FailAllocation(1);
     EXPECT_EQ(Get(2), Pattern(1023));
@@ -328,8 +328,8 @@ TEST_F(PayloadTest, MemoryThatCannotBeHad) {
 TEST_F(PayloadTest, OpeningAgainFreesTheBlockHeldBefore) {
     StreamAround(0, PatternBytes(0, 100));
     const uint64_t before = memtest::LiveBlocks();
-    ASSERT_TRUE(PayloadOpen(Cursor(), 50, PAYLOAD_CHAR_RUNS, 0, proc));
-    ASSERT_TRUE(PayloadOpen(Cursor(), 50, PAYLOAD_CHAR_RUNS, 0, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 50, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
+    ASSERT_TRUE(PayloadOpen(Cursor(), 50, PAYLOAD_CHAR_RUNS, TEXT_OWN, proc));
     EXPECT_EQ(memtest::LiveBlocks(), before + 1);
     EXPECT_EQ(Get(1), Pattern(50));
     PayloadClose(Cursor());

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/index_lists.h"
 #include "core/trace_format.h"
-#include "input/record_reader.h"
-#include "section/fill.h"
-#include "section/picture.h"
+#include "fill/fill.h"
+#include "fill/picture.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -253,7 +254,7 @@ TEST_P(PictureTest, PictureFillsAreDescribedOnceAndThenReferredToByTag) {
         style.fillParam = s.picture;
         proc->data.save.itemCounter = s.itemCounter;
         BrushInfo brush{};
-        EXPECT_EQ(BuildFill(&brush, &style, 0, 0, proc), 0u);
+        EXPECT_EQ(BuildFill(&brush, &style, FILL_FOR_SHAPE, 0, proc), 0u);
         EXPECT_EQ(brush.style, 8u);
         EXPECT_EQ(brush.colour, 1u);
         EXPECT_EQ(brush.extra, s.extra);
@@ -263,7 +264,7 @@ TEST_P(PictureTest, PictureFillsAreDescribedOnceAndThenReferredToByTag) {
     }
     EXPECT_EQ(Field(proc->data.save.pictureFillTag), 3u);
     PictureEntry entry{};
-    ASSERT_TRUE(GetPictureEntry(0, proc, &entry));
+    ASSERT_TRUE(PictureAt(proc->data.index, 0, &entry));
     EXPECT_EQ(entry.tag, 1u);
     EXPECT_EQ(entry.stamp, 1u);  // the count of its last description
     EXPECT_EQ(entry.recordPos + 16, PositionOf(deck.stream, kPictureOne));
@@ -277,7 +278,7 @@ TEST_P(PictureTest, PictureFillOfAPictureTheListDoesNotHold) {
         style.fillParam = index;
         deck.proc->data.save.itemCounter = 4;
         BrushInfo brush{8, 5, 5};
-        BuildFill(&brush, &style, 1, 0, deck.proc);
+        BuildFill(&brush, &style, FILL_FOR_BACKGROUND, 0, deck.proc);
         EXPECT_EQ(brush.style, 1u) << index;
         EXPECT_EQ(brush.colour, 0u);
         EXPECT_EQ(brush.extra, 0u);
@@ -305,7 +306,7 @@ TEST_P(PictureTest, PictureShapeFillReadsItsRecordsWhereItIsTold) {
     // Header mode: at the position handed in, and back again afterwards.
     const uint32_t here = TellStream(proc);
     BrushInfo brush{4, 9, 9};
-    EXPECT_EQ(BuildFill(&brush, &style, 1, deck.marks[0], proc), 0u);
+    EXPECT_EQ(BuildFill(&brush, &style, FILL_FOR_BACKGROUND, deck.marks[0], proc), 0u);
     EXPECT_EQ(deck.host.lines, expected);
     EXPECT_EQ(TellStream(proc), here);
     EXPECT_EQ(brush.style, 4u);  // not written
@@ -315,7 +316,7 @@ TEST_P(PictureTest, PictureShapeFillReadsItsRecordsWhereItIsTold) {
     // Drawing mode: at the reader's position, which it leaves behind.
     deck.host.ClearRecord();
     SeekStream(proc, deck.marks[0]);
-    BuildFill(&brush, &style, 0, 0, proc);
+    BuildFill(&brush, &style, FILL_FOR_SHAPE, 0, proc);
     ASSERT_EQ(deck.host.lines.size(), 4u);
     EXPECT_EQ(deck.host.lines[0], trace::SoTagOpen(KX_TAG_PICTURE_SHAPE, 1, nullptr));
     EXPECT_EQ(TellStream(proc), deck.marks[1]);

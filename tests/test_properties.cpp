@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/read_buffer.h"
 #include "core/trace_format.h"
-#include "input/read_buffer.h"
 #include "section/properties.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
@@ -97,11 +97,11 @@ struct PropertyReader {
         auto file = test::MemoryFile(stream);
         ReadBuffer* reader = ReadBufferCreate(file->file());
         EXPECT_NE(reader, nullptr);
-        proc->data.propertyReader = reader->memHandle;
-        proc->data.charsetId = charSet;
+        proc->data.reader.propertyReader = reader->memHandle;
+        proc->data.reader.charsetId = charSet;
         host.ClearRecord();
         EmitDocumentProperties(proc);
-        proc->data.propertyReader = 0;
+        proc->data.reader.propertyReader = 0;
         ReadBufferDestroy(reader);
         return host.lines;
     }
@@ -237,7 +237,7 @@ TEST(DocumentProperties, FirstSectionOfACompoundFile) {
     EXPECT_EQ(file->openCalls[1].name, KX_PROPERTY_STREAM_NAME);
     EXPECT_EQ(file->openCalls[1].kind, 11u);
     EXPECT_EQ(file->openCalls[1].flag, 1u);
-    EXPECT_EQ(Field(static_cast<ProcBlock*>(host.proc())->data.propertyReader), 0u);
+    EXPECT_EQ(Field(static_cast<ProcBlock*>(host.proc())->data.reader.propertyReader), 0u);
 }
 
 TEST(DocumentProperties, SectionGoesOnWithoutThem) {

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "input/read_buffer.h"
+#include "core/read_buffer.h"
 #include "platform/memory.h"
 
 using namespace ppt7;

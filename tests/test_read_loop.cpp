@@ -32,7 +32,7 @@ void FormObject(StreamWriter& w, uint32_t form, Rect frame, uint32_t lineColour 
 
 // A text box: its shape, its style and its text container.
 void TextObject(StreamWriter& w, const std::string& text) {
-    FormObject(w, 4095, Rect{100, 100, 2000, 600});
+    FormObject(w, 4093, Rect{100, 100, 2000, 600});
     TextFramePlan t;
     t.text = text;
     TextContainer(w, t);
@@ -149,7 +149,7 @@ TEST_F(ReadLoopTest, BothByteOrdersGiveTheSameOutput) {
         SlidePlan slide = TextSlide(256, "same\rtext");
         slide.showMasterObjects = true;
         slide.body = [](StreamWriter& w) {
-            FormObject(w, 4093, Rect{0, 0, 400, 300}, 0x02000000);
+            FormObject(w, 4095, Rect{0, 0, 400, 300}, 0x02000000);
             Line(w, 1, 2, 3, 4);
             Style(w, StyleFields{});
             Arc(w, Rect{0, 0, 200, 100}, 0, 1440, 16 * 30);
@@ -174,7 +174,7 @@ TEST_F(ReadLoopTest, MasterObjectsAreDrawnOnlyForSlidesThatShowThem) {
     SlidePlan hides = TextSlide(257, "hides");
     hides.showMasterObjects = false;
     plan.slides = {shows, hides};
-    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4093, Rect{1, 2, 3, 4}); };
+    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4095, Rect{1, 2, 3, 4}); };
     auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
     const auto& lines = run->host.lines;
@@ -205,7 +205,7 @@ TEST_F(ReadLoopTest, TheSlideUsesTheMasterItNamesWithThatMastersColours) {
     SlidePlan onMain = TextSlide(257, "main master");
     onMain.showMasterObjects = true;
     plan.slides = {onSecond, onMain};
-    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4093, Rect{1, 1, 2, 2}, 0x02000000); };
+    plan.mainMaster.body = [](StreamWriter& w) { FormObject(w, 4095, Rect{1, 1, 2, 2}, 0x02000000); };
     plan.secondMaster.body = [](StreamWriter& w) { FormObject(w, 4094, Rect{3, 3, 4, 4}, 0x02000000); };
     auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
@@ -305,8 +305,8 @@ TEST_F(ReadLoopTest, EveryCallBeginsWithTheEntryItems) {
     PresentationPlan plan;
     plan.slides = {TextSlide(256, "x")};
     plan.slides[0].body = [](StreamWriter& w) {
-        FormObject(w, 4095, Rect{0, 0, 1, 1});
-        FormObject(w, 4095, Rect{0, 0, 2, 2});
+        FormObject(w, 4093, Rect{0, 0, 1, 1});
+        FormObject(w, 4093, Rect{0, 0, 2, 2});
     };
     auto run = ReadDeck(BuildPresentation(plan));
     ASSERT_EQ(run->status, KX_OK);
@@ -349,7 +349,7 @@ TEST_F(ReadLoopTest, AStyleAtomBeforeAnyGeometryOfTheCallDrawsNothing) {
     PresentationPlan plan;
     plan.slides = {TextSlide(256, "x")};
     plan.slides[0].body = [](StreamWriter& w) {
-        FormObject(w, 4095, Rect{0, 0, 10, 10});
+        FormObject(w, 4093, Rect{0, 0, 10, 10});
         Style(w, StyleFields{});  // a second style atom with no geometry of its own
     };
     auto run = ReadDeck(BuildPresentation(plan), Pace::EveryObject);
@@ -363,7 +363,7 @@ TEST_F(ReadLoopTest, TurnedTextFramesAreClosedAfterTheirText) {
     PresentationPlan plan;
     SlidePlan slide;
     slide.body = [](StreamWriter& w) {
-        ShapeFields turned = Form(4095, Rect{0, 0, 1000, 500});
+        ShapeFields turned = Form(4093, Rect{0, 0, 1000, 500});
         turned.rotation = 16 * 90;
         turned.textFlag = 1;
         Shape(w, turned);

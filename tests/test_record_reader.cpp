@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-#include "input/atom_decoders.h"
-#include "input/record_reader.h"
-#include "interface/abort.h"
+#include "core/abort.h"
+#include "entry/guard.h"
+#include "records/atom_decoders.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -44,23 +45,23 @@ protected:
         memtest::FailAllocation(0);
         for (const RecordInfo& r : records) ReleaseRecord(r);
         ReleaseWalkBlocks(proc);
-        if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
+        if (proc->data.reader.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
         KxFreeProc(proc);
         EXPECT_EQ(memtest::LiveBlocks(), blocksBefore);
         EXPECT_EQ(memtest::LockBalance(), 0);
     }
     void Load(const StreamWriter& w) { Load(w.bytes(), w.order()); }
     void Load(const Bytes& bytes, Order order) {
-        if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
+        if (proc->data.reader.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
         file = MemoryFile(bytes);
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
-        proc->data.streamReader = reader->memHandle;
-        proc->data.read16 = proc->data.read32 = order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
+        proc->data.reader.streamReader = reader->memHandle;
+        proc->data.reader.read16 = proc->data.reader.read32 = order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
     }
     // Reads one record; its block is released at the end of the test.
     RecordInfo Read(int mode) {
-        RecordInfo r = ReadRecord(proc, mode);
+        RecordInfo r = ReadRecord(proc, static_cast<ReadMode>(mode));
         records.push_back(r);
         return r;
     }
@@ -178,7 +179,7 @@ TEST_F(RecordReaderTest, StyleAndShapeAtomsFillTheirFixedPlacesOnlyInSlideMode) 
     shape.frame = Rect{1, 2, 3, 4};
     for (int mode : {RM_SCAN, RM_SECTION, RM_SLIDE, RM_INNER}) {
         SCOPED_TRACE(mode);
-        std::memset(&proc->data.styleAtom, 0, sizeof proc->data.styleAtom);
+        std::memset(&proc->data.atoms.styleAtom, 0, sizeof proc->data.atoms.styleAtom);
         std::memset(&proc->data.save.shapeAtom, 0, sizeof proc->data.save.shapeAtom);
         StreamWriter w;
         Style(w, style);
@@ -189,12 +190,12 @@ TEST_F(RecordReaderTest, StyleAndShapeAtomsFillTheirFixedPlacesOnlyInSlideMode) 
         if (mode == RM_SLIDE) {
             EXPECT_EQ(Value(s.data), 0u);
             EXPECT_EQ(Value(h.data), 0u);
-            EXPECT_EQ(Value(proc->data.styleAtom.lineColour), 0x08000001u);
+            EXPECT_EQ(Value(proc->data.atoms.styleAtom.lineColour), 0x08000001u);
             EXPECT_EQ(Value(proc->data.save.shapeAtom.frameBottom), 4);
         } else {
             EXPECT_EQ(Value(Block<StyleAtom>(s).fillKind), 5);
             EXPECT_EQ(Value(Block<ShapeAtom>(h).frameRight), 3);
-            EXPECT_EQ(Value(proc->data.styleAtom.lineColour), 0u) << "the fixed place is untouched";
+            EXPECT_EQ(Value(proc->data.atoms.styleAtom.lineColour), 0u) << "the fixed place is untouched";
             EXPECT_EQ(Value(proc->data.save.shapeAtom.frameBottom), 0);
         }
     }
@@ -251,14 +252,14 @@ TEST_F(RecordReaderTest, FixedPlacesKeepTheLastAtomOfTheirTypeInEveryMode) {
         Load(w);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(Read(mode).data, 0u);
         const InstanceData& d = proc->data;
-        EXPECT_EQ(Value(d.lineAtom.x1), 5);
-        EXPECT_EQ(Value(d.lineAtom.y2), 8);
-        EXPECT_EQ(Value(d.polygonAtom.second[3]), 8);
-        EXPECT_EQ(Value(d.polygonAtom.pointCount), 3u);
-        EXPECT_EQ(Value(d.polygonAtom.closed), 1);
-        EXPECT_EQ(Value(d.arcAtom.bottom), 40);
-        EXPECT_EQ(Value(d.arcAtom.sweep), -32);
-        EXPECT_EQ(Value(d.arcAtom.rotation), 48);
+        EXPECT_EQ(Value(d.atoms.lineAtom.x1), 5);
+        EXPECT_EQ(Value(d.atoms.lineAtom.y2), 8);
+        EXPECT_EQ(Value(d.atoms.polygonAtom.second[3]), 8);
+        EXPECT_EQ(Value(d.atoms.polygonAtom.pointCount), 3u);
+        EXPECT_EQ(Value(d.atoms.polygonAtom.closed), 1);
+        EXPECT_EQ(Value(d.atoms.arcAtom.bottom), 40);
+        EXPECT_EQ(Value(d.atoms.arcAtom.sweep), -32);
+        EXPECT_EQ(Value(d.atoms.arcAtom.rotation), 48);
         EXPECT_EQ(Value(d.save.slideFlags.showMasterObjects), 1);
         EXPECT_EQ(Value(d.save.slideFlags.followMasterScheme), 0);
         EXPECT_EQ(Value(d.save.slideFlags.followMasterBackground), 1);
@@ -446,8 +447,8 @@ TEST_F(RecordReaderTest, PolygonPointsHoldOnlyThePointsTheRecordAndTheAtomAllow)
         Read(RM_SLIDE);
         const RecordInfo r = Read(RM_SLIDE);
         EXPECT_EQ(r.data, 0u);
-        EXPECT_EQ(Value(proc->data.polygonPointsHeld), c.expectHeld);
-        const MemHandle block = proc->data.polygonPoints;
+        EXPECT_EQ(Value(proc->data.atoms.polygonPointsHeld), c.expectHeld);
+        const MemHandle block = proc->data.atoms.polygonPoints;
         EXPECT_EQ(MemSize(block), c.expectHeld * 8);
         EXPECT_EQ(block == 0, c.expectHeld == 0);
         const std::vector<uint32_t> values = Pairs(block);
@@ -469,8 +470,8 @@ TEST_F(RecordReaderTest, ANewPolygonPointsRecordReleasesThePreviousBlock) {
     const uint64_t live = memtest::LiveBlocks();
     Read(RM_SLIDE);
     EXPECT_EQ(memtest::LiveBlocks(), live) << "one block replaced by one";
-    EXPECT_EQ(Value(proc->data.polygonPointsHeld), 1u);
-    EXPECT_EQ(Pairs(proc->data.polygonPoints)[0], 3u);
+    EXPECT_EQ(Value(proc->data.atoms.polygonPointsHeld), 1u);
+    EXPECT_EQ(Pairs(proc->data.atoms.polygonPoints)[0], 3u);
 }
 
 TEST_F(RecordReaderTest, TabStopsHoldTheWholePairsOfTheirLength) {

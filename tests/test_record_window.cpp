@@ -4,8 +4,8 @@
 // its end, and in a window loaded by a seek.
 #include <gtest/gtest.h>
 
-#include "input/record_reader.h"
-#include "interface/abort.h"
+#include "core/abort.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -25,15 +25,15 @@ protected:
         ASSERT_NE(proc, nullptr);
     }
     void TearDown() override {
-        if (proc->data.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
+        if (proc->data.reader.streamReader != 0) ReadBufferDestroy(StreamReader(proc));
         KxFreeProc(proc);
     }
     void Load(const StreamWriter& w) {
         file = MemoryFile(w.bytes());
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
-        proc->data.streamReader = reader->memHandle;
-        proc->data.read16 = proc->data.read32 = w.order() == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
+        proc->data.reader.streamReader = reader->memHandle;
+        proc->data.reader.read16 = proc->data.reader.read32 = w.order() == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
     }
     void ExpectRecord(const Expected& e, uint32_t at) {
         const RecordInfo r = ReadRecord(proc, RM_SCAN);

@@ -76,7 +76,7 @@ Bytes RawPropertySet(uint32_t count, const std::vector<std::pair<uint32_t, std::
 
 // A compound file holding the stream and a property set of raw bytes.
 Bytes CompoundWithRawProperties(const Bytes& stream, const Bytes& propertySet) {
-    return BuildCompoundStreams({{KX_STREAM_NAME, stream}, {KX_PROPERTY_STREAM_NAME, propertySet}});
+    return BuildCompoundFile(stream, nullptr, {{KX_PROPERTY_STREAM_NAME, propertySet}});
 }
 
 // Peak bytes of the memory layer above what was live before the read.

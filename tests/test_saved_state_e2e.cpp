@@ -77,7 +77,7 @@ Bytes Deck() {
     plan.slides = {first, second, third};
     plan.mainMaster.body = [](StreamWriter& w) {
         ShapeFields ellipse;
-        ellipse.shapeKind = 4093;
+        ellipse.shapeKind = 4095;
         ellipse.frame = Rect{0, 0, 50, 50};
         Shape(w, ellipse);
         Style(w, StyleFields{});

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "input/record_reader.h"
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -96,13 +96,13 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         EXPECT_EQ(host.info().charSet, 0x30100u);
         EXPECT_STREQ(host.info().formatName, "PowerPoint");
         const InstanceData& d = Proc(host)->data;
-        EXPECT_EQ(Value(d.read32), order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG);
-        EXPECT_EQ(Value(d.charsetId), 0x30100u);
-        EXPECT_EQ(Value(d.ownStream), 0);
+        EXPECT_EQ(Value(d.reader.read32), order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG);
+        EXPECT_EQ(Value(d.reader.charsetId), 0x30100u);
+        EXPECT_EQ(Value(d.reader.ownStream), 0);
 
         // Fonts: the reserved slot is a null entry, so the next font keeps index 2.
-        ASSERT_EQ(Value(d.fontCount), 3);
-        const std::vector<MemHandle> fonts = Entries<MemHandle>(d.fontList);
+        ASSERT_EQ(Value(d.index.fontCount), 3);
+        const std::vector<MemHandle> fonts = Entries<MemHandle>(d.index.fontList);
         ASSERT_EQ(fonts.size(), 3u);
         EXPECT_STREQ(BlockAtom<FontAtom>(fonts[0]).name, "Arial");
         EXPECT_EQ(fonts[1], 0u);
@@ -110,8 +110,8 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         EXPECT_EQ(Value(BlockAtom<FontAtom>(fonts[2]).fontCharSet), KX_CHARSET_SHIFT_JIS);
 
         // Pictures: each entry is the header position of its 4033 record.
-        ASSERT_EQ(Value(d.pictureCount), 2u);
-        const std::vector<PictureEntry> pictures = Entries<PictureEntry>(d.pictureList);
+        ASSERT_EQ(Value(d.index.pictureCount), 2u);
+        const std::vector<PictureEntry> pictures = Entries<PictureEntry>(d.index.pictureList);
         for (const PictureEntry& p : pictures) {
             EXPECT_EQ(Word(stream, p.recordPos, order), 4033u);
             EXPECT_EQ(Value(p.tag), 0u);
@@ -120,13 +120,13 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         EXPECT_EQ(Word(stream, pictures[1].recordPos + 8, order), 12u);
 
         // Rulers and tab stops share their indices; a reserved slot is empty in both.
-        ASSERT_EQ(Value(d.rulerCount), 3u);
-        ASSERT_EQ(Value(d.tabCount), 3u);
-        const std::vector<RulerAtom> rulers = Entries<RulerAtom>(d.rulerList);
+        ASSERT_EQ(Value(d.index.rulerCount), 3u);
+        ASSERT_EQ(Value(d.index.tabCount), 3u);
+        const std::vector<RulerAtom> rulers = Entries<RulerAtom>(d.index.rulerList);
         EXPECT_EQ(Value(rulers[0].words[0]), 77u);
         EXPECT_EQ(Value(rulers[0].words[12]), 2u);
         EXPECT_EQ(Value(rulers[1].words[0]), 0u);
-        const std::vector<MemHandle> tabs = Entries<MemHandle>(d.tabList);
+        const std::vector<MemHandle> tabs = Entries<MemHandle>(d.index.tabList);
         ASSERT_EQ(tabs.size(), 3u);
         const std::vector<TabStopPair> pairs = Entries<TabStopPair>(tabs[0]);
         ASSERT_EQ(pairs.size(), 2u);
@@ -138,13 +138,13 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         // The masters.
         EXPECT_EQ(Value(d.save.mainMasterId), 0x80000000u);
         EXPECT_EQ(Value(d.save.secondMasterId), 0x80000007u);
-        EXPECT_EQ(Value(BlockAtom<ColourList>(d.mainMasterColours).count), 8);
-        EXPECT_EQ(Value(BlockAtom<ColourList>(d.secondMasterColours).count), 3);
-        EXPECT_EQ(Value(BlockAtom<StyleAtom>(d.mainMasterStyle).fillColour), 0x08000003u);
-        EXPECT_NE(Value(d.secondMasterStyle), 0u);
-        EXPECT_EQ(Word(stream, d.mainMasterStyleEnd - 56 - 16, order), 3005u);
-        EXPECT_EQ(Word(stream, d.secondMasterStyleEnd - 56 - 16, order), 3005u);
-        EXPECT_EQ(Value(d.slideListEmpty), 0u);
+        EXPECT_EQ(Value(BlockAtom<ColourList>(d.index.mainMasterColours).count), 8);
+        EXPECT_EQ(Value(BlockAtom<ColourList>(d.index.secondMasterColours).count), 3);
+        EXPECT_EQ(Value(BlockAtom<StyleAtom>(d.index.mainMasterStyle).fillColour), 0x08000003u);
+        EXPECT_NE(Value(d.index.secondMasterStyle), 0u);
+        EXPECT_EQ(Word(stream, d.index.mainMasterStyleEnd - 56 - 16, order), 3005u);
+        EXPECT_EQ(Word(stream, d.index.secondMasterStyleEnd - 56 - 16, order), 3005u);
+        EXPECT_EQ(Value(d.index.slideListEmpty), 0u);
 
         // The reader stands at the first child of the slide list.
         EXPECT_EQ(Word(stream, d.save.slideListStart - 16, order), 2000u);
@@ -165,8 +165,8 @@ TEST_P(ScanByOrderTest, TheIndexHoldsWhatTheDeckHolds) {
         EXPECT_EQ(std::memcmp(save.data(), &expected, sizeof expected), 0);
 
         host.Close();
-        EXPECT_EQ(Value(d.streamReader), 0u);
-        EXPECT_EQ(Value(d.fontList), 0u);
+        EXPECT_EQ(Value(d.reader.streamReader), 0u);
+        EXPECT_EQ(Value(d.index.fontList), 0u);
     }
     EXPECT_FALSE(file->closed) << "a file the host handed in is never closed";
 }
@@ -179,8 +179,8 @@ TEST_F(ScanTest, ACompoundFileIsReadThroughItsPresentationStreamWhichCloseCloses
     {
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
-        EXPECT_EQ(Value(Proc(host)->data.ownStream), 1);
-        EXPECT_EQ(Value(Proc(host)->data.fontCount), 3);
+        EXPECT_EQ(Value(Proc(host)->data.reader.ownStream), 1);
+        EXPECT_EQ(Value(Proc(host)->data.index.fontCount), 3);
         ASSERT_EQ(file->openCalls.size(), 1u);
         EXPECT_EQ(file->openCalls[0].name, "PowerPoint Document");
         EXPECT_EQ(file->openCalls[0].kind, 11u);
@@ -213,7 +213,7 @@ TEST_F(ScanTest, TheSlideListAtomTellsAnEmptySlideList) {
         auto file = MemoryFile(BuildPresentation(plan));
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
-        EXPECT_EQ(Value(Proc(host)->data.slideListEmpty), value == 0 ? 1u : 0u) << value;
+        EXPECT_EQ(Value(Proc(host)->data.index.slideListEmpty), value == 0 ? 1u : 0u) << value;
     }
 }
 
@@ -267,14 +267,16 @@ TEST_F(ScanTest, RecordsOfTheSlideListAfterItsAtomAreNeverRead) {
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     EXPECT_EQ(host.aborts, 0);
-    EXPECT_EQ(Value(Proc(host)->data.fontListLength), 1u);
+    EXPECT_EQ(Value(Proc(host)->data.index.fontListLength), 1u);
 }
 
-TEST_F(ScanTest, AMasterListEndsAtItsEndEvenWhenItsLastMasterIsPassedOver) {
+TEST_F(ScanTest, AMasterListPassedOverAtItsLastMasterEndsWithTheNextRecordOrTheStream) {
     // The last master has children after its style atom: the scan seeks past
-    // the master, and the master list ends there. The record that follows the
-    // list is not one of its records (it must not rename the second master),
-    // and a master list that ends the stream needs nothing after it.
+    // the master, to the end of the list, but the list ends only with the
+    // next record, which is still handled as one of the list's records (here
+    // a slide atom that renames the second master); the record after that
+    // is not. When the master list ends the stream, the scan ends there,
+    // cleanly.
     auto masters = [](StreamWriter& w) {
         w.Container(RT_LIST, [](StreamWriter& l) {
             OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
@@ -283,16 +285,28 @@ TEST_F(ScanTest, AMasterListEndsAtItsEndEvenWhenItsLastMasterIsPassedOver) {
             });
         }, kMasterListInstance);
     };
-    for (bool recordAfter : {true, false}) {
-        SCOPED_TRACE(recordAfter ? "a slide atom follows the master list" : "the master list ends the stream");
-        Parts parts{PlainEnvironment, PlainSlideList, masters, nullptr};
-        if (recordAfter) parts.after = [](StreamWriter& w) { SlideAtomRecord(w, 0x222, 0); };
-        auto file = MemoryFile(HandDeck(parts));
+    struct Case {
+        const char* what;
+        std::function<void(StreamWriter&)> after;
+        uint32_t secondMasterId;
+    };
+    const Case cases[] = {
+        {"the master list ends the stream", nullptr, 0x80000001u},
+        {"two slide atoms follow the master list",
+         [](StreamWriter& w) {
+             SlideAtomRecord(w, 0x222, 0);
+             SlideAtomRecord(w, 0x333, 0);
+         },
+         0x222u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = MemoryFile(HandDeck(Parts{PlainEnvironment, PlainSlideList, masters, c.after}));
         RecordingHost host;
         ASSERT_EQ(host.Open(file->file()), KX_OK);
         EXPECT_EQ(host.aborts, 0);
         EXPECT_EQ(Value(Proc(host)->data.save.mainMasterId), 0x80000000u);
-        EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), 0x80000001u);
+        EXPECT_EQ(Value(Proc(host)->data.save.secondMasterId), c.secondMasterId);
     }
 }
 
@@ -320,10 +334,10 @@ TEST_F(ScanTest, ListsMetAfterTheSlideListAreOutsideTheCountsAndStillReleased) {
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     const InstanceData& d = Proc(host)->data;
-    EXPECT_EQ(Value(d.fontCount), 0);
-    EXPECT_EQ(Value(d.tabCount), 0u);
-    EXPECT_EQ(Value(d.fontListLength), 2u);
-    EXPECT_EQ(Value(d.tabListLength), 1u);
+    EXPECT_EQ(Value(d.index.fontCount), 0);
+    EXPECT_EQ(Value(d.index.tabCount), 0u);
+    EXPECT_EQ(Value(d.index.fontListLength), 2u);
+    EXPECT_EQ(Value(d.index.tabListLength), 1u);
     // The fixture's check after the host is gone shows the late blocks were freed.
 }
 
@@ -333,9 +347,9 @@ TEST_F(ScanTest, FontsBeyond255AreReleasedNotListed) {
     auto file = MemoryFile(BuildPresentation(plan));
     RecordingHost host;
     ASSERT_EQ(host.Open(file->file()), KX_OK);
-    EXPECT_EQ(Value(Proc(host)->data.fontCount), 255);
-    EXPECT_EQ(Value(Proc(host)->data.fontListLength), 255u);
-    EXPECT_EQ(MemSize(Proc(host)->data.fontList), 255u * 4);
+    EXPECT_EQ(Value(Proc(host)->data.index.fontCount), 255);
+    EXPECT_EQ(Value(Proc(host)->data.index.fontListLength), 255u);
+    EXPECT_EQ(MemSize(Proc(host)->data.index.fontList), 255u * 4);
 }
 
 TEST_F(ScanTest, EveryFailedAllocationGivesMinus3WithNothingLeftOrAnOpenThatCloses) {
@@ -432,9 +446,9 @@ TEST_F(ScanTest, DamagedDecksLeaveEverythingToCloseWhenTheHostLeavesByLongjmp) {
             host.abortMode = AbortMode::LongJmp;
             EXPECT_EQ(host.Open(file->file()), KX_ERR_ABORTED);
             EXPECT_EQ(host.longJumps, 1);
-            EXPECT_NE(Value(Proc(host)->data.streamReader), 0u) << "the walk never got back to release it";
+            EXPECT_NE(Value(Proc(host)->data.reader.streamReader), 0u) << "the walk never got back to release it";
             host.Close();
-            EXPECT_EQ(Value(Proc(host)->data.streamReader), 0u);
+            EXPECT_EQ(Value(Proc(host)->data.reader.streamReader), 0u);
         }  // KxFreeProc
         EXPECT_EQ(memtest::LiveBlocks(), blocksBefore);
     }
@@ -450,7 +464,7 @@ TEST_F(ScanTest, OpeningAgainWithoutCloseReleasesTheEarlierPresentation) {
     ASSERT_EQ(host.Open(second->file()), KX_OK);
     EXPECT_EQ(memtest::LiveBlocks(), live);
     EXPECT_EQ(first->openChildren(), 0) << "the stream opened for the first is closed";
-    EXPECT_EQ(Value(Proc(host)->data.ownStream), 0);
+    EXPECT_EQ(Value(Proc(host)->data.reader.ownStream), 0);
 }
 
 TEST_F(ScanTest, CloseTwiceIsHarmless) {
@@ -459,7 +473,7 @@ TEST_F(ScanTest, CloseTwiceIsHarmless) {
     ASSERT_EQ(host.Open(file->file()), KX_OK);
     host.Close();
     host.Close();
-    EXPECT_EQ(Value(Proc(host)->data.streamReader), 0u);
+    EXPECT_EQ(Value(Proc(host)->data.reader.streamReader), 0u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/trace_format.h"
-#include "input/record_reader.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 
@@ -250,7 +250,7 @@ void SlideStart(StreamWriter& w, bool followMasterBackground = true) {
 void ColoursFrameStyle(StreamWriter& w, const test::Rect& frame = test::Rect{1, 2, 3, 4}) {
     test::ColourListRecord(w, Colours(50));
     w.Container(3008, [&](StreamWriter& s) {
-        test::Shape(s, test::ShapeFields{4095, 0, 0, frame, 0, 0, 0});
+        test::Shape(s, test::ShapeFields{4093, 0, 0, frame, 0, 0, 0});
         test::Style(s, test::StyleFields{});
     });
 }
@@ -360,20 +360,20 @@ TEST(SectionStartRecords, PassedOverAndRepeatedRecords) {
                 test::SlideAtomRecord(w, 300, kSecondId);
                 // A 1008 container is passed over whole, whatever it holds.
                 w.Container(1008, [](StreamWriter& s) {
-                    test::Shape(s, test::ShapeFields{4095, 0, 0, test::Rect{-9, -9, 9, 9}, 0, 0, 0});
+                    test::Shape(s, test::ShapeFields{4093, 0, 0, test::Rect{-9, -9, 9, 9}, 0, 0, 0});
                     test::SlideFlags(s, true, true, true);
                     test::ColourListRecord(s, Colours(1));
                 });
                 // A 1008 atom is passed over by the record reader alone: what
                 // follows it is read.
                 w.AtomBytes(1008, Bytes(4, 0));
-                test::Shape(w, test::ShapeFields{4095, 0, 0, test::Rect{5, 5, 6, 6}, 0, 0, 0});
+                test::Shape(w, test::ShapeFields{4093, 0, 0, test::Rect{5, 5, 6, 6}, 0, 0, 0});
                 test::StyleFields second;
                 second.fillKind = 1;
                 second.fillColour = 0x04000000u;
                 test::Style(w, second);
                 test::Placeholder(w, 6);  // any other record: its block is released
-                test::Shape(w, test::ShapeFields{4095, 0, 0, test::Rect{100, 200, 300, 400}, 0, 0, 0});
+                test::Shape(w, test::ShapeFields{4093, 0, 0, test::Rect{100, 200, 300, 400}, 0, 0, 0});
                 test::SlideFlags(w, false, false, false);
                 test::ColourListRecord(w, Colours(70));
                 marks.push_back(w.Tell());

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "input/atoms.h"
-#include "interface/proc_block.h"
+#include "core/atoms.h"
+#include "core/proc_block.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 #include "text/payload.h"

@@ -15,8 +15,8 @@
 
 #include <unistd.h>
 
+#include "core/host_calls.h"
 #include "core/trace_format.h"
-#include "interface/host_calls.h"
 #include "support/recording_host.h"
 
 namespace ppt7::test {

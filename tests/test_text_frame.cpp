@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "input/record_reader.h"
-#include "interface/abort.h"
-#include "interface/proc_block.h"
+#include "core/abort.h"
+#include "core/proc_block.h"
 #include "platform/memory.h"
+#include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
 #include "text/text_frame.h"
@@ -217,7 +217,7 @@ protected:
         host.ClearRecord();
         const Container c = containers.at(which);
         SeekStream(proc, c.firstChild);
-        EmitTextFrame(mode, proc, c.end);
+        EmitTextFrame(static_cast<TextMode>(mode), proc, c.end);
         return host.lines;
     }
 };
@@ -264,9 +264,9 @@ TEST_F(TextFrameTest, OneCharacterFrameSendsEveryItemInOrder) {
     EXPECT_EQ(Value(proc->data.save.itemCounter), static_cast<uint16_t>(items + 1));
     EXPECT_EQ(Value(proc->data.save.shapeRotated), 0u);
     EXPECT_EQ(memtest::LiveBlocks(), blocks);
-    EXPECT_EQ(Value(proc->data.frameFlags), 0u);
-    EXPECT_EQ(Value(proc->data.frameAtom), 0u);
-    for (const PayloadCursor& c : proc->data.cursors) EXPECT_EQ(Value(c.block), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameFlags), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameAtom), 0u);
+    for (const PayloadCursor& c : proc->data.text.cursors) EXPECT_EQ(Value(c.block), 0u);
 }
 
 TEST_F(TextFrameTest, FrameFlagsFromTheFlagsBytesAndTheTextKind) {
@@ -375,8 +375,14 @@ TEST_F(TextFrameTest, RunChangesChargesAndRunsThatEndMidText) {
     const Case cases[] = {
         {"a character run ends mid-text", "ABCD", {CharRun(2, 0), CharRun(3, 1)}, {ParaRun(5)},
          "para1 font:Arial A B font:Times C D |"},
-        {"the last byte takes no run change", "ABCD", {CharRun(3, 0), CharRun(2, 1)}, {ParaRun(5)},
-         "para1 font:Arial A B C D |"},
+        {"a one-letter character run at the end keeps its formatting", "ABCD", {CharRun(3, 0), CharRun(2, 1)},
+         {ParaRun(5)}, "para1 font:Arial A B C font:Times D |"},
+        {"a paragraph run that begins at the last byte", "ABCD", {CharRun(5)}, {ParaRun(3, 0), ParaRun(2, 1)},
+         "para1 font:Arial A B C para3 D |"},
+        {"a one-letter text after a run of no characters", "A", {CharRun(0, 0), CharRun(2, 1)}, {ParaRun(2)},
+         "para1 font:Arial font:Times A |"},
+        {"a break in the last place stays with the run before", "AB\r", {CharRun(2, 0), CharRun(2, 1)}, {ParaRun(4)},
+         "para1 font:Arial A B | |"},
         {"a paragraph run ends at a break", "A\rB", {CharRun(4)}, {ParaRun(2, 0), ParaRun(2, 1)},
          "para1 font:Arial A | para3 B |"},
         {"a break charged to the next character run", "A\rB", {CharRun(1, 0), CharRun(2, 1)}, {ParaRun(4)},
@@ -635,16 +641,16 @@ TEST_F(TextFrameTest, DamagedChildLeavesTheHeldBlocksWhereClosingFreesThem) {
     });
     host.ClearRecord();
     SeekStream(proc, containers.at(0).firstChild);
-    EXPECT_THROW(EmitTextFrame(0, proc, containers[0].end), AbortSignal);
+    EXPECT_THROW(EmitTextFrame(TEXT_OWN, proc, containers[0].end), AbortSignal);
     EXPECT_EQ(host.Matching("SoAbort"), Lines{"SoAbort 1"});
     EXPECT_EQ(host.Count("SoDrawObject"), 0);
-    EXPECT_NE(Value(proc->data.frameFlags), 0u);
-    EXPECT_NE(Value(proc->data.frameAtom), 0u);
-    EXPECT_NE(Value(proc->data.cursors[PAYLOAD_TEXT].block), 0u);
+    EXPECT_NE(Value(proc->data.text.frameFlags), 0u);
+    EXPECT_NE(Value(proc->data.text.frameAtom), 0u);
+    EXPECT_NE(Value(proc->data.text.cursors[PAYLOAD_TEXT].block), 0u);
     host.Close();
-    EXPECT_EQ(Value(proc->data.frameFlags), 0u);
-    EXPECT_EQ(Value(proc->data.frameAtom), 0u);
-    EXPECT_EQ(Value(proc->data.cursors[PAYLOAD_TEXT].block), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameFlags), 0u);
+    EXPECT_EQ(Value(proc->data.text.frameAtom), 0u);
+    EXPECT_EQ(Value(proc->data.text.cursors[PAYLOAD_TEXT].block), 0u);
     EXPECT_EQ(memtest::LiveBlocks(), beforeOpen);
 }
 
@@ -682,7 +688,7 @@ TEST(TextFrameCorpus, EveryTextContainerOfTheSampleIsSentWhole) {
     for (const Container& c : containers) {
         host.ClearRecord();
         SeekStream(proc, c.firstChild);
-        EmitTextFrame(0, proc, c.end);
+        EmitTextFrame(TEXT_OWN, proc, c.end);
         if (host.lines.empty()) continue;  // a container without the children of a frame
         ASSERT_GE(host.lines.size(), 4u);
         EXPECT_TRUE(StartsWith(host.lines.front(), "SoDrawObject 0x324 ")) << host.lines.front();

@@ -74,11 +74,11 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             textOptions.textOnly = true;
             Convert(textOptions, *document, writer, outcome.stats);
         } else if (format == "json") {
-            JsonWriter writer(out, job.input);
+            JsonWriter writer(out, job.input, host::ReadPropertySets(*document));
             Convert(options, *document, writer, outcome.stats);
             writer.Finish(outcome.stats.fonts, outcome.stats.slides);
         } else {
-            InfoCollector info;
+            InfoCollector info(host::ReadPropertySets(*document));
             Convert(options, *document, info, outcome.stats);
             out.Write(Dump(info.ToJson(job.input, document->compound(), outcome.stats)) + "\n");
         }

@@ -10,6 +10,7 @@
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
+#include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/picture_type.h"
 #include "text_writer.h"
@@ -63,7 +64,7 @@ int RunText(const CommonOptions& common, const std::vector<std::string>& files) 
     try {
         std::unique_ptr<Output> out = MakeOutput(common.output);
         bool toFile = !common.output.empty() && common.output != "-";
-        TextWriter writer(*out);
+        TextWriter writer(*out, !common.noMaster);
         for (const std::string& file : files) {
             try {
                 std::unique_ptr<Document> document = Document::Open(file);
@@ -88,7 +89,7 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
     if (!PrepareConversion(common, options, &status)) return status;
     try {
         std::unique_ptr<Document> document = Document::Open(file);
-        InfoCollector info;
+        InfoCollector info(host::ReadPropertySets(*document));
         ConversionStats stats;
         Convert(options, *document, info, stats);
         std::unique_ptr<Output> out = MakeOutput(common.output);
@@ -111,7 +112,7 @@ int RunJson(const CommonOptions& common, const std::string& file) {
         std::unique_ptr<Document> document = Document::Open(file);
         std::unique_ptr<Output> out = MakeOutput(common.output);
         bool toFile = !common.output.empty() && common.output != "-";
-        JsonWriter writer(*out, file);
+        JsonWriter writer(*out, file, host::ReadPropertySets(*document));
         ConversionStats stats;
         try {
             Convert(options, *document, writer, stats);
@@ -132,7 +133,8 @@ int RunJson(const CommonOptions& common, const std::string& file) {
 
 namespace {
 
-// Writes each picture once, named by slide and index.
+// Writes each picture once, named by slide and index, as a file that other
+// programs open at the size of its frame on the slide.
 class PictureWriter final : public host::SlideHandler {
 public:
     PictureWriter(const Document& document, std::string directory)
@@ -153,7 +155,13 @@ public:
             std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
             host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
             size_t length = bytes.size();
-            bytes = host::PictureFileBytes(type, std::move(bytes));
+            // Shown at the size of its frame (a fill has none).
+            host::PictureSize size{p.frameWidth, p.frameHeight};
+            const host::Rect& at = p.placement;
+            if ((size.width == 0 || size.height == 0) && at.right > at.left && at.bottom > at.top)
+                size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
+                        static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
+            bytes = host::PictureFileBytes(type, std::move(bytes), size);
             char name[64];
             std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
             std::string path = (std::filesystem::path(directory_) / name).string();

@@ -15,6 +15,7 @@ struct CommonOptions {
     bool slidesGiven = false;
     std::string fields = "now";
     std::string output;  // -o FILE ("" for standard output)
+    bool noMaster = false;  // text: --no-master
 };
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files);

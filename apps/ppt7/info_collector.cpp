@@ -7,6 +7,7 @@ namespace ppt7::cli {
 
 void InfoCollector::OnSlide(const host::Slide& slide) {
     ++slides_;
+    titles_.emplace_back(slide.number, slide.Title());
     for (const auto& object : slide.objects) {
         if (const auto* shape = std::get_if<host::Shape>(&object)) {
             ++shapes_[shape->geometry];
@@ -30,6 +31,31 @@ std::string Counts(const std::map<std::string, int>& counts) {
     for (const auto& [name, n] : counts) text += (text.empty() ? "" : ", ") + name + " " + std::to_string(n);
     return text;
 }
+// A property as a line's value: times in UTC, durations as hours, minutes
+// and seconds, parts as their headings with the number of their items.
+std::string ItemText(const host::PropertyItem& item) {
+    using Kind = host::PropertyItem::Kind;
+    switch (item.kind) {
+        case Kind::Text: return item.text;
+        case Kind::Number: return std::to_string(item.number);
+        case Kind::Flag: return item.number != 0 ? "yes" : "no";
+        case Kind::Time: {
+            std::string t = item.text;  // YYYY-MM-DDTHH:MM:SSZ
+            if (t.size() == 20) t = t.substr(0, 10) + " " + t.substr(11, 8) + " UTC";
+            return t;
+        }
+        case Kind::Duration: return host::DurationText(item.number);
+        case Kind::Bytes: return std::to_string(item.number) + " bytes";
+        case Kind::Parts: {
+            std::string text;
+            for (const auto& [heading, items] : item.parts)
+                text += (text.empty() ? "" : ", ") + heading + " " + std::to_string(items.size());
+            return text;
+        }
+    }
+    return {};
+}
+
 Json CountsJson(const std::map<std::string, int>& counts) {
     Json j = Json::object();
     for (const auto& [name, n] : counts) j[name] = n;
@@ -39,15 +65,20 @@ Json CountsJson(const std::map<std::string, int>& counts) {
 
 Json InfoCollector::ToJson(const std::string& file, bool compound, const ConversionStats& stats) const {
     Json fonts = cli::ToJson(stats.fonts);
+    Json titles = Json::array();
+    for (const auto& [number, title] : titles_)
+        titles.push_back(Json{{"slide", number}, {"title", title.empty() ? Json(nullptr) : Json(title)}});
     return Json{
         {"file", file},
         {"container", compound ? "compound" : "stream"},
         {"properties", cli::ToJson(properties_)},
+        {"documentProperties", cli::ToJson(propertySets_)},
         {"slides", stats.slides},
         {"fonts", fonts},
         {"pictures", Json{{"count", pictures_.size()}, {"types", CountsJson(pictureTypes_)}, {"bytes", pictureBytes_}}},
         {"shapes", Json{{"count", shapeCount_}, {"kinds", CountsJson(shapes_)}}},
-        {"textFrames", Json{{"count", textFrames_}, {"paragraphs", paragraphs_}, {"characters", stats.characters}}}};
+        {"textFrames", Json{{"count", textFrames_}, {"paragraphs", paragraphs_}, {"characters", stats.characters}}},
+        {"titles", titles}};
 }
 
 std::string InfoCollector::ToText(const std::string& file, bool compound, const ConversionStats& stats) const {
@@ -59,12 +90,21 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     };
     line("File:", file);
     line("Container:", compound ? "compound file" : "presentation stream");
-    for (const auto& p : properties_) {
-        std::string label = p.name;
-        if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-        if (label == "LastAuthor") label = "Last author";
-        line(label + ":", p.text);
-    }
+    // The property sets when the file has them (they hold what the filter
+    // hands on, and more); else the filter's properties.
+    std::set<std::string> shown;
+    for (const auto& set : propertySets_)
+        for (const auto& item : set.items) {
+            std::string value = ItemText(item);
+            if (shown.insert(item.label + "\n" + value).second) line(item.label + ":", value);
+        }
+    if (propertySets_.empty())
+        for (const auto& p : properties_) {
+            std::string label = p.name;
+            if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+            if (label == "LastAuthor") label = "Last author";
+            line(label + ":", p.text);
+        }
     line("Slides:", std::to_string(stats.slides));
     std::string fonts;
     for (const auto& f : stats.fonts)
@@ -78,6 +118,11 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     line("Shapes:", shapes);
     line("Text frames:", std::to_string(textFrames_) + " (" + std::to_string(paragraphs_) + " paragraphs, " +
                              std::to_string(stats.characters) + " characters)");
+    // The slide titles, one a line under the label.
+    for (size_t i = 0; i < titles_.size(); ++i) {
+        const auto& [number, title] = titles_[i];
+        line(i == 0 ? "Titles:" : "", std::to_string(number) + "  " + (title.empty() ? "(no title)" : title));
+    }
     return out;
 }
 

@@ -1,5 +1,7 @@
-// What `ppt7 info` tells about a document: its properties, slides, fonts,
-// pictures (count, types, bytes), shapes by kind and text frames.
+// What `ppt7 info` tells about a document: its properties (those the filter
+// hands on, and every property of the file's property sets), slides, fonts,
+// pictures (count, types, bytes), shapes by kind, text frames and the title
+// of every slide.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@ namespace ppt7::cli {
 
 class InfoCollector final : public host::SlideHandler {
 public:
+    explicit InfoCollector(std::vector<host::PropertySet> propertySets = {})
+        : propertySets_(std::move(propertySets)) {}
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override { properties_ = properties; }
     void OnSlide(const host::Slide& slide) override;
 
@@ -22,6 +26,7 @@ public:
     std::string ToText(const std::string& file, bool compound, const ConversionStats& stats) const;
 
 private:
+    std::vector<host::PropertySet> propertySets_;
     std::vector<host::DocumentProperty> properties_;
     int slides_ = 0;
     std::set<std::pair<std::string, uint32_t>> pictures_;  // by stream and position
@@ -31,6 +36,7 @@ private:
     int shapeCount_ = 0;
     int textFrames_ = 0;
     int paragraphs_ = 0;
+    std::vector<std::pair<int, std::string>> titles_;  // by slide number; "" for none
 };
 
 }  // namespace ppt7::cli

@@ -16,6 +16,15 @@ Json PointJson(const Point& p) { return Json::array({p.x, p.y}); }
 
 Json SpacingJson(const Spacing& s) { return Json{{"unit", s.relative ? "lines/240" : "absolute"}, {"value", s.value}}; }
 
+// How the points of a list are joined (docs/json.md, Shape).
+const char* PointListKindName(uint32_t kind) {
+    switch (kind) {
+        case KX_POINTS_OPEN: return "open";
+        case KX_POINTS_BEZIER: return "bezier";
+        default: return "straight";
+    }
+}
+
 const char* TransformKind(uint32_t flags) {
     switch (flags) {
         case KX_TRANSFORM_RESET: return "reset";
@@ -60,10 +69,21 @@ Json ToJson(const Brush& brush) {
     return j;
 }
 
+namespace {
+// An object's type, then where it comes from and what it is for.
+Json Head(const char* type, const ObjectRole& role) {
+    Json j{{"type", type}};
+    if (role.fromMaster()) j["master"] = role.master;
+    if (!role.placeholder.empty()) j["placeholder"] = role.placeholder;
+    return j;
+}
+}  // namespace
+
 Json ToJson(const Shape& s) {
-    Json j{{"type", "shape"}, {"geometry", s.geometry}};
+    Json j = Head("shape", s.role);
+    j["geometry"] = s.geometry;
     if (s.geometry == "rectangle" || s.geometry == "ellipse" || s.geometry == "rounded-rectangle" ||
-        s.geometry == "arc" || s.geometry == "path" || (s.geometry == "polygon" && s.pathTransform))
+        s.geometry == "arc" || s.inPath)
         j["rect"] = ToJson(s.rect);
     if (s.geometry == "rounded-rectangle") j["corner"] = Json::array({s.cornerWidth, s.cornerHeight});
     if (s.geometry == "arc") {
@@ -76,19 +96,16 @@ Json ToJson(const Shape& s) {
         for (const PointList& list : s.pointLists) {
             Json points = Json::array();
             for (const Point& p : list.points) points.push_back(PointJson(p));
-            lists.push_back(Json{{"kind", list.kind == KX_POINTS_OPEN     ? "open"
-                                          : list.kind == KX_POINTS_BEZIER ? "bezier"
-                                                                          : "closed"},
-                                 {"points", points}});
+            lists.push_back(Json{{"kind", PointListKindName(list.kind)}, {"points", points}});
         }
         j["outline"] = lists;
+        j["closed"] = s.closed;
     }
     if (!s.lines.empty()) {
         Json lines = Json::array();
         for (const LineItem& l : s.lines) lines.push_back(Json::array({PointJson(l.from), PointJson(l.to)}));
         j["lines"] = lines;
     }
-    if (s.geometry == "path" || s.pathTransform) j["closed"] = s.closed;
     if (s.pathTransform) j["pathTransform"] = ToJson(*s.pathTransform);
     j["pen"] = ToJson(s.pen);
     j["brush"] = ToJson(s.brush);
@@ -102,7 +119,9 @@ Json ToJson(const Shape& s) {
 
 Json ToJson(const Picture& picture) {
     const PictureEvent& p = picture.source;
-    Json j{{"type", "picture"}, {"use", p.fill ? "fill" : "shape"}, {"tag", p.tag}};
+    Json j = Head("picture", picture.role);
+    j["use"] = p.fill ? "fill" : "shape";
+    j["tag"] = p.tag;
     if (!p.fill) {
         j["frame"] = ToJson(p.placement);
         j["size"] = Json::array({p.frameWidth, p.frameHeight});
@@ -134,7 +153,9 @@ Json RunJson(const Run& run) {
 }  // namespace
 
 Json ToJson(const TextFrame& frame) {
-    Json j{{"type", "text"}, {"rect", ToJson(frame.rect)}, {"flags", frame.flags}};
+    Json j = Head("text", frame.role);
+    j["rect"] = ToJson(frame.rect);
+    j["flags"] = frame.flags;
     if (frame.turn) j["turn"] = ToJson(*frame.turn);
     if (!frame.tabs.empty()) {
         Json tabs = Json::array();
@@ -189,6 +210,35 @@ Json ToJson(const std::vector<FontUse>& fonts) {
     Json j = Json::array();
     for (const FontUse& f : fonts)
         j.push_back(Json{{"name", f.name}, {"charSet", TextDecoder::CharSetName(f.charSet)}});
+    return j;
+}
+
+namespace {
+Json ItemJson(const PropertyItem& item) {
+    switch (item.kind) {
+        case PropertyItem::Kind::Text:
+        case PropertyItem::Kind::Time: return item.text;
+        case PropertyItem::Kind::Number:
+        case PropertyItem::Kind::Duration: return item.number;
+        case PropertyItem::Kind::Flag: return item.number != 0;
+        case PropertyItem::Kind::Bytes: return Json{{"bytes", item.number}};
+        case PropertyItem::Kind::Parts: {
+            Json parts = Json::object();
+            for (const auto& [heading, items] : item.parts) parts[heading] = items;
+            return parts;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+Json ToJson(const std::vector<PropertySet>& sets) {
+    Json j = Json::object();
+    for (const PropertySet& set : sets) {
+        Json items = Json::object();
+        for (const PropertyItem& item : set.items) items[item.key] = ItemJson(item);
+        j[set.key] = items;
+    }
     return j;
 }
 

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ppt7/host/document_properties.h"
 #include "ppt7/host/slide_model.h"
 
 namespace ppt7::cli {
@@ -20,5 +21,7 @@ Json ToJson(const host::TextFrame& frame);
 Json ToJson(const host::Slide& slide);
 Json ToJson(const std::vector<host::DocumentProperty>& properties);
 Json ToJson(const std::vector<host::FontUse>& fonts);
+// {"summaryInformation": {...}, "documentSummaryInformation": {...}}
+Json ToJson(const std::vector<host::PropertySet>& sets);
 
 }  // namespace ppt7::cli

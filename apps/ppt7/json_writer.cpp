@@ -10,10 +10,12 @@ void JsonWriter::Write(const Json& value) { out_.Write(Dump(value)); }
 void JsonWriter::Head(const Json& properties) {
     if (headWritten_) return;
     headWritten_ = true;
-    out_.Write("{\"format\":\"ppt7-json\",\"version\":1,\"file\":");
+    out_.Write("{\"format\":\"ppt7-json\",\"version\":2,\"file\":");
     Write(Json(file_));
     out_.Write(",\n\"properties\":");
     Write(properties);
+    out_.Write(",\n\"documentProperties\":");
+    Write(ToJson(propertySets_));
     out_.Write(",\n\"slides\":[");
 }
 

@@ -1,5 +1,5 @@
 // The json command's output, written slide by slide as the filter reads:
-// the head with the properties, each slide on its own line, and the tail
+// the head with the properties (the filter's and the property sets'), each slide on its own line, and the tail
 // with the fonts and the slide count (or the error that ended the reading).
 #pragma once
 
@@ -14,7 +14,9 @@ namespace ppt7::cli {
 
 class JsonWriter final : public host::SlideHandler {
 public:
-    JsonWriter(Output& out, std::string file) : out_(out), file_(std::move(file)) {}
+    // `propertySets`: the document's property sets, written in the head.
+    JsonWriter(Output& out, std::string file, std::vector<host::PropertySet> propertySets = {})
+        : out_(out), file_(std::move(file)), propertySets_(std::move(propertySets)) {}
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override;
     void OnSlide(const host::Slide& slide) override;
 
@@ -27,6 +29,7 @@ private:
 
     Output& out_;
     std::string file_;
+    std::vector<host::PropertySet> propertySets_;
     bool headWritten_ = false;
     int slidesWritten_ = 0;
 };

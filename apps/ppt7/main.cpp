@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         app.add_subcommand("text", "Print the text of every slide: one paragraph a line, a form feed between slides");
     text->add_option("files", textFiles, "Presentation files")->type_name("FILE")->required();
     AddCommon(text, common, true, true);
+    text->add_flag("--no-master", common.noMaster,
+                   "Leave out the texts drawn from the master (its date, slide-number and footer placeholders and "
+                   "its text boxes), which repeat on every slide");
 
     std::string file;
     bool infoJson = false;

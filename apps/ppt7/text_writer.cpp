@@ -9,7 +9,7 @@ void TextWriter::OnSlide(const host::Slide& slide) {
     first_ = false;
     for (const auto& object : slide.objects) {
         const auto* frame = std::get_if<host::TextFrame>(&object);
-        if (frame == nullptr) continue;
+        if (frame == nullptr || (!withMaster_ && frame->role.fromMaster())) continue;
         for (const auto& paragraph : frame->paragraphs) {
             for (const auto& run : paragraph.runs) text += run.text;  // Paragraph::Text(), without a copy
             text += '\n';

@@ -2,12 +2,12 @@
 // reset of the transform.
 #include "drawing/draw_shape.h"
 
-#include "drawing/draw_items.h"
+#include "core/host_calls.h"
 #include "drawing/form_shapes.h"
 #include "drawing/lines_arcs_polygons.h"
-#include "interface/host_calls.h"
-#include "section/fill.h"
-#include "section/palette.h"
+#include "fill/fill.h"
+#include "items/draw_items.h"
+#include "items/palette.h"
 
 namespace ppt7 {
 namespace {
@@ -66,26 +66,26 @@ void ApplyOrientation(ShapeAtom* shape, const StyleAtom& style, uint32_t* shapeR
     if (form == FORM_ARROW || form == FORM_THIN_ARROW) return;
     const uint8_t mirrored = f == 0 ? 1 : 0;
     switch (n) {
-        case ORIENT_1:
+        case ORIENT_TURNED_90:
             shape->rotation = AddAngle(r, kQuarterTurn);
             if (r % kHalfTurn == 0) shape->flip = 0;
             break;
-        case ORIENT_2:
-        case ORIENT_6:
+        case ORIENT_TURNED_180:
+        case ORIENT_MIRRORED_BOTH:
             shape->rotation = AddAngle(r, kHalfTurn);
             break;
-        case ORIENT_3:
+        case ORIENT_TURNED_180_MIRRORED:
             shape->rotation = AddAngle(r, kHalfTurn);
             shape->flip = mirrored;
             break;
-        case ORIENT_4:
+        case ORIENT_MIRRORED:
             shape->flip = mirrored;
             break;
-        case ORIENT_5:
+        case ORIENT_TURNED_270_MIRRORED:
             shape->rotation = AddAngle(r, -kQuarterTurn);
             shape->flip = mirrored;
             break;
-        case ORIENT_7:
+        case ORIENT_TURNED_270:
             shape->rotation = AddAngle(r, -kQuarterTurn);
             break;
         default:
@@ -127,13 +127,13 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
     InstanceData& d = proc->data;
     d.save.shapeRotated = 0;
 
-    const StyleAtom style = d.styleAtom;
+    const StyleAtom style = d.atoms.styleAtom;
     PenInfo pen{};
     pen.style = PenStyle(style.lineNone, style.lineDash);
     pen.colour = MapColour(style.lineColour, d.save.colourMode, proc);
     pen.width = pen.width2 = PenWidth(style.lineWidth);
 
-    BuildFill(&state->brush, &style, 0, 0, proc);
+    BuildFill(&state->brush, &style, FILL_FOR_SHAPE, 0, proc);
     SoDrawAttr(proc, KX_ATTR_PEN, sizeof pen, &pen);
     SoDrawAttr(proc, KX_ATTR_BRUSH, sizeof state->brush, &state->brush);
 
@@ -166,13 +166,13 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
     else
         state->resetFlag = 1;
 
-    if (d.bkModeValue == kBkModeOpaque) {
-        d.bkModeValue = kBkModeTransparent;
-        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.bkModeValue);
+    if (d.draw.bkModeValue == kBkModeOpaque) {
+        d.draw.bkModeValue = kBkModeTransparent;
+        SoDrawAttrValue(proc, KX_ATTR_BK_MODE, d.draw.bkModeValue);
     }
-    if (d.ropValue == kRopMaskPen) {
-        d.ropValue = kRopCopyPen;
-        SoDrawAttrValue(proc, KX_ATTR_ROP, d.ropValue);
+    if (d.draw.ropValue == kRopMaskPen) {
+        d.draw.ropValue = kRopCopyPen;
+        SoDrawAttrValue(proc, KX_ATTR_ROP, d.draw.ropValue);
     }
 }
 

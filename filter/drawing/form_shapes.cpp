@@ -1,10 +1,10 @@
-// The outlines of the form shapes: single items (ellipse, rounded rectangle,
-// rectangle), the point lists of forms 0 to 12 and 14, the cube's three
+// The outlines of the form shapes: single items (rectangle, rounded
+// rectangle, ellipse), the point lists of forms 0 to 12 and 14, the cube's three
 // edges and the balloon's path.
 #include "drawing/form_shapes.h"
 
-#include "drawing/draw_items.h"
-#include "interface/host_calls.h"
+#include "core/host_calls.h"
+#include "items/draw_items.h"
 
 namespace ppt7 {
 namespace {
@@ -22,10 +22,10 @@ void arrowPoints(uint32_t form, uint32_t orientation, const FrameMeasures& m, Po
     const int64_t L = m.left, T = m.top, R = m.right, B = m.bottom;
     const int64_t part = form == FORM_ARROW ? 4 : 8;
     const int64_t aw = m.aw, ah = m.ah;
-    if (orientation == ORIENT_1 || orientation == ORIENT_7) {
+    if (orientation == ORIENT_TURNED_90 || orientation == ORIENT_TURNED_270) {
         const int64_t d = m.w / part;
         const int64_t tipX = R - m.w / 2;
-        if (orientation == ORIENT_1) {  // pointing up
+        if (orientation == ORIENT_TURNED_90) {  // pointing up
             p(R - d, B), p(L + d, B), p(L + d, B - ah), p(L, B - ah), p(tipX, T), p(R, B - ah), p(R - d, B - ah);
         } else {  // pointing down
             p(R - d, T), p(L + d, T), p(L + d, T + ah), p(L, T + ah), p(tipX, B), p(R, T + ah), p(R - d, T + ah);
@@ -33,7 +33,7 @@ void arrowPoints(uint32_t form, uint32_t orientation, const FrameMeasures& m, Po
         return;
     }
     const int64_t d = m.h / part;
-    if (orientation == ORIENT_4) {  // pointing left
+    if (orientation == ORIENT_MIRRORED) {  // pointing left
         p(R, T + d), p(R, B - d), p(R - aw, B - d), p(R - aw, B), p(L, m.cy), p(R - aw, T), p(R - aw, T + d);
     } else {  // pointing right: orientation 0, and every code without points of its own
         p(L, T + d), p(L, B - d), p(L + aw, B - d), p(L + aw, B), p(R, m.cy), p(L + aw, T), p(L + aw, T + d);
@@ -156,14 +156,14 @@ void EmitFormOutline(ProcBlock* proc) {
     const uint32_t form = ShapeForm(shape.shapeKind);
     const int32_t L = ToCoord(m.left), T = ToCoord(m.top), R = ToCoord(m.right), B = ToCoord(m.bottom);
     switch (form) {
-        case FORM_ELLIPSE:
-            EmitValues4(proc, KX_ITEM_ELLIPSE, L, T, R, B);
+        case FORM_RECTANGLE:
+            EmitValues4(proc, KX_ITEM_RECTANGLE, L, T, R, B);
             return;
         case FORM_ROUND_RECT:
             EmitValues6(proc, KX_ITEM_ROUND_RECT, L, T, R, B, ToCoord(2 * m.aw), ToCoord(2 * m.ah));
             return;
-        case FORM_RECTANGLE:
-            EmitValues4(proc, KX_ITEM_RECTANGLE, L, T, R, B);
+        case FORM_ELLIPSE:
+            EmitValues4(proc, KX_ITEM_ELLIPSE, L, T, R, B);
             return;
         case FORM_BALLOON:
             emitBalloon(proc, m);

@@ -1,15 +1,16 @@
 // The outlines of the form shapes, from the shape's frame and adjust value.
 //
-// The shape form is shapeKind AND 0xFFF: 4093 ellipse, 4094 rounded
-// rectangle, 4095 rectangle, 0 to 14 the outline forms; every other form
-// has no outline. The points are those of the shape in its frame; turns
+// The shape form is shapeKind AND 0xFFF: 4093 rectangle, 4094 rounded
+// rectangle, 4095 ellipse, 0 to 14 the outline forms; every other form
+// has no outline. (Real decks show 4093 for every placeholder and text box
+// and 4095 for ovals.) The points are those of the shape in its frame; turns
 // and mirrors reach the host through the transform sent before.
 #pragma once
 
 #include <cstdint>
 
+#include "core/proc_block.h"
 #include "drawing/geometry.h"
-#include "interface/proc_block.h"
 
 namespace ppt7 {
 
@@ -29,21 +30,24 @@ enum FormKind : uint32_t {
     FORM_CUBE = 12,
     FORM_BALLOON = 13,
     FORM_SEAL = 14,
-    FORM_ELLIPSE = 4093,
+    FORM_RECTANGLE = 4093,
     FORM_ROUND_RECT = 4094,
-    FORM_RECTANGLE = 4095,
+    FORM_ELLIPSE = 4095,
 };
 
-// Orientation codes (shapeKind AND 0xF000).
+// Orientation codes (shapeKind AND 0xF000), named by what the orientation
+// step makes of a shape (turns as `rotation` counts them: a quarter turn is
+// 1440 sixteenths of a degree, 270 is a quarter turn back). The arrows 9 and 10 draw 0 pointing right,
+// ORIENT_TURNED_90 up, ORIENT_MIRRORED left and ORIENT_TURNED_270 down.
 enum Orientation : uint32_t {
     ORIENT_NONE = 0,
-    ORIENT_1 = 0x1000,
-    ORIENT_2 = 0x2000,
-    ORIENT_3 = 0x3000,
-    ORIENT_4 = 0x4000,
-    ORIENT_5 = 0x5000,
-    ORIENT_6 = 0x6000,
-    ORIENT_7 = 0x7000,
+    ORIENT_TURNED_90 = 0x1000,
+    ORIENT_TURNED_180 = 0x2000,
+    ORIENT_TURNED_180_MIRRORED = 0x3000,
+    ORIENT_MIRRORED = 0x4000,
+    ORIENT_TURNED_270_MIRRORED = 0x5000,
+    ORIENT_MIRRORED_BOTH = 0x6000,  // drawn as a half turn
+    ORIENT_TURNED_270 = 0x7000,
 };
 
 constexpr uint32_t ShapeForm(uint32_t shapeKind) { return shapeKind & 0xFFFu; }

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
-#include "input/atoms.h"
+#include "core/atoms.h"
 #include "ppt7/filter.h"
 
 namespace ppt7 {
@@ -32,11 +33,14 @@ struct DrawState {
     BrushInfo brush;
 };
 
+// Both live on the read walk's stack, which a host may leave by longjmp.
+static_assert(std::is_trivially_destructible_v<PendingGeometry> && std::is_trivially_destructible_v<DrawState>);
+
 // The measures of a shape's frame, in 64 bits so that no product of stream
 // values can overflow: w = R − L, h = B − T, aw = w × adjust / 21600,
 // ah = h × adjust / 21600, cx = L + w / 2, cy = T + h / 2, every division
 // truncating toward zero. Points built from them are saturated to 32 bits
-// when they go out (ToCoord in drawing/draw_items.h).
+// when they go out (ToCoord in items/draw_items.h).
 struct FrameMeasures {
     int64_t left, top, right, bottom;
     int64_t w, h, aw, ah, cx, cy;

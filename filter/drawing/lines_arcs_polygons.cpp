@@ -2,10 +2,10 @@
 // and the outline items of the three kinds.
 #include "drawing/lines_arcs_polygons.h"
 
-#include "drawing/draw_items.h"
+#include "core/host_calls.h"
 #include "drawing/trig.h"
-#include "input/record_reader.h"
-#include "interface/host_calls.h"
+#include "items/draw_items.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {
@@ -74,7 +74,7 @@ bool TurnedArcFrame(const PendingArc& arc, int32_t sweep, int32_t frame[4]) {
 }
 
 void PrepareArc(ProcBlock* proc, PendingGeometry* pending) {
-    const ArcAtom atom = proc->data.arcAtom;
+    const ArcAtom atom = proc->data.atoms.arcAtom;
     ShapeAtom& shape = proc->data.save.shapeAtom;
     pending->kind = GEOM_ARC;
     pending->hasData = true;
@@ -92,12 +92,12 @@ void PrepareArc(ProcBlock* proc, PendingGeometry* pending) {
 }
 
 void EmitLineOutline(ProcBlock* proc) {
-    const LineAtom line = proc->data.lineAtom;
+    const LineAtom line = proc->data.atoms.lineAtom;
     EmitValues4(proc, KX_ITEM_LINE, line.x1, line.y1, line.x2, line.y2);
 }
 
 void EmitArcOutline(ProcBlock* proc, const PendingGeometry* pending) {
-    const int32_t sweep = proc->data.arcAtom.sweep;
+    const int32_t sweep = proc->data.atoms.arcAtom.sweep;
     const PendingArc& arc = pending->arc;
     EmitValues6(proc, sweep >= 0 ? KX_ITEM_ARC : KX_ITEM_ARC_NEGATIVE, arc.left, arc.top, arc.right, arc.bottom,
                 arc.start, arc.end);
@@ -123,7 +123,7 @@ void EmitPolygonOutline(ProcBlock* proc) {
         if (record.type == RT_POLYGON_POINTS) break;
     }
 
-    const PolygonAtom polygon = d.polygonAtom;
+    const PolygonAtom polygon = d.atoms.polygonAtom;
     const int64_t firstLeft = polygon.first[0], firstTop = polygon.first[1];
     const int64_t secondLeft = polygon.second[0], secondTop = polygon.second[1];
     PathHeader header{};
@@ -150,9 +150,9 @@ void EmitPolygonOutline(ProcBlock* proc) {
     SoDrawObject(proc, KX_ITEM_PATH_BEGIN, kPathHeaderWithEntrySize, &header);
 
     // Only the points the record really gave are announced and sent.
-    const MemHandle block = d.polygonPoints;
+    const MemHandle block = d.atoms.polygonPoints;
     const auto* points = static_cast<const KxPoint*>(MemLock(block));
-    uint32_t count = points == nullptr ? 0 : d.polygonPointsHeld;
+    uint32_t count = points == nullptr ? 0 : d.atoms.polygonPointsHeld;
     if (count > polygon.pointCount) count = polygon.pointCount;
     if (count > MemSize(block) / sizeof(KxPoint)) count = MemSize(block) / sizeof(KxPoint);
     EmitPointList(proc, KX_POINTS_POLYGON, points, count);
@@ -160,8 +160,8 @@ void EmitPolygonOutline(ProcBlock* proc) {
 
     if (points != nullptr) MemUnlock(block);
     MemFree(block);
-    d.polygonPoints = 0;
-    d.polygonPointsHeld = 0;
+    d.atoms.polygonPoints = 0;
+    d.atoms.polygonPointsHeld = 0;
 }
 
 }  // namespace ppt7

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/proc_block.h"
 #include "drawing/geometry.h"
-#include "interface/proc_block.h"
 
 namespace ppt7 {
 

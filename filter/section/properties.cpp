@@ -4,9 +4,9 @@
 // the presentation stream.
 #include "section/properties.h"
 
-#include "input/read_buffer.h"
-#include "interface/host_calls.h"
-#include "text/fields.h"
+#include "core/charsets.h"
+#include "core/host_calls.h"
+#include "core/read_buffer.h"
 
 namespace ppt7 {
 namespace {
@@ -56,7 +56,7 @@ void closeProperty(ProcBlock* proc) {
 // False when the stream ended before the zero byte (the run is closed all
 // the same).
 bool emitString(ReadBuffer* reader, ProcBlock* proc) {
-    const uint32_t charSet = proc->data.charsetId;
+    const uint32_t charSet = proc->data.reader.charsetId;
     int32_t pending = -1;
     for (;;) {
         const int16_t b = ReadByte(reader);
@@ -79,7 +79,7 @@ bool emitString(ReadBuffer* reader, ProcBlock* proc) {
 }  // namespace
 
 void EmitDocumentProperties(ProcBlock* proc) {
-    auto* reader = static_cast<ReadBuffer*>(MemAddress(proc->data.propertyReader));
+    auto* reader = static_cast<ReadBuffer*>(MemAddress(proc->data.reader.propertyReader));
     if (reader == nullptr) return;
 
     ReadBufferSeek(reader, kSectionStart, 0);

@@ -1,7 +1,7 @@
 // The document properties of the "SummaryInformation" property set.
 #pragma once
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 
 namespace ppt7 {
 

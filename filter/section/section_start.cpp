@@ -3,14 +3,16 @@
 // lead the slide, emits the palette, the background fill and the drawing
 // header, and leaves the reading state from which KxStreamRead draws the
 // slide.
-#include <cstring>
+#include "section/section_start.h"
 
-#include "input/read_buffer.h"
-#include "input/record_reader.h"
-#include "interface/abort.h"
-#include "interface/host_calls.h"
-#include "section/fill.h"
-#include "section/palette.h"
+#include <cstring>
+#include <type_traits>
+
+#include "core/host_calls.h"
+#include "core/read_buffer.h"
+#include "fill/fill.h"
+#include "items/palette.h"
+#include "records/record_reader.h"
 #include "section/properties.h"
 
 namespace ppt7 {
@@ -37,6 +39,7 @@ struct SectionRead {
     uint32_t hfCount;      // text atoms met in the header/footer container
     uint32_t lastNextPos;  // nextPos of the record that completed the set
 };
+static_assert(std::is_trivially_destructible_v<SectionRead>, "a longjmp may skip it");
 
 // With the first section: the properties of the "SummaryInformation"
 // property set, when the file holds one. The reader is reachable from
@@ -53,9 +56,9 @@ void emitProperties(HostFile* file, ProcBlock* proc) {
         return;
     ReadBuffer* reader = ReadBufferCreate(propertyFile);
     if (reader != nullptr) {
-        proc->data.propertyReader = reader->memHandle;
+        proc->data.reader.propertyReader = reader->memHandle;
         EmitDocumentProperties(proc);
-        proc->data.propertyReader = 0;
+        proc->data.reader.propertyReader = 0;
         ReadBufferDestroy(reader);
     }
     if (propertyFile->close != nullptr) propertyFile->close(propertyFile);
@@ -168,13 +171,13 @@ void buildBackground(const SectionRead* s, DrawingHeader* header, ProcBlock* pro
     uint32_t position = 0;
     if (flags.followMasterBackground == 1) {
         const uint32_t masterRef = d.save.masterRef;
-        if (masterRef == d.save.mainMasterId || d.slideListEmpty == 1) {
-            styleHandle = d.mainMasterStyle;
-            position = d.mainMasterStyleEnd;
+        if (masterRef == d.save.mainMasterId || d.index.slideListEmpty == 1) {
+            styleHandle = d.index.mainMasterStyle;
+            position = d.index.mainMasterStyleEnd;
             d.save.colourMode = followScheme ? 1 : 0;
         } else if (masterRef == d.save.secondMasterId) {
-            styleHandle = d.secondMasterStyle;
-            position = d.secondMasterStyleEnd;
+            styleHandle = d.index.secondMasterStyle;
+            position = d.index.secondMasterStyleEnd;
             d.save.colourMode = followScheme ? 2 : 0;
         } else {
             return;  // a master this presentation does not have: no background
@@ -193,14 +196,16 @@ void buildBackground(const SectionRead* s, DrawingHeader* header, ProcBlock* pro
     MemUnlock(styleHandle);
 
     BrushInfo brush{};
-    const uint32_t background = BuildFill(&brush, &style, 1, position, proc);
+    const uint32_t background = BuildFill(&brush, &style, FILL_FOR_BACKGROUND, position, proc);
     header->brushStyle = brush.style;
     header->brushColour = brush.colour;
     header->brushExtra = brush.extra;
     header->background = MapColour(background, d.save.colourMode, proc);
 }
 
-void startSection(HostFile* file, ProcBlock* proc) {
+}  // namespace
+
+void StartSection(HostFile* file, ProcBlock* proc) {
     InstanceData& d = proc->data;
     SectionRead s{};
     DrawingHeader header;
@@ -211,7 +216,7 @@ void startSection(HostFile* file, ProcBlock* proc) {
     if (d.save.sectionCount == 0) emitProperties(file, proc);
 
     readSectionRecords(&s, &header, proc);
-    EmitPalette(d.mainMasterColours, d.secondMasterColours, proc);
+    EmitPalette(d.index.mainMasterColours, d.index.secondMasterColours, proc);
     buildBackground(&s, &header, proc);
     if (d.sectionStyle != 0) MemFree(d.sectionStyle);
     d.sectionStyle = 0;
@@ -229,19 +234,18 @@ void startSection(HostFile* file, ProcBlock* proc) {
     d.save.itemCounter = 0;
 }
 
-}  // namespace
-}  // namespace ppt7
-
-extern "C" int16_t KxStreamSection(HostFile* file, void* procPointer) {
-    auto* proc = static_cast<ppt7::ProcBlock*>(procPointer);
-    if (proc == nullptr) return KX_OK;
-    if (proc->data.aborted) return KX_ERR_ABORTED;
-    if (proc->data.streamReader == 0) return KX_OK;  // no presentation open: nothing to start
-    try {
-        ppt7::startSection(file, proc);
-    } catch (const ppt7::AbortSignal&) {
-        ppt7::ReleaseWalkBlocks(proc);
-        return KX_ERR_ABORTED;
+void ReleaseSectionBlocks(ProcBlock* proc) {
+    InstanceData& d = proc->data;
+    if (d.sectionStyle != 0) MemFree(d.sectionStyle);
+    d.sectionStyle = 0;
+    if (d.reader.propertyReader != 0) {
+        ReadBuffer* reader = static_cast<ReadBuffer*>(MemAddress(d.reader.propertyReader));
+        d.reader.propertyReader = 0;
+        if (reader != nullptr) {
+            HostFile* file = ReadBufferDestroy(reader);
+            if (file != nullptr && file->close != nullptr) file->close(file);
+        }
     }
-    return KX_OK;
 }
+
+}  // namespace ppt7

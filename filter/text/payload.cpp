@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "input/record_reader.h"
+#include "records/record_reader.h"
 
 namespace ppt7 {
 namespace {
@@ -57,13 +57,13 @@ void LoadPiece(PayloadCursor* cursor, ProcBlock* proc) {
 
 }  // namespace
 
-bool PayloadOpen(PayloadCursor* cursor, uint32_t length, int which, int mode, ProcBlock* proc) {
+bool PayloadOpen(PayloadCursor* cursor, uint32_t length, PayloadWhich which, TextMode mode, ProcBlock* proc) {
     PayloadClose(cursor);
     const uint32_t piece = length < kPayloadPiece ? length : kPayloadPiece;
 
     uint32_t start = TellStream(proc);
-    if (which == PAYLOAD_TEXT && (mode == 2 || mode == 4)) {
-        start = mode == 2 ? proc->data.save.hfText1Pos : proc->data.save.hfText3Pos;
+    if (which == PAYLOAD_TEXT && (mode == TEXT_STORED_DATE || mode == TEXT_FOOTER)) {
+        start = mode == TEXT_STORED_DATE ? proc->data.save.hfText1Pos : proc->data.save.hfText3Pos;
         SeekStream(proc, start);
     }
 
@@ -167,7 +167,7 @@ void DecodeWhole(uint32_t size, PayloadCursor* cursor, ProcBlock* proc, Fill fil
 
 }  // namespace
 
-void DecodeRun(void* out, int kind, PayloadCursor* cursor, int, ProcBlock* proc) {
+void DecodeRun(void* out, RunKind kind, PayloadCursor* cursor, TextMode, ProcBlock* proc) {
     switch (kind) {
         case RUN_CHARACTER: *static_cast<uint8_t*>(out) = PayloadByte(cursor, proc); return;
         case RUN_CHAR_RUN:

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
+#include "text/text_mode.h"
 
 namespace ppt7 {
 
@@ -48,15 +50,19 @@ struct ParaRun {
     uint8_t unusedBytes[4];
 };
 
+// The runs live on the text walk's stack, which a host may leave by longjmp.
+static_assert(std::is_trivially_destructible_v<CharRun> && std::is_trivially_destructible_v<ParaRun>);
+
 // What DecodeRun decodes.
 enum RunKind : int { RUN_CHARACTER = 0, RUN_CHAR_RUN = 1, RUN_PARA_RUN = 2 };
 
 // Sets up the cursor over `length` bytes and loads the first piece. The
 // payload starts at the stream's position, except for the text
-// (PAYLOAD_TEXT) in modes 2 and 4, which starts at hfText1Pos / hfText3Pos.
+// (PAYLOAD_TEXT) of the stored date and the footer, which starts at
+// hfText1Pos / hfText3Pos.
 // A block the cursor still held is freed first. False when memory for the
 // block cannot be had; the cursor is then empty (block 0).
-bool PayloadOpen(PayloadCursor* cursor, uint32_t length, int which, int mode, ProcBlock* proc);
+bool PayloadOpen(PayloadCursor* cursor, uint32_t length, PayloadWhich which, TextMode mode, ProcBlock* proc);
 
 // A value of width 1, 2 or 4 bytes; width 16 passes over 16 bytes and gives
 // 0. Loads at most one further piece when the loaded bytes run short.
@@ -76,7 +82,7 @@ inline bool PayloadExhausted(const PayloadCursor* cursor) { return cursor->unrea
 
 // RUN_CHARACTER: one byte into *(uint8_t*)out; RUN_CHAR_RUN: a CharRun;
 // RUN_PARA_RUN: a ParaRun; any other kind does nothing. The mode is not used.
-void DecodeRun(void* out, int kind, PayloadCursor* cursor, int mode, ProcBlock* proc);
+void DecodeRun(void* out, RunKind kind, PayloadCursor* cursor, TextMode mode, ProcBlock* proc);
 
 // Frees the cursor's block and empties the cursor.
 void PayloadClose(PayloadCursor* cursor);

@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-#include "interface/host_calls.h"
-#include "section/palette.h"
+#include "core/host_calls.h"
+#include "core/index_lists.h"
+#include "items/palette.h"
 
 namespace ppt7 {
 namespace {
@@ -54,29 +55,11 @@ uint32_t BulletSizeInEighths(const ParaRun* para, const CharRun* chars) {
 
 uint32_t Bit(uint32_t value, int bit) { return (value >> bit) & 1u; }
 
-// Entry `index` of fontList as a copy; false when there is none.
-bool FontEntry(int32_t index, const ProcBlock* proc, FontAtom* out) {
-    const InstanceData& d = proc->data;
-    if (index < 0 || index >= d.fontCount || static_cast<uint32_t>(index) >= d.fontListLength) return false;
-    const MemHandle list = d.fontList;
-    const void* entries = MemLock(list);
-    if (entries == nullptr) return false;
-    MemHandle font = 0;
-    std::memcpy(&font, static_cast<const uint8_t*>(entries) + sizeof(MemHandle) * static_cast<uint32_t>(index),
-                sizeof font);
-    MemUnlock(list);
-    if (font == 0 || MemSize(font) < sizeof(FontAtom)) return false;
-    std::memcpy(out, MemLock(font), sizeof(FontAtom));
-    MemUnlock(font);
-    out->name[sizeof out->name - 1] = '\0';
-    return true;
-}
-
 // The index into fontList of a character run's font: fontRef 0 or more
 // takes fontIndex, -1 and -2 the last entry, -3 or less entry -3 - fontRef.
 int32_t CharFontIndex(const CharRun* chars, const ProcBlock* proc) {
     if (chars->fontRef >= 0) return chars->fontIndex;
-    if (chars->fontRef >= -2) return static_cast<int32_t>(proc->data.fontCount) - 1;
+    if (chars->fontRef >= -2) return static_cast<int32_t>(proc->data.index.fontCount) - 1;
     return -3 - static_cast<int32_t>(chars->fontRef);
 }
 
@@ -91,7 +74,7 @@ int32_t BulletFontIndex(const ParaRun* para) {
 // SoFontName and SoCharSet for entry `index` of fontList; its character set.
 uint32_t EmitFont(int32_t index, ProcBlock* proc) {
     FontAtom font;
-    if (!FontEntry(index, proc, &font)) {
+    if (!FontAt(proc->data.index, index, &font)) {
         font.name[0] = '\0';
         font.fontCharSet = KX_CHARSET_SINGLE;
     }

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "input/atoms.h"
-#include "interface/proc_block.h"
+#include "core/atoms.h"
+#include "core/proc_block.h"
 #include "text/payload.h"
 
 namespace ppt7 {

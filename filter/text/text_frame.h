@@ -3,13 +3,10 @@
 
 #include <cstdint>
 
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
+#include "text/text_mode.h"
 
 namespace ppt7 {
-
-// Text modes: 0 the container's text, 1 a generated date, 2 the stored date
-// text, 3 the slide number, 4 the footer text.
-enum TextMode : int { TEXT_OWN = 0, TEXT_DATE = 1, TEXT_STORED_DATE = 2, TEXT_SLIDE_NUMBER = 3, TEXT_FOOTER = 4 };
 
 // Emits the frame whose children begin at the stream's position and end at
 // `containerEnd`. Leaves the stream anywhere; the caller moves it to the
@@ -21,6 +18,6 @@ enum TextMode : int { TEXT_OWN = 0, TEXT_DATE = 1, TEXT_STORED_DATE = 2, TEXT_SL
 // or a payload block cannot be had. While the children are gathered the
 // blocks live in the ProcBlock (frameFlags, frameAtom, cursors), so that
 // closing the presentation frees them if the walk is left early.
-void EmitTextFrame(int mode, ProcBlock* proc, uint32_t containerEnd);
+void EmitTextFrame(TextMode mode, ProcBlock* proc, uint32_t containerEnd);
 
 }  // namespace ppt7

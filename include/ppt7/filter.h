@@ -59,6 +59,7 @@ enum {
     KX_ERR_SEEK = -1,      /* the host file could not be moved           */
     KX_ERR_ABORTED = -2,   /* damaged data: the read was aborted         */
     KX_ERR_MEMORY = -3,    /* memory could not be had                    */
+    KX_ERR_REFUSED = -4,   /* not a live instance, or called from inside a walk on it */
     KX_ERR_NO_STREAM = -5  /* a compound file without presentation stream */
 };
 
@@ -189,6 +190,18 @@ enum {
 /* Where a KxGetData copy holds the position saved by KxStreamTell (32-bit,
  * in the host's byte order): a host reads it to say where reading stopped. */
 #define KX_SAVE_READ_POS_OFFSET 51
+/* More of a KxGetData copy that a host may read at a stop to tell what the
+ * objects it was sent are for (32-bit values in the host's byte order, the
+ * placeholder kind a byte): where the slide's own records begin; the ids of
+ * the main and the second master and of the master the slide uses; 1 while
+ * the master's objects are drawn; the placeholder kind of the master object
+ * being read (6 date, 7 slide number, 8 footer; else 0). */
+#define KX_SAVE_BODY_START_OFFSET 0
+#define KX_SAVE_MAIN_MASTER_ID_OFFSET 18
+#define KX_SAVE_SECOND_MASTER_ID_OFFSET 22
+#define KX_SAVE_MASTER_REF_OFFSET 47
+#define KX_SAVE_MASTER_PHASE_OFFSET 63
+#define KX_SAVE_PLACEHOLDER_KIND_OFFSET 121
 
 /* ------------------------------------------------------------------ */
 /* Host output routines: numbers and types.                            */

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli_support.h"
+#include "ppt7/host/symbol_fonts.h"
 #include "ppt7/host/text_decoder.h"
 #include "support/recording_host.h"
 
@@ -50,8 +51,26 @@ std::string Windows1252(const std::string& bytes) {
     return out;
 }
 
+// A word of the saved text as ppt7 gives it: a lone byte may be a character
+// set in a symbol font, which ppt7 gives as what the font shows.
+bool SameWord(const std::string& saved, const std::string& got) {
+    if (got == saved) return true;
+    // The saved word is one Windows-1252 character: find its byte.
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (Windows1252(std::string(1, static_cast<char>(byte))) != saved) continue;
+        for (const char* font : {"Symbol", "Wingdings", "ZapfDingbats"}) {
+            std::string shown;
+            host::AppendUtf8(shown, host::SymbolCharacter(*host::FindSymbolFont(font), static_cast<uint8_t>(byte)));
+            if (shown == got) return true;
+        }
+    }
+    return false;
+}
+
 // Every word of the text the authoring program saved in "Text_Content"
-// appears in the output of ppt7 text, in the same order.
+// appears in the output of ppt7 text, in the same order (the two characters
+// the sample sets in symbol fonts as those fonts show them: an arrow and a
+// sign of identity).
 TEST(Corpus, EveryWordOfTheTextContentInOrder) {
     std::string file = test::CorpusFile("PPT95.ppt");
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
@@ -67,7 +86,7 @@ TEST(Corpus, EveryWordOfTheTextContentInOrder) {
     size_t at = 0, found = 0;
     for (const std::string& word : expected) {
         size_t start = at;
-        while (at < got.size() && got[at] != word) ++at;
+        while (at < got.size() && !SameWord(word, got[at])) ++at;
         if (at == got.size()) {
             ADD_FAILURE() << "word " << found << " \"" << word << "\" not found in order after output word " << start;
             return;
@@ -76,6 +95,8 @@ TEST(Corpus, EveryWordOfTheTextContentInOrder) {
         ++found;
     }
     EXPECT_EQ(found, expected.size());
+    EXPECT_NE(r.out.find("xmlns  \u2794  XML namespace"), std::string::npos);
+    EXPECT_NE(r.out.find("Place order \u2261"), std::string::npos);
 }
 
 TEST(Corpus, InfoShowsTheProperties) {
@@ -94,7 +115,9 @@ TEST(Corpus, InfoShowsTheProperties) {
     EXPECT_EQ(info["pictures"]["types"]["wmf"], info["pictures"]["count"]);
 }
 
-TEST(Corpus, PicturesAreWrittenOnceAsMetafiles) {
+// The metafiles of the sample have no placeable header; each gets one whose
+// box is its frame on the slide (the logo of every slide a 5192 × 250 strip).
+TEST(Corpus, PicturesAreWrittenOnceAsMetafilesOfTheirFrame) {
     std::string file = test::CorpusFile("PPT95.ppt");
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
     Result info = Ppt7({"info", "--json", file});
@@ -107,8 +130,60 @@ TEST(Corpus, PicturesAreWrittenOnceAsMetafiles) {
     EXPECT_EQ(names.size(), count);
     for (const std::string& name : names) {
         EXPECT_EQ(name.substr(name.size() - 4), ".wmf");
-        EXPECT_EQ(ReadFile(dir / name).substr(0, 6), std::string("\x01\x00\x09\x00\x00\x03", 6)) << name;
+        std::string bytes = ReadFile(dir / name);
+        ASSERT_GT(bytes.size(), 28u);
+        EXPECT_EQ(bytes.substr(0, 6), std::string("\xD7\xCD\xC6\x9A\x00\x00", 6)) << name;
+        EXPECT_EQ(bytes.substr(22, 6), std::string("\x01\x00\x09\x00\x00\x03", 6)) << name;
     }
+    // The logo: left 0, top 0, right 5192, bottom 250, 576 units an inch.
+    EXPECT_EQ(ReadFile(dir / "slide001-1.wmf").substr(6, 10), std::string("\0\0\0\0\x48\x14\xfa\0\x40\x02", 10));
+}
+
+// PowerPoint listed the slide titles in the document summary's parts ("Slide
+// N" for a slide whose title placeholder is empty or missing): every slide
+// it names has that title in ppt7 info; slides it calls "Slide N" have none,
+// or a title-kind text outside the placeholder. The logo of every slide is
+// drawn from its master; no text is (the deck shows no footers).
+TEST(Corpus, TitlesAndMastersAsPowerPointSavedThem) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    Result r = Ppt7({"info", "--json", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto info = ParseJson(r.out);
+    const auto& saved = info["documentProperties"]["documentSummaryInformation"]["parts"]["Slide Titles"];
+    const auto& titles = info["titles"];
+    ASSERT_EQ(saved.size(), 42u);
+    ASSERT_EQ(titles.size(), 42u);
+    auto trimmed = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    int named = 0;
+    for (size_t i = 0; i < saved.size(); ++i) {
+        std::string want = trimmed(saved[i]);
+        if (want == "Slide " + std::to_string(i + 1)) continue;
+        ++named;
+        EXPECT_EQ(titles[i]["title"], want) << "slide " << i + 1;
+    }
+    EXPECT_EQ(named, 33);
+
+    Result json = Ppt7({"json", file});
+    ASSERT_EQ(json.status, 0) << json.err;
+    int logos = 0;
+    const auto doc = ParseJson(json.out);
+    for (const auto& slide : doc["slides"]) {
+        const auto& first = slide["objects"][0];
+        EXPECT_EQ(first["type"], "picture") << "slide " << slide["number"];
+        // Slides 1 and 38 name the title master (id 0x80000005) in their slide atoms.
+        bool onTitleMaster = slide["number"] == 1 || slide["number"] == 38;
+        EXPECT_EQ(first["master"], onTitleMaster ? "title" : "main") << "slide " << slide["number"];
+        if (first["data"]["length"].get<int>() == 22934) ++logos;
+        for (const auto& o : slide["objects"])
+            if (o["type"] == "text") {
+                EXPECT_FALSE(o.contains("master")) << "slide " << slide["number"];
+            }
+    }
+    EXPECT_EQ(logos, 42);
 }
 
 // The sample deck of the README, made by the build.

@@ -42,8 +42,8 @@ test::PresentationPlan RichDeck() {
     plan.slides[0].colours = scheme;
     plan.slides[1].colours = scheme;
     plan.slides[0].body = [](test::StreamWriter& w) {
-        Figure(w, 4095, test::Rect{100, 200, 400, 500}, Scheme(4));
-        Figure(w, 4093, test::Rect{500, 200, 900, 600}, Explicit(0x12, 0x34, 0x56), 1);
+        Figure(w, 4093, test::Rect{100, 200, 400, 500}, Scheme(4));
+        Figure(w, 4095, test::Rect{500, 200, 900, 600}, Explicit(0x12, 0x34, 0x56), 1);
         Figure(w, 4094, test::Rect{0, 0, 1000, 500}, Scheme(4));
         test::ShapeFields picture;
         picture.frame = test::Rect{1000, 800, 2000, 1600};

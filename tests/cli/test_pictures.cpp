@@ -1,6 +1,7 @@
 // ppt7 pictures: every picture written once, named by slide and index, its
 // type told from its bytes.
 #include "cli_support.h"
+#include "ppt7/host/picture_type.h"
 
 namespace ppt7::clitest {
 namespace {
@@ -18,6 +19,18 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
+}
+
+Bytes Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+
+// The placeable header of a metafile shown at width × height units, `inch`
+// of them an inch: the key, a zero handle, the box, the units, four reserved
+// bytes and the checksum (the exclusive or of the ten words before it).
+Bytes Placeable(uint16_t width, uint16_t height, uint16_t inch) {
+    Bytes h = Concat({Le32(0x9AC6CDD7), Le16(0), Le16(0), Le16(0), Le16(width), Le16(height), Le16(inch), Le32(0)});
+    uint16_t sum = 0;
+    for (size_t i = 0; i < h.size(); i += 2) sum ^= static_cast<uint16_t>(h[i] | (h[i + 1] << 8));
+    return Concat({h, Le16(sum)});
 }
 
 struct Kind {
@@ -96,11 +109,49 @@ TEST(Pictures, EachTypeIsToldFromItsBytesAndWrittenOnce) {
             EXPECT_EQ(written.substr(2, 4), std::string("\x3e\0\0\0", 4));  // 14 + 40 + 8
             EXPECT_EQ(written.substr(10, 4), std::string("\x36\0\0\0", 4));
             EXPECT_EQ(written.substr(14), std::string(k.bytes.begin(), k.bytes.end()));
+        } else if (std::string(k.file) == "slide001-2.wmf") {
+            // A metafile without a placeable header gets one, sized by the
+            // picture's frame (100, 100, 600, 400): 500 × 300 at 576 an inch.
+            Bytes header = Placeable(500, 300, 576);
+            ASSERT_EQ(written.size(), 22 + k.bytes.size());
+            EXPECT_EQ(written.substr(0, 22), std::string(header.begin(), header.end()));
+            EXPECT_EQ(written.substr(22), std::string(k.bytes.begin(), k.bytes.end()));
         } else {
             EXPECT_EQ(written, std::string(k.bytes.begin(), k.bytes.end())) << k.file;
         }
     }
     EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), lines);
+}
+
+// The header a metafile gets: from the size it is shown at, else from the
+// window extent it sets itself; none when neither is known. The key and
+// checksum are those of the published layout (0x9AC6CDD7; 0x41E3 is the
+// checksum of a 5192 × 250 box at 576 an inch, worked out apart).
+TEST(Pictures, PlaceableHeaderOfAMetafile) {
+    // A metafile header of 9 words, then SetWindowOrg, SetWindowExt (height,
+    // width) and the end record.
+    Bytes withExtent = Concat({{1, 0, 9, 0, 0, 3}, Le32(0), Le16(0), Le32(0), Le16(0),  // 18 bytes
+                               Le32(5), Le16(0x020B), Le16(10), Le16(20),                 // window origin
+                               Le32(5), Le16(0x020C), Le16(251), Le16(5193),              // window extent
+                               Le32(3), Le16(0)});
+    Bytes withoutExtent = Concat({{1, 0, 9, 0, 0, 3}, Le32(0), Le16(0), Le32(0), Le16(0), Le32(3), Le16(0)});
+    Bytes truncated(withExtent.begin(), withExtent.begin() + 30);
+    struct Case {
+        const char* what;
+        const Bytes& metafile;
+        host::PictureSize size;
+        Bytes header;
+    } cases[] = {
+        {"the frame's size", withoutExtent, {5192, 250}, Placeable(5192, 250, 576)},
+        {"the frame before the window extent", withExtent, {1000, 2000}, Placeable(1000, 2000, 576)},
+        {"no frame: the window extent", withExtent, {}, Placeable(5193, 251, 576)},
+        {"no frame, no extent", withoutExtent, {}, {}},
+        {"no frame, the extent record cut off", truncated, {}, {}},
+        {"beyond 16 bits: halved with the units", withoutExtent, {40000, 1000}, Placeable(20000, 500, 288)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::PlaceableHeader(c.metafile, c.size), c.header) << c.what;
+    Bytes logo = Placeable(5192, 250, 576);
+    EXPECT_EQ(logo[20] | (logo[21] << 8), 0x41E3);
 }
 
 TEST(Pictures, SlideSelectionAndAnUnknownType) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "cli_support.h"
-#include "interface/proc_block.h"
+#include "core/proc_block.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/filter_library.h"
@@ -24,6 +24,13 @@ using test::Bytes;
 
 static_assert(offsetof(ppt7::SaveData, readPos) == KX_SAVE_READ_POS_OFFSET,
               "the public offset of the saved position matches the instance layout");
+static_assert(offsetof(ppt7::SaveData, bodyStart) == KX_SAVE_BODY_START_OFFSET &&
+                  offsetof(ppt7::SaveData, mainMasterId) == KX_SAVE_MAIN_MASTER_ID_OFFSET &&
+                  offsetof(ppt7::SaveData, secondMasterId) == KX_SAVE_SECOND_MASTER_ID_OFFSET &&
+                  offsetof(ppt7::SaveData, masterRef) == KX_SAVE_MASTER_REF_OFFSET &&
+                  offsetof(ppt7::SaveData, masterPhase) == KX_SAVE_MASTER_PHASE_OFFSET &&
+                  offsetof(ppt7::SaveData, placeholderKind) == KX_SAVE_PLACEHOLDER_KIND_OFFSET,
+              "the public offsets of the reading state match the instance layout");
 
 std::shared_ptr<const FilterLibrary> Filter() {
     static auto library = FilterLibrary::Load(PPT7_FILTER_SO);
@@ -51,7 +58,7 @@ test::PresentationPlan Deck() {
         slide.body = [text](test::StreamWriter& w) {
             text(w);
             test::ShapeFields shape;
-            shape.shapeKind = 4093;
+            shape.shapeKind = 4095;
             test::Shape(w, shape);
             test::StyleFields style;
             style.fillColour = 0xFE563412;
@@ -239,7 +246,8 @@ TEST(Toolkit, TextOnlyReadGivesTheTextOfAFullRead) {
     const std::set<size_t> allowed = {
         Event(SectionBegin{}).index(),   Event(PropertyEvent{}).index(), Event(TextFrameBegin{}).index(),
         Event(TextEvent{}).index(),      Event(SpecialCharEvent{}).index(), Event(ParagraphBreak{}).index(),
-        Event(ObjectBreak{}).index(),    Event(SectionBreak{}).index(),  Event(EndBreak{}).index()};
+        Event(ObjectBreak{}).index(),    Event(SectionBreak{}).index(),  Event(EndBreak{}).index(),
+        Event(ReadingState{}).index()};
     bool sawText = false;
     for (const std::string& line : recorder.lines) {
         size_t index = std::stoul(line);
@@ -358,6 +366,34 @@ TEST(Toolkit, TextDecoding) {
         decoder.Append(out, c.code, c.charSet);
         EXPECT_EQ(out, c.utf8) << std::hex << c.code << " in " << c.charSet;
     }
+}
+
+// Bytes of the symbol fonts as the fonts' character charts show them; the
+// names as decks write them.
+TEST(Toolkit, SymbolFontDecoding) {
+    TextDecoder decoder;
+    struct Case {
+        const char* font;
+        uint8_t code;
+        std::string utf8;
+    } cases[] = {
+        {"Symbol", 'a', "\u03b1"},          {"Symbol", 'W', "\u03a9"},           {"Symbol", 0xB7, "\u2022"},
+        {"Symbol", 0xE5, "\u2211"},         {"Symbol", 0xA5, "\u221e"},          {"Symbol", 0xBA, "\u2261"},
+        {"Symbol", 0x80, "\ufffd"},         {"Symbol", 0x07, "\ufffd"},          {"Wingdings", 'l', "\u25cf"},
+        {"Wingdings", 0xFC, "\u2714"},      {"Wingdings", 'J', "\u263a"},        {"Wingdings", 0xD8, "\u2b9a"},
+        {"Wingdings", 0x9F, "\u2022"},      {"Wingdings", 0x8C, "\u2776"},       {"Wingdings", '!', "\U0001f589"},
+        {"Wingdings", 0xFF, "\ufffd"},      {"Monotype Sorts", 'z', "\u275a"},   {"Monotype Sorts", 'n', "\u25a0"},
+        {"ZapfDingbats", 0xD4, "\u2794"},   {"Zapf Dingbats", 0xA8, "\u2663"},   {"ZAPFDINGBATS", '3', "\u2713"},
+        {"ZapfDingbats", 0xF0, "\ufffd"},   {"Monotype Sorts", ' ', " "},
+    };
+    for (const Case& c : cases) {
+        const SymbolFont* font = FindSymbolFont(c.font);
+        ASSERT_NE(font, nullptr) << c.font;
+        std::string out;
+        decoder.Append(out, c.code, KX_CHARSET_SINGLE, font);
+        EXPECT_EQ(out, c.utf8) << c.font << " " << std::hex << int{c.code};
+    }
+    for (const char* other : {"Arial", "", "Symbols", "Wingdings 2"}) EXPECT_EQ(FindSymbolFont(other), nullptr) << other;
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ void WriteChild(GsfOutfile* root, const char* name, const std::function<void(Gsf
 
 }  // namespace
 
-Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties,
+                        const std::vector<std::pair<std::string, Bytes>>& streams) {
     EnsureGsf();
     GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* root = gsf_outfile_msole_new(sink);
@@ -69,20 +70,9 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
         if (!stream.empty()) gsf_output_write(out, stream.size(), stream.data());
     });
     if (properties) WriteChild(root, KX_PROPERTY_STREAM_NAME, [&](GsfOutput* out) { WriteProperties(out, *properties); });
-    gsf_output_close(GSF_OUTPUT(root));  // closes the sink too
-    g_object_unref(root);
-    return TakeBytes(sink);
-}
-
-Bytes BuildCompoundStreams(const std::vector<std::pair<std::string, Bytes>>& streams) {
-    EnsureGsf();
-    GsfOutput* sink = gsf_output_memory_new();
-    GsfOutfile* root = gsf_outfile_msole_new(sink);
     for (const auto& [name, bytes] : streams)
-        WriteChild(root, name.c_str(), [&](GsfOutput* out) {
-            if (!bytes.empty()) gsf_output_write(out, bytes.size(), bytes.data());
-        });
-    gsf_output_close(GSF_OUTPUT(root));
+        WriteChild(root, name.c_str(), [&](GsfOutput* out) { gsf_output_write(out, bytes.size(), bytes.data()); });
+    gsf_output_close(GSF_OUTPUT(root));  // closes the sink too
     g_object_unref(root);
     return TakeBytes(sink);
 }

@@ -116,10 +116,12 @@ struct MemoryStorage {
 
 }  // namespace
 
-Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties) {
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties,
+                        const std::vector<std::pair<std::string, Bytes>>& streams) {
     MemoryStorage storage;
     storage.Put(KX_STREAM_NAME, stream);
     if (properties) storage.PutProperties(*properties);
+    for (const auto& [name, bytes] : streams) storage.Put(name, bytes);
     return storage.Take();
 }
 
@@ -127,12 +129,6 @@ Bytes BuildPropertySet(const PropertyPlan& properties) {
     MemoryStorage storage;
     storage.PutProperties(properties);
     return storage.Stream(KX_PROPERTY_STREAM_NAME);
-}
-
-Bytes BuildCompoundStreams(const std::vector<std::pair<std::string, Bytes>>& streams) {
-    MemoryStorage storage;
-    for (const auto& [name, bytes] : streams) storage.Put(name, bytes);
-    return storage.Take();
 }
 
 }  // namespace ppt7::test

@@ -93,7 +93,7 @@ struct StyleFields {
 };
 
 struct ShapeFields {
-    uint32_t shapeKind = 4095;  // form in bits 0-11, orientation in bits 12-15
+    uint32_t shapeKind = 4093;  // form in bits 0-11, orientation in bits 12-15
     uint32_t adjust = 0;
     uint8_t flip = 0;
     Rect frame;
@@ -193,7 +193,7 @@ struct SlidePlan {
     uint32_t masterRef = 0x80000000;  // default: the main master's id
     bool showMasterObjects = false, followMasterScheme = true, followMasterBackground = true;
     std::vector<Colour> colours = std::vector<Colour>(8);
-    ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
+    ShapeFields frame = ShapeFields{4093, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
     StyleFields style;
     // The header/footer container 4057 {4058, 4026 date text, 4026 header
     // text}, and a third 4026 (the footer text) after it when footerText is
@@ -211,7 +211,7 @@ struct MasterPlan {
     StyleFields style;  // the master's own (background) style
     // The master's objects after its own style atom.
     std::function<void(StreamWriter&)> body;
-    ShapeFields frame = ShapeFields{4095, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
+    ShapeFields frame = ShapeFields{4093, 0, 0, Rect{0, 0, 5760, 4320}, 0, 0, 0};
 };
 
 inline MasterPlan MasterWithId(uint32_t identifier) {
@@ -254,11 +254,28 @@ struct PropertyPlan {
 };
 // A compound file with "PowerPoint Document" and, when given, the
 // "\005SummaryInformation" property set written by libgsf (by ole32's
-// property storage on Windows).
-Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr);
+// property storage on Windows), and more streams at the root (name, bytes).
+Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr,
+                        const std::vector<std::pair<std::string, Bytes>>& streams = {});
 // A property-set stream as written by libgsf (by ole32 on Windows).
 Bytes BuildPropertySet(const PropertyPlan& properties);
-// A compound file whose root storage holds these streams, bytes as given.
-Bytes BuildCompoundStreams(const std::vector<std::pair<std::string, Bytes>>& streams);
+
+// A property-set stream written byte by byte, as PowerPoint writes one: a
+// header, one section of the summary or document summary format, and the
+// properties in the order given, each an id, a value type and the value's
+// bytes after the type word.
+struct RawProperty {
+    uint32_t id = 0;
+    uint32_t type = 0;  // 2 short, 3 long, 11 bool, 30 string, 64 FILETIME, 0x100C vector of variants, ...
+    Bytes value;
+};
+enum class PropertySetFormat { Summary, DocumentSummary };
+Bytes BuildRawPropertySet(PropertySetFormat format, const std::vector<RawProperty>& properties);
+// Values of the common types, for RawProperty::value.
+// The length with the zero, the bytes and the zero; padded to 4 bytes unless
+// it stands inside a vector (PowerPoint packs the strings of a vector).
+Bytes PropertyString(const std::string& text, bool padded = true);
+Bytes PropertyLong(int32_t v);
+Bytes PropertyFiletime(uint64_t hundredNanoseconds);
 
 }  // namespace ppt7::test

@@ -116,6 +116,16 @@ std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) cons
     return bytes;
 }
 
+std::vector<uint8_t> Document::ReadRootStream(const std::string& name, size_t limit) const {
+    if (!impl_->root->compound()) return {};
+    const FileObject* stream = impl_->root->child(name);
+    if (stream == nullptr) stream = impl_->root->OpenChild(name);
+    if (stream == nullptr || stream->size() > limit) return {};
+    std::vector<uint8_t> bytes(stream->size());
+    if (!bytes.empty() && !stream->ReadAt(0, bytes.data(), stream->size())) return {};
+    return bytes;
+}
+
 std::optional<uint32_t> Document::streamPosition() const {
     const FileObject* read = impl_->root->compound() ? impl_->root->child(KX_STREAM_NAME) : impl_->root.get();
     if (read == nullptr) return std::nullopt;

@@ -1,7 +1,12 @@
-// Picture types by their signatures, and the BMP file header of a DIB.
+// Picture types by their signatures, the BMP file header of a DIB and the
+// placeable header of a metafile.
 #include "ppt7/host/picture_type.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace ppt7::host {
 
@@ -64,7 +69,67 @@ PictureType SniffPicture(const uint8_t* data, size_t size) {
     return {"unknown", "bin", false};
 }
 
-std::vector<uint8_t> PictureFileBytes(const PictureType& type, std::vector<uint8_t> data) {
+namespace {
+
+constexpr uint16_t kSetWindowExt = 0x020C;
+
+// The window extent (width, height) that a metafile sets first, if any: its
+// records follow the 18-byte header, each a 32-bit size in 16-bit words and
+// a 16-bit function.
+std::optional<std::pair<int16_t, int16_t>> WindowExtent(const std::vector<uint8_t>& wmf) {
+    if (wmf.size() < 18) return std::nullopt;
+    size_t pos = 2u * LE16(wmf.data() + 2);  // the header's size in words
+    while (pos + 6 <= wmf.size()) {
+        uint32_t words = LE32(wmf.data() + pos);
+        uint16_t function = LE16(wmf.data() + pos + 4);
+        if (function == 0 || words < 3) break;  // the end record, or damage
+        if (function == kSetWindowExt && words >= 5 && pos + 10 <= wmf.size())
+            return std::pair{static_cast<int16_t>(LE16(wmf.data() + pos + 8)),
+                             static_cast<int16_t>(LE16(wmf.data() + pos + 6))};
+        if (words > (wmf.size() - pos) / 2) break;
+        pos += 2u * words;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<uint8_t> PlaceableHeader(const std::vector<uint8_t>& metafile, PictureSize size) {
+    uint32_t width = size.width, height = size.height;
+    uint32_t inch = 576;  // document units
+    if (width == 0 || height == 0) {
+        auto extent = WindowExtent(metafile);
+        if (!extent || extent->first == 0 || extent->second == 0) return {};
+        width = static_cast<uint32_t>(std::abs(extent->first));
+        height = static_cast<uint32_t>(std::abs(extent->second));
+    }
+    // The box is 16-bit: a larger size is scaled down with the units per inch.
+    uint32_t scale = (std::max(width, height) + 32766) / 32767;
+    width /= scale;
+    height /= scale;
+    inch = std::max(1u, inch / scale);
+    std::vector<uint8_t> header;
+    PutLE32(header, 0x9AC6CDD7u);  // the key
+    PutLE16(header, 0);            // handle
+    PutLE16(header, 0);            // left, top, right, bottom
+    PutLE16(header, 0);
+    PutLE16(header, static_cast<uint16_t>(width));
+    PutLE16(header, static_cast<uint16_t>(height));
+    PutLE16(header, static_cast<uint16_t>(inch));
+    PutLE32(header, 0);  // reserved
+    uint16_t checksum = 0;
+    for (size_t i = 0; i < header.size(); i += 2) checksum ^= LE16(header.data() + i);
+    PutLE16(header, checksum);
+    return header;
+}
+
+std::vector<uint8_t> PictureFileBytes(const PictureType& type, std::vector<uint8_t> data, PictureSize size) {
+    if (type.name == "wmf" && !type.placeable) {
+        std::vector<uint8_t> file = PlaceableHeader(data, size);
+        if (file.empty()) return data;
+        file.insert(file.end(), data.begin(), data.end());
+        return file;
+    }
     if (type.name != "dib" || data.size() < 16) return data;
     const uint8_t* h = data.data();
     uint32_t headerSize = LE32(h);

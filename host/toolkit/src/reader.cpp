@@ -109,6 +109,7 @@ void Reader::BeginSection() {
     if (r.aborted || status != KX_OK)
         r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
     r.atSectionStart = false;
+    r.SendReadingState();
 }
 
 Stop Reader::Read() {
@@ -116,15 +117,21 @@ Stop Reader::Read() {
     if (!r.open) throw Error(ErrorKind::FileUnreadable, r.name, "the document is not open");
     if (r.ended) return Stop::End;
     if (r.atSectionStart) BeginSection();
-    r.lastBreak.reset();
-    int16_t status = r.library->streamRead()(r.file, r.proc);
-    r.RethrowFailure();
-    r.FlushFast();
-    r.FlushText();
-    if (r.picture && !r.pictureTagOpen) r.FlushPicture();
-    if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
-    if (!r.lastBreak)
-        r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+    // The filter stops after every object, so that the reading state tells
+    // each object's origin; without stops at objects, reading goes on here.
+    do {
+        r.lastBreak.reset();
+        int16_t status = r.library->streamRead()(r.file, r.proc);
+        r.RethrowFailure();
+        r.FlushFast();
+        r.FlushText();
+        if (r.picture && !r.pictureTagOpen) r.FlushPicture();
+        if (r.aborted || status != KX_OK)
+            r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
+        if (!r.lastBreak)
+            r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+        r.SendReadingState();
+    } while (*r.lastBreak == Stop::Object && !r.stopAtObjects);
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
@@ -260,8 +267,9 @@ void ReaderImpl::CharOut(uint32_t code) {
         textTargetAsked = true;
     }
     std::string& target = textTarget != nullptr ? *textTarget : pendingText;
-    decoder.Append(target, code, textCharSet);
-    if (observer == nullptr && !picture) fastText = &target;
+    decoder.Append(target, code, textCharSet, textSymbols);
+    // Printable ASCII takes the short way only outside symbol fonts.
+    if (observer == nullptr && !picture && textSymbols == nullptr) fastText = &target;
 }
 
 void ReaderImpl::SpecialCharOut(uint32_t code) { Emit(SpecialCharEvent{code}); }
@@ -277,7 +285,7 @@ int16_t ReaderImpl::BreakOut(uint32_t code) {
         case KX_BREAK_OBJECT:
             Emit(ObjectBreak{});
             lastBreak = Stop::Object;
-            return stopAtObjects ? 1 : 0;
+            return 1;
         case KX_BREAK_SECTION:
             Emit(SectionBreak{});
             lastBreak = Stop::Section;
@@ -312,6 +320,10 @@ void ReaderImpl::PaletteEnd() {
 }
 
 void ReaderImpl::FontName(const char* fontNameIn) {
+    // Plain text needs of a font only whether it is a symbol font (whose
+    // names are ASCII); the name itself goes into the events of a full read.
+    if (!inBullet && fontNameIn != nullptr) fontSymbols = FindSymbolFont(fontNameIn);
+    if (textOnly && !inBullet) return;
     std::string text;
     for (const char* p = fontNameIn; p != nullptr && *p != '\0'; ++p)
         decoder.Append(text, static_cast<uint8_t>(*p), KX_CHARSET_SINGLE);
@@ -327,6 +339,7 @@ void ReaderImpl::CharSet(uint32_t charSet) {
         return;
     }
     textCharSet = charSet;
+    textSymbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : fontSymbols;
     if (!textOnly) Emit(FontEvent{fontName, charSet});
 }
 
@@ -526,7 +539,9 @@ void ReaderImpl::Bullet(const BulletInfo* bulletInfo) {
     e.code = b.bulletChar;
     e.indentDelta = b.indentDelta;
     e.tag = b.tagId;
-    if (b.bulletChar != 0) decoder.Append(e.utf8, b.bulletChar, e.font.charSet ? e.font.charSet : KX_CHARSET_SINGLE);
+    uint32_t charSet = e.font.charSet ? e.font.charSet : KX_CHARSET_SINGLE;
+    const SymbolFont* symbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : FindSymbolFont(e.font.name);
+    if (b.bulletChar != 0) decoder.Append(e.utf8, b.bulletChar, charSet, symbols);
     Emit(std::move(e));
 }
 

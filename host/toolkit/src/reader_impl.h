@@ -26,6 +26,8 @@ struct ReaderImpl {
     void FlushPicture();
     [[noreturn]] void ThrowDamaged(const std::string& what);
     std::optional<uint32_t> StoppedAt();
+    // The ReadingState of the stop the filter has just returned at.
+    void SendReadingState();
 
     // Output routine handlers, one per host routine.
     void CharOut(uint32_t code);
@@ -80,6 +82,8 @@ struct ReaderImpl {
     uint32_t nextPatternId = 1;
     uint32_t nextGradientId = 1;
     uint32_t textCharSet = KX_CHARSET_SINGLE;
+    const SymbolFont* textSymbols = nullptr;  // the text's font, when a symbol font
+    const SymbolFont* fontSymbols = nullptr;  // the font named last, when a symbol font
 
     // Spans being gathered.
     std::string pendingText;

@@ -175,7 +175,7 @@ void ReaderImpl::InstallRoutines() {
         {SO_PALETTE_BEGIN, Slot(&PaletteBeginRoutine), false},
         {SO_PALETTE_ENTRY, Slot(&PaletteEntryRoutine), false},
         {SO_PALETTE_END, Slot(&PaletteEndRoutine), false},
-        {SO_FONT_NAME, Slot(&FontNameRoutine), false},
+        {SO_FONT_NAME, Slot(&FontNameRoutine), true},  // a symbol font changes what the characters are
         {SO_DRAWING_HEADER, Slot(&DrawingHeaderRoutine), false},
         {SO_DRAW_OBJECT, Slot(&DrawObjectRoutine), true},
         {SO_DRAW_ATTR, Slot(&DrawAttrRoutine), false},

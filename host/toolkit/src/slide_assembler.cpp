@@ -21,7 +21,69 @@ const char* PointListGeometry(uint32_t kind) {
         default: return "polygon";
     }
 }
+
+// The geometry of a path once drawn: one straight list is a polygon when
+// closed and a polyline when drawn open; lists of one kind keep that kind's
+// name; anything else stays a path.
+std::string PathGeometry(const Shape& s) {
+    const auto& lists = s.pointLists;
+    if (lists.empty()) return "path";
+    for (const PointList& list : lists)
+        if (list.kind != lists[0].kind) return "path";
+    if (lists[0].kind == KX_POINTS_POLYGON) {
+        if (lists.size() > 1) return "path";
+        return s.closed ? "polygon" : "polyline";
+    }
+    return PointListGeometry(lists[0].kind);
+}
 }  // namespace
+
+namespace {
+
+// The placeholder a text frame is by the text kind its frame flags carry.
+const char* FramePlaceholder(uint32_t flags) {
+    if (flags & 0x100) return "title";  // title, centred title
+    if (flags & 0x200) return "body";   // body, centred body (subtitle), half and quarter body
+    if (flags & 0x400) return "notes";
+    return "";  // other text
+}
+
+const char* MasterPlaceholder(uint8_t kind) {
+    switch (kind) {
+        case 6: return "date";
+        case 7: return "slide-number";
+        case 8: return "footer";
+        default: return nullptr;
+    }
+}
+
+ObjectRole& RoleOf(SlideObject& object) {
+    return std::visit([](auto& o) -> ObjectRole& { return o.role; }, object);
+}
+
+}  // namespace
+
+// The objects sent since the last stop came from the master when the master
+// phase ran before them and either still runs or has just ended with them
+// (the reader back at the slide's own records, which nothing has read yet).
+void SlideAssembler::Describe(const ReadingState& state) {
+    bool fromMaster = masterPhaseBefore_ && (state.masterPhase || state.atBodyStart);
+    const char* master = state.masterRef == state.mainMasterId     ? "main"
+                         : state.masterRef == state.secondMasterId ? "title"
+                                                                   : "other";
+    // A master placeholder's kind stands from its container to its text.
+    uint8_t kind = state.placeholderKind != 0 ? state.placeholderKind : placeholderBefore_;
+    for (size_t i = undescribed_; i < slide_.objects.size(); ++i) {
+        ObjectRole& role = RoleOf(slide_.objects[i]);
+        if (!fromMaster) continue;
+        role.master = master;
+        const char* placeholder = MasterPlaceholder(kind);
+        if (placeholder != nullptr && std::holds_alternative<TextFrame>(slide_.objects[i])) role.placeholder = placeholder;
+    }
+    undescribed_ = slide_.objects.size();
+    masterPhaseBefore_ = state.masterPhase;
+    placeholderBefore_ = state.placeholderKind;
+}
 
 Paragraph& SlideAssembler::CurrentParagraph() {
     auto& paragraphs = frame_->paragraphs;
@@ -88,6 +150,7 @@ void SlideAssembler::EndSlide() {
     ++slidesDone_;
     handler_.OnSlide(slide_);
     slide_ = Slide{};
+    undescribed_ = 0;
 }
 
 void SlideAssembler::OnEvent(const Event& event) {
@@ -112,6 +175,9 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const SectionBegin& e) {
                        EndObject();
                        slide_ = Slide{};
+                       undescribed_ = 0;
+                       masterPhaseBefore_ = false;
+                       placeholderBefore_ = 0;
                        slide_.number = e.index + 1;
                        inSlide_ = true;
                    },
@@ -180,7 +246,10 @@ void SlideAssembler::OnEvent(const Event& event) {
                        s.arcNegative = e.negative;
                    },
                    [&](const PointsBegin& e) {
-                       shape(PointListGeometry(e.kind)).pointLists.push_back(PointList{e.kind, {}});
+                       Shape& s = shape(PointListGeometry(e.kind));
+                       // A list outside a path is a form's outline: a straight one closes.
+                       if (!s.inPath && s.pointLists.empty()) s.closed = e.kind == KX_POINTS_POLYGON;
+                       s.pointLists.push_back(PointList{e.kind, {}});
                    },
                    [&](const PointsItem& e) {
                        Shape& s = shape("polygon");
@@ -192,25 +261,25 @@ void SlideAssembler::OnEvent(const Event& event) {
                        Shape& s = shape("path");
                        s.rect = e.rect;
                        s.pathTransform = e.transform;
+                       s.inPath = true;
                        inPath_ = true;
                    },
                    [&](const PathEnd&) { inPath_ = false; },
                    [&](const PathDraw& e) {
-                       if (!shape_) return;
-                       if (e.mode == 3) shape_->closed = true;
-                       // A path of one polygon is a polygon in its own frame.
-                       if (shape_->geometry == "path" && shape_->pointLists.size() == 1 &&
-                           shape_->pointLists[0].kind == KX_POINTS_POLYGON)
-                           shape_->geometry = "polygon";
+                       // Mode 3 draws the path closed; an open one comes as mode 2, then mode 1.
+                       if (!shape_ || !shape_->inPath) return;
+                       shape_->closed = e.mode == 3;
+                       shape_->geometry = PathGeometry(*shape_);
                    },
                    [&](const TurnedFrameBegin& e) { pendingTurn_ = e.transform; },
                    [&](const PictureEvent& e) {
-                       pictures_.push_back(Picture{e, options_.sniff ? options_.sniff(e) : std::string("unknown")});
+                       pictures_.push_back(Picture{e, options_.sniff ? options_.sniff(e) : std::string("unknown"), {}});
                    },
                    [&](const TextFrameBegin& e) {
                        frame_ = TextFrame{};
                        frame_->rect = e.rect;
                        frame_->flags = e.flags;
+                       frame_->role.placeholder = FramePlaceholder(e.flags);
                        frame_->turn = pendingTurn_;
                        pendingTurn_.reset();
                        format_ = RunFormat{};
@@ -291,6 +360,7 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const ObjectBreak&) { EndObject(); },
                    [&](const SectionBreak&) { EndSlide(); },
                    [&](const EndBreak&) { EndSlide(); },
+                   [&](const ReadingState& e) { Describe(e); },
                    [&](const AbortEvent&) {
                        inSlide_ = false;  // a slide the filter could not finish is dropped
                        EndObject();

@@ -1,4 +1,5 @@
-// Small helpers of the slide model: paragraph text and the names of codes.
+// Small helpers of the slide model: paragraph, frame and title text, and the
+// names of codes.
 #include "ppt7/host/slide_model.h"
 
 namespace ppt7::host {
@@ -7,6 +8,31 @@ std::string Paragraph::Text() const {
     std::string text;
     for (const Run& run : runs) text += run.text;
     return text;
+}
+
+std::string TextFrame::Text() const {
+    std::string text;
+    for (const Paragraph& p : paragraphs) {
+        if (!text.empty()) text += '\n';
+        for (const Run& run : p.runs) text += run.text;
+    }
+    return text;
+}
+
+std::string Slide::Title() const {
+    for (const SlideObject& object : objects) {
+        const auto* text = std::get_if<TextFrame>(&object);
+        if (text == nullptr || text->role.fromMaster() || text->role.placeholder != "title") continue;
+        std::string title;
+        for (char c : text->Text()) {
+            bool space = c == '\n' || c == '\t' || c == ' ';
+            if (space && (title.empty() || title.back() == ' ')) continue;
+            title += space ? ' ' : c;
+        }
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        return title;
+    }
+    return {};
 }
 
 const char* AlignmentName(uint32_t hostAlignment) {

@@ -34,6 +34,10 @@ public:
     // (fewer when the stream ends before).
     uint32_t streamSize() const;
     std::vector<uint8_t> ReadStream(uint32_t offset, uint32_t length) const;
+    // The bytes of a stream at the root of a compound file (a property set),
+    // whole; empty when there is no such stream, it is larger than `limit`
+    // or the file is not compound.
+    std::vector<uint8_t> ReadRootStream(const std::string& name, size_t limit) const;
     // How far into the presentation stream the filter has read.
     std::optional<uint32_t> streamPosition() const;
 

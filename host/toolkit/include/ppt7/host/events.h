@@ -200,13 +200,27 @@ struct SectionBreak {};
 struct EndBreak {};
 struct AbortEvent {};
 
+// Sent by the Reader itself, after every return of the filter (a section
+// begun, a read stopped): what the filter's reading state says about the
+// objects it has sent since the last one. Objects drawn while the master
+// phase ran to this stop, or ran until the reader went back to the slide's
+// own records, came from the master; a placeholder kind names the master
+// placeholder the object just sent belongs to, and the text frame after it.
+struct ReadingState {
+    bool masterPhase = false;  // the master's objects are being drawn
+    bool atBodyStart = false;  // the reader stands where the slide's own records begin
+    uint32_t masterRef = 0, mainMasterId = 0, secondMasterId = 0;
+    uint8_t placeholderKind = 0;  // 6 date, 7 slide number, 8 footer; else 0
+};
+
 using Event =
     std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHeaderEvent, PatternEvent, GradientEvent, PenEvent,
                  BrushEvent, TransformEvent, ModeEvent, ColourAttrEvent, RawDrawEvent, StartEvent, RectItem,
                  RoundRectItem, LineItem, ArcItem, PointsBegin, PointsItem, PointsEnd, PathBegin, PathEnd, PathDraw,
                  TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin, TextBegin, TextEnd, TextFrameEnd,
                  TextEvent, SpecialCharEvent, ParagraphBreak, TabStopsBegin, TabStopsEnd, TabStopEvent, FontEvent,
-                 TextColourEvent, TextAttrEvent, BulletEvent, ObjectBreak, SectionBreak, EndBreak, AbortEvent>;
+                 TextColourEvent, TextAttrEvent, BulletEvent, ObjectBreak, SectionBreak, EndBreak, AbortEvent,
+                 ReadingState>;
 
 class EventSink {
 public:

@@ -45,14 +45,16 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     // Pacing: stop at every object (the default) or only at section and end
-    // breaks.
+    // breaks. (The filter stops at every object either way, and the Reader
+    // sends a ReadingState at each of its stops.)
     void SetStopAtObjects(bool stop);
     // Plain text only: installs just the routines the text of the slides
-    // needs (characters, special characters, breaks, character sets, tags,
-    // abort, and drawing items for the text frames); the filter passes over
-    // every other call. The events are those of a full read less the ones
+    // needs (characters, special characters, breaks, font names and
+    // character sets, tags, abort, and drawing items for the text frames);
+    // the filter passes over every other call. The events are those of a full read less the ones
     // that carry no text: of the drawing items only TextFrameBegin, and no
-    // drawing or text attributes, fonts, bullets, palettes or pictures.
+    // drawing or text attributes, fonts, bullets, palettes or pictures (the
+    // Reader's own ReadingState events come in both).
     // Takes effect at the next Open.
     void SetTextOnly(bool textOnly);
     void SetCallObserver(CallObserver* observer);

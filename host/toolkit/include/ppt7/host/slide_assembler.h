@@ -3,6 +3,11 @@
 // a time, so a deck of any length is read in constant memory.
 //
 // A slide the filter could not finish (damaged data) is never handed on.
+//
+// Each object gets its role (ObjectRole): text frames their placeholder kind
+// from their frame flags at once; every object, at the next stop of the
+// reading (the Reader's ReadingState), whether it came from the master, and
+// the master's date, slide-number and footer placeholders their kind.
 #pragma once
 
 #include <functional>
@@ -81,6 +86,12 @@ private:
     std::optional<Colour> pendingBackground_;
     std::optional<PatternEvent> pendingPattern_;
     std::optional<GradientEvent> pendingGradient_;
+    // What the reading state at the last stop said, and the objects of the
+    // slide that no stop has described yet (from this index on).
+    bool masterPhaseBefore_ = false;
+    uint8_t placeholderBefore_ = 0;
+    size_t undescribed_ = 0;
+    void Describe(const ReadingState& state);
 };
 
 }  // namespace ppt7::host

@@ -1,6 +1,7 @@
 // The slide model: one slide at a time as plain values — its frame,
 // background and palette, and its objects in drawing order: shapes, pictures
-// and text frames with paragraphs and runs.
+// and text frames with paragraphs and runs. Each object says whether it was
+// drawn from the master and which placeholder it is (ObjectRole).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,20 @@
 #include "ppt7/host/events.h"
 
 namespace ppt7::host {
+
+// Where an object comes from and what it is for. Every object of a slide
+// carries one.
+struct ObjectRole {
+    // "" for the slide's own objects; for those drawn from the master the
+    // slide shows: "main" (the slide master), "title" (the title master, the
+    // second master of the master list) or "other".
+    std::string master;
+    // Text frames: "title", "body" or "notes" by the text kind the frame
+    // flags say (on slides and masters alike); "date", "slide-number" or
+    // "footer" for the master's placeholders of those kinds; "" otherwise.
+    std::string placeholder;
+    bool fromMaster() const { return !master.empty(); }
+};
 
 struct Pen {
     uint32_t style = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 5 none
@@ -29,31 +44,48 @@ struct Brush {
     uint32_t pictureTag = 0;                // style 8
 };
 
+// One point list of an outline. Its kind says how the points are joined:
+// KX_POINTS_POLYGON straight lines (the last point joins the first when the
+// shape is closed), KX_POINTS_OPEN straight lines that never close (the tail
+// of a balloon), KX_POINTS_BEZIER a chain of cubic segments (a start point,
+// then control, control and end point for each segment).
 struct PointList {
     uint32_t kind = 0;  // KX_POINTS_*
     std::vector<Point> points;
 };
 
 struct Shape {
-    // "rectangle", "ellipse", "rounded-rectangle", "line", "arc", "polygon",
-    // "polyline", "bezier", "path", or "none" when no outline was drawn.
+    // "rectangle", "ellipse", "rounded-rectangle", "line", "arc", "none" when
+    // no outline was drawn, or for point lists:
+    //   "polygon"  one straight list, closed (a point-list form, or a path
+    //              drawn closed);
+    //   "polyline" one straight list drawn open (draw modes 2 then 1), or an
+    //              open list alone;
+    //   "bezier"   Bézier lists only;
+    //   "path"     several lists of different kinds (a balloon: its Bézier
+    //              outline and its open tail).
+    // `closed` says whether the outline closes; it is the one place that
+    // says so.
     std::string geometry = "none";
-    Rect rect;  // rectangle, ellipse, rounded rectangle, arc, path
+    Rect rect;  // rectangle, ellipse, rounded rectangle, arc; for point lists drawn as a path, the path's
     int32_t cornerWidth = 0, cornerHeight = 0;
     int32_t arcStart = 0, arcEnd = 0;  // tenths of a degree
     bool arcNegative = false;
     std::vector<PointList> pointLists;
     std::vector<LineItem> lines;
-    std::optional<Transform> pathTransform;
-    bool closed = false;  // a path drawn closed
+    std::optional<Transform> pathTransform;  // a freeform's: places its points in the path's rectangle
+    bool closed = false;  // point lists: the outline closes (lists of forms, paths drawn with mode 3)
+    bool inPath = false;  // the point lists came inside a path (0x30a ... 0x30b)
     Pen pen;
     Brush brush;
     std::vector<Transform> transform;
+    ObjectRole role;
 };
 
 struct Picture {
     PictureEvent source;
     std::string type;  // sniffed from the bytes: "wmf", "emf", "pict", "jpeg", "png", "dib", ... or "unknown"
+    ObjectRole role;
 };
 
 struct Bullet {
@@ -104,12 +136,18 @@ struct TextFrame {
     std::optional<Transform> turn;  // a turned frame
     std::vector<TabStopEvent> tabs;
     std::vector<Paragraph> paragraphs;
+    ObjectRole role;
+    std::string Text() const;  // the paragraphs' text, one a line
 };
 
 using SlideObject = std::variant<Shape, Picture, TextFrame>;
 
 struct Slide {
     int number = 1;  // from 1
+    // The text of the slide's own first title text frame (placeholder
+    // "title", not from the master), its lines joined by spaces; "" when it
+    // has none.
+    std::string Title() const;
     Rect frame;
     Colour background;
     Brush backgroundBrush;

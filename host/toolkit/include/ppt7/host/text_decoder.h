@@ -4,14 +4,20 @@
 // character sets. The single-byte set is decoded as Windows-1252; the
 // double-byte sets (Shift-JIS, GB2312, Korean, Big5) through iconv (on
 // Windows MultiByteToWideChar) with their Windows code pages 932, 936, 949
-// and 950. What cannot be decoded, and
-// control characters, become U+FFFD. One decoder per thread.
+// and 950; a byte set in a symbol font
+// (Symbol, Wingdings, Zapf Dingbats, Monotype Sorts) as the character that
+// font shows. What cannot be decoded, and control characters, become U+FFFD.
+// One decoder per thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "ppt7/host/symbol_fonts.h"
+
 namespace ppt7::host {
+
+void AppendUtf8(std::string& out, char32_t cp);
 
 class TextDecoder {
 public:
@@ -20,10 +26,14 @@ public:
     TextDecoder(const TextDecoder&) = delete;
     TextDecoder& operator=(const TextDecoder&) = delete;
 
-    // Appends the UTF-8 form of `code` in the host character set `charSet`.
-    void Append(std::string& out, uint32_t code, uint32_t charSet) {
-        if (code >= 0x20 && code < 0x7F)  // printable ASCII: itself in every set
+    // Appends the UTF-8 form of `code` in the host character set `charSet`,
+    // set in the symbol font `symbols` when it is one (symbol_fonts.h): a
+    // single byte then stands for the character that font shows.
+    void Append(std::string& out, uint32_t code, uint32_t charSet, const SymbolFont* symbols = nullptr) {
+        if (symbols == nullptr && code >= 0x20 && code < 0x7F)  // printable ASCII: itself in every set
             out.push_back(static_cast<char>(code));
+        else if (symbols != nullptr && code < 0x100)
+            AppendUtf8(out, SymbolCharacter(*symbols, static_cast<uint8_t>(code)));
         else
             AppendOther(out, code, charSet);
     }

@@ -1,0 +1,37 @@
+// The saved reading state: the reader's position and the SaveData, moved
+// between the filter and the host.
+#include <cstring>
+
+#include "core/read_buffer.h"
+#include "entry/guard.h"
+
+using namespace ppt7;
+
+extern "C" {
+
+int16_t KxStreamTell(HostFile*, void* instance) {
+    return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
+        if (ReadBuffer* reader = StreamReader(proc)) proc->data.save.readPos = ReadBufferTell(reader);
+        return int16_t{KX_OK};
+    });
+}
+
+int16_t KxStreamSeek(HostFile*, void* instance) {
+    return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
+        ReadBuffer* reader = StreamReader(proc);
+        if (reader == nullptr) return int16_t{KX_OK};
+        return ReadBufferSeek(reader, proc->data.save.readPos, 0);
+    });
+}
+
+void KxGetData(void* dest, void* instance) {
+    if (dest == nullptr) return;
+    Guarded(instance, [dest](ProcBlock* proc) { std::memcpy(dest, &proc->data.save, sizeof(SaveData)); });
+}
+
+void KxSetData(const void* src, void* instance) {
+    if (src == nullptr) return;
+    Guarded(instance, [src](ProcBlock* proc) { std::memcpy(&proc->data.save, src, sizeof(SaveData)); });
+}
+
+}  // extern "C"
