@@ -6,6 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgsf-1-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
+  # The Windows build (presets win32, win64) and its tests under Wine.
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64 wine32:i386
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -17,5 +19,7 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# Wine's 32-bit half comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then $SUDO dpkg --add-architecture i386; fi
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
