@@ -166,15 +166,14 @@ MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
         e->capacity = static_cast<uint32_t>(want);
     }
     if (size > e->size && (flags & MEM_ZEROINIT)) std::memset(e->address + e->size, 0, size - e->size);
-    AddLive(0, static_cast<int64_t>(size) - static_cast<int64_t>(e->size));
-    e->size = size;
+    memtable::NoteSize(e, size);
     return handle;
 }
 
 MemHandle MemFree(MemHandle handle) {
     Entry* e = Lookup(handle);
     if (e == nullptr) return 0;
-    AddLive(-1, -static_cast<int64_t>(e->size));
+    memtable::NoteFree(e);
     unsigned char* address = e->address;
     uint32_t capacity = e->capacity;
     *e = Entry{nullptr, 0, 0, 0, 0};

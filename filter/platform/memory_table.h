@@ -56,4 +56,13 @@ constexpr bool InjectedFailure() { return false; }
 constexpr void AddLive(int64_t, int64_t) {}
 #endif
 
+// A live block's new reported size, counted.
+inline void NoteSize(Entry* e, uint32_t size) {
+    AddLive(0, static_cast<int64_t>(size) - static_cast<int64_t>(e->size));
+    e->size = size;
+}
+
+// A block about to be freed, uncounted.
+inline void NoteFree(const Entry* e) { AddLive(-1, -static_cast<int64_t>(e->size)); }
+
 }  // namespace ppt7::memtable

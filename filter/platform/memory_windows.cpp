@@ -87,15 +87,14 @@ MemHandle MemReAlloc(MemHandle handle, uint32_t size, uint32_t flags) {
         std::memset(at + e->size, 0, size - e->size);
         MemUnlock(handle);
     }
-    AddLive(0, static_cast<int64_t>(size) - static_cast<int64_t>(e->size));
-    e->size = size;
+    memtable::NoteSize(e, size);
     return handle;
 }
 
 MemHandle MemFree(MemHandle handle) {
     Entry* e = Lookup(handle);
     if (e == nullptr) return 0;
-    AddLive(-1, -static_cast<int64_t>(e->size));
+    memtable::NoteFree(e);
     HGLOBAL global = static_cast<HGLOBAL>(e->global);
     // GlobalFree frees a locked block too; its locks end with it.
     *e = Entry{nullptr, 0, 0, 0, 0, nullptr};
