@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace ppt7::host {
 
@@ -14,6 +15,8 @@ public:
     virtual uint64_t Size() const = 0;
     // Reads exactly `count` bytes at `offset` (inside the size).
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
+    // Why the last read failed, as words to follow "the read failed".
+    virtual std::string Why() const { return ""; }
 };
 
 }  // namespace ppt7::host

@@ -1,5 +1,6 @@
 // Compound files through libgsf (POSIX systems): the root storage and its
-// streams, each stream read in pieces that are kept for the next reads.
+// streams, each stream read in pieces that are kept for the next reads; and
+// GLib's log messages kept rather than printed (host_files.h).
 #include <gsf/gsf.h>
 
 #include <algorithm>
@@ -9,14 +10,57 @@
 #include <vector>
 
 #include "compound_storage.h"
+#include "host_files.h"
 
 namespace ppt7::host {
 
 namespace {
 
+// GLib's log messages of this thread, newest last (a few kept).
+thread_local std::vector<std::string> libraryMessages;
+
+void KeepMessage(const char* domain, const char* message) {
+    if (libraryMessages.size() >= 8) libraryMessages.erase(libraryMessages.begin());
+    std::string text = domain != nullptr ? std::string(domain) + ": " : std::string();
+    libraryMessages.push_back(text + (message != nullptr ? message : ""));
+}
+
+GLogFunc previousHandler = nullptr;
+gpointer previousData = nullptr;
+
+// The messages of libgsf and of the GLib it calls are kept; those of other
+// domains (the host program's own) go where they went before.
+void KeepLogMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    const bool ours =
+        domain != nullptr && (std::strncmp(domain, "libgsf", 6) == 0 || std::strncmp(domain, "GLib", 4) == 0);
+    if (!ours && previousHandler != nullptr) return previousHandler(domain, level, message, previousData);
+    KeepMessage(domain, message);
+}
+
+GLogWriterOutput KeepStructuredMessage(GLogLevelFlags, const GLogField* fields, gsize count, gpointer) {
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+            domain = static_cast<const char*>(fields[i].value);
+        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+            message = static_cast<const char*>(fields[i].value);
+    }
+    KeepMessage(domain, message);
+    return G_LOG_WRITER_HANDLED;
+}
+
+void KeepLogMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = g_log_set_default_handler(&KeepLogMessage, nullptr); });
+}
+
 void EnsureGsf() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        KeepLogMessages();
+        gsf_init();
+    });
 }
 
 void SetError(std::string* error, std::string text) {
@@ -46,6 +90,7 @@ public:
         size_ = s < 0 ? 0 : static_cast<uint64_t>(s);
     }
     ~GsfSource() override { g_object_unref(input_); }
+    std::string Why() const override { return ": the compound file's sectors there cannot be read"; }
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
         if (offset > size_ || count > size_ - offset) return false;
@@ -110,8 +155,8 @@ public:
     explicit GsfStorage(GsfInfile* infile) : infile_(infile) {}
     ~GsfStorage() override { g_object_unref(infile_); }
 
-    std::shared_ptr<ByteSource> OpenStream(const std::string& name) override {
-        GsfInput* input = gsf_infile_child_by_name(infile_, name.c_str());
+    std::shared_ptr<ByteSource> OpenStream(const std::string& name, int which) override {
+        GsfInput* input = ChildNamed(name, which);
         if (!input) return nullptr;
         // A storage (directory) inside the file is not a stream.
         if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0) {
@@ -121,7 +166,27 @@ public:
         return std::make_shared<GsfSource>(input);
     }
 
+    int CountStreams(const std::string& name) override {
+        int named = 0;
+        const int count = gsf_infile_num_children(infile_);
+        for (int i = 0; i < count; ++i) {
+            const char* childName = gsf_infile_name_by_index(infile_, i);
+            named += childName != nullptr && name == childName;
+        }
+        return named;
+    }
+
 private:
+    // The `which`-th child named `name` (a new reference), or null.
+    GsfInput* ChildNamed(const std::string& name, int which) {
+        const int count = gsf_infile_num_children(infile_);
+        for (int i = 0; i < count; ++i) {
+            const char* childName = gsf_infile_name_by_index(infile_, i);
+            if (childName != nullptr && name == childName && which-- == 0) return gsf_infile_child_by_index(infile_, i);
+        }
+        return nullptr;
+    }
+
     GsfInfile* infile_;
 };
 
@@ -139,6 +204,14 @@ std::unique_ptr<CompoundStorage> OpenStorage(GsfInput* input, std::string* error
 }
 
 }  // namespace
+
+void KeepLibraryMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_log_set_writer_func(&KeepStructuredMessage, nullptr, nullptr); });
+    KeepLogMessages();
+}
+
+std::vector<std::string> TakeLibraryMessages() { return std::exchange(libraryMessages, {}); }
 
 std::unique_ptr<CompoundStorage> OpenCompoundStorage(const uint8_t* data, size_t size, std::string* error) {
     EnsureGsf();

@@ -17,9 +17,12 @@ namespace ppt7::host {
 class CompoundStorage {
 public:
     virtual ~CompoundStorage() = default;
-    // The stream of the root storage with this name (UTF-8); null when there
-    // is none, or the name is a storage. Sources go before their storage.
-    virtual std::shared_ptr<ByteSource> OpenStream(const std::string& name) = 0;
+    // The `which`-th stream of the root storage with this name (UTF-8; a
+    // damaged directory may hold a name twice); null when there is none, or
+    // it is a storage. Sources go before their storage.
+    virtual std::shared_ptr<ByteSource> OpenStream(const std::string& name, int which = 0) = 0;
+    // How many entries of the root storage have this name.
+    virtual int CountStreams(const std::string& name) = 0;
 };
 
 // Over `size` bytes at `data`, which outlive the storage and its streams.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "compound_storage.h"
+#include "host_files.h"
 
 namespace ppt7::host {
 
@@ -80,12 +81,31 @@ class WindowsStorage final : public CompoundStorage {
 public:
     WindowsStorage(IStorage* storage, ILockBytes* bytes) : storage_(storage), bytes_(bytes) {}
 
-    std::shared_ptr<ByteSource> OpenStream(const std::string& name) override {
+    // A storage has one entry of a name that ole32 opens: a second one, which
+    // only a damaged directory holds, is not reached.
+    std::shared_ptr<ByteSource> OpenStream(const std::string& name, int which) override {
+        if (which != 0) return nullptr;
         IStream* stream = nullptr;
         // Streams of a storage open exclusively; a storage is not a stream.
         if (FAILED(storage_->OpenStream(Wide(name).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)))
             return nullptr;
         return std::make_shared<StreamSource>(stream);
+    }
+
+    int CountStreams(const std::string& name) override {
+        IEnumSTATSTG* entries = nullptr;
+        if (FAILED(storage_->EnumElements(0, nullptr, 0, &entries))) return 0;
+        const std::wstring wide = Wide(name);
+        int named = 0;
+        STATSTG entry{};
+        while (entries->Next(1, &entry, nullptr) == S_OK) {
+            if (entry.pwcsName != nullptr) {
+                named += wide == entry.pwcsName;
+                CoTaskMemFree(entry.pwcsName);
+            }
+        }
+        entries->Release();
+        return named;
     }
 
 private:
@@ -117,6 +137,10 @@ ILockBytes* LockBytesOver(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// ole32 reports through its results only: there are no library messages.
+void KeepLibraryMessages() {}
+std::vector<std::string> TakeLibraryMessages() { return {}; }
 
 std::unique_ptr<CompoundStorage> OpenCompoundStorage(const uint8_t* data, size_t size, std::string* error) {
     Ref<ILockBytes> bytes(LockBytesOver(data, size));

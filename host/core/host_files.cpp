@@ -47,6 +47,28 @@ private:
     size_t size_;
 };
 
+// A stream cut short, read at its full length: past the bytes that are
+// there, zeros.
+class PaddedSource final : public ByteSource {
+public:
+    PaddedSource(std::shared_ptr<ByteSource> inner, uint64_t size) : inner_(std::move(inner)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        if (offset > size_ || count > size_ - offset) return false;
+        const uint64_t real = inner_->Size();
+        auto* out = static_cast<uint8_t*>(buffer);
+        size_t there = offset >= real ? 0 : static_cast<size_t>(std::min<uint64_t>(count, real - offset));
+        if (there != 0 && !inner_->ReadAt(offset, out, there)) return false;
+        std::memset(out + there, 0, count - there);
+        return true;
+    }
+    std::string Why() const override { return inner_->Why(); }
+
+private:
+    std::shared_ptr<ByteSource> inner_;
+    uint64_t size_;
+};
+
 class StdioSource final : public ByteSource {
 public:
     StdioSource(std::FILE* f, uint64_t size) : file_(f), size_(size) {}
@@ -61,13 +83,19 @@ public:
         }
         size_t got = std::fread(buffer, 1, count, file_);
         at_ += got;
+        if (got != count) {
+            why_ = std::ferror(file_) ? std::string(": ") + std::strerror(errno) : ": the file is shorter than it was";
+            std::clearerr(file_);
+        }
         return got == count;
     }
+    std::string Why() const override { return why_; }
 
 private:
     std::FILE* file_;
     uint64_t size_;
     uint64_t at_ = 0;
+    std::string why_;
 };
 
 std::unique_ptr<StdioSource> OpenStdio(const std::string& path, std::string* error) {
@@ -106,6 +134,11 @@ struct FileObject::Ops {
         if (f.closed) ++f.callsAfterClose;
     }
 
+    static int32_t Failed(FileObject& f, std::string what) {
+        if (f.failure.empty()) f.failure = std::move(what);
+        return -1;
+    }
+
     static int32_t Close(HostFile* file) {
         FileObject& f = Of(file);
         ++f.calls.close;
@@ -118,9 +151,11 @@ struct FileObject::Ops {
         ++f.calls.read;
         Note(f);
         if (got) *got = 0;
-        if (f.failRead || !got || (count && !buffer)) return -1;
+        if (!got || (count && !buffer)) return -1;
+        if (f.failRead) return Failed(f, "the read at byte " + std::to_string(f.position_) + " failed");
         uint32_t n = f.position_ >= f.size_ ? 0 : std::min(count, f.size_ - f.position_);
-        if (n && !f.source_->ReadAt(f.position_, buffer, n)) return -1;
+        if (n && !f.source_->ReadAt(f.position_, buffer, n))
+            return Failed(f, "the read at byte " + std::to_string(f.position_) + " failed" + f.source_->Why());
         f.position_ += n;
         *got = n;
         return 0;
@@ -130,7 +165,8 @@ struct FileObject::Ops {
         FileObject& f = Of(file);
         ++f.calls.seek;
         Note(f);
-        if (f.failSeek || origin != 0) return -1;
+        if (origin != 0) return -1;
+        if (f.failSeek) return Failed(f, "the seek to byte " + std::to_string(position) + " failed");
         f.position_ = position;  // past the end is allowed; reads there give 0 bytes
         return 0;
     }
@@ -201,19 +237,42 @@ int FileObject::openChildren() const {
                                           [](const auto& c) { return !c->closed; }));
 }
 
-FileObject* FileObject::OpenChild(const std::string& name) {
-    if (!storage_ || !storage_->compound) return nullptr;
+int FileObject::CountChildren(const std::string& name) const {
+    return storage_ ? storage_->compound->CountStreams(name) : 0;
+}
+
+std::vector<std::vector<uint8_t>> FileObject::ChildHeads(const std::string& name, uint32_t count) const {
+    std::vector<std::vector<uint8_t>> heads;
+    if (!storage_) return heads;
+    for (int which = 0;; ++which) {
+        std::shared_ptr<ByteSource> stream = storage_->compound->OpenStream(name, which);
+        if (stream == nullptr) break;
+        std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(stream->Size(), count)));
+        if (!head.empty() && !stream->ReadAt(0, head.data(), head.size())) head.clear();
+        heads.push_back(std::move(head));
+    }
+    return heads;
+}
+
+FileObject* FileObject::OpenChild(const std::string& name, int which) {
+    if (!storage_) return nullptr;
     // A stream opened before is opened again over the same source: libgsf
     // walks a stream's whole sector chain when it opens it, and Windows
     // opens a stream of a storage only once at a time.
-    if (FileObject* earlier = child(name)) {
+    if (FileObject* earlier = child(name); earlier != nullptr && which == 0) {
         children_.push_back(std::make_unique<FileObject>(name, earlier->source_, nullptr));
         return children_.back().get();
     }
-    std::shared_ptr<ByteSource> stream = storage_->compound->OpenStream(name);
+    std::shared_ptr<ByteSource> stream = storage_->compound->OpenStream(name, which);
     if (!stream) return nullptr;
     children_.push_back(std::make_unique<FileObject>(name, std::move(stream), nullptr));
     return children_.back().get();
+}
+
+void FileObject::PadTo(uint32_t length) {
+    if (length <= size_) return;
+    source_ = std::make_shared<PaddedSource>(source_, length);
+    size_ = length;
 }
 
 bool FileObject::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {

@@ -248,6 +248,18 @@ struct PresentationPlan {
 //         [1006 { the same, for the second master }] } } }
 Bytes BuildPresentation(const PresentationPlan& plan);
 
+// ----- Damaged presentations ---------------------------------------------
+// A record the filter cannot read on: its type is above the highest the
+// format has, so reading stops there.
+void DamagedRecord(StreamWriter& w);
+// A presentation whose slide `damaged` (from 0) holds a damaged record in
+// the middle of its drawing records, after what `plan` gives it.
+Bytes BuildWithDamagedSlide(PresentationPlan plan, size_t damaged);
+// A presentation whose second master ends with `bytes` of records no reader
+// needs (an atom of an unknown type), so that a cut of up to that many bytes
+// at the end of the stream loses nothing but part of the master list.
+PresentationPlan WithLongMasterList(PresentationPlan plan, uint32_t bytes);
+
 // ----- Compound files (libgsf; Windows structured storage on Windows) -----
 struct PropertyPlan {
     std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;

@@ -10,8 +10,11 @@ const char* ErrorKindName(ErrorKind kind) {
         case ErrorKind::NotPresentation: return "not-a-presentation";
         case ErrorKind::NoPresentationStream: return "no-presentation-stream";
         case ErrorKind::Damaged: return "damaged";
+        case ErrorKind::ReadError: return "read-error";
         case ErrorKind::FilterLoad: return "filter-load";
         case ErrorKind::Output: return "output";
+        case ErrorKind::Stopped: return "stopped";
+        case ErrorKind::Memory: return "memory";
     }
     return "error";
 }
