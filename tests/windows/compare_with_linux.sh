@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ppt7.exe under Wine writes what the Linux ppt7 writes, byte for byte: every
-# subcommand's standard output and exit status, and the files of `pictures`,
+# subcommand's standard output and exit status (a file named, or on standard
+# input), and the files of `pictures`,
 # on built decks (the Linux build's sample and benchmark decks, the Windows
 # build's sample written through ole32) and on the real sample when present.
 #   compare_with_linux.sh WINE-RUN PREFIX PPT7.EXE LINUX-BUILD-DIR WINDOWS-SAMPLE CORPUS-DIR
@@ -72,6 +73,18 @@ for deck in "${decks[@]}"; do
       failures=$((failures + 1))
     fi
   done
+  # The same file on standard input.
+  if [ -f "$deck" ]; then
+    "$ppt7" text - < "$deck" > "$work/linux.out" 2>/dev/null
+    linux_status=$?
+    "$wine_run" "$prefix" "$exe" text - < "$deck" > "$work/windows.out" 2>/dev/null
+    windows_status=$?
+    compared=$((compared + 1))
+    if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux.out" "$work/windows.out"; then
+      echo "DIFFERENT: ppt7 text - < $deck (exit $linux_status on Linux, $windows_status on Windows)"
+      failures=$((failures + 1))
+    fi
+  fi
   rm -rf "$work/linux.pictures" "$work/windows.pictures"
   "$ppt7" pictures "$deck" -o "$work/linux.pictures" > /dev/null 2>&1
   linux_status=$?
