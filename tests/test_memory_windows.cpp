@@ -56,7 +56,7 @@ TEST(WindowsMemory, AMovableBlockIsGlobalMemoryLockedOnlyWhileUsed) {
 }
 
 TEST(WindowsMemory, TheProcBlockIsFixedZeroFilledAndLockedForLife) {
-    void* proc = KxAllocProc();
+    KxProc* proc = KxAllocProc();
     ASSERT_NE(proc, nullptr);
     const MemHandle own = static_cast<ProcBlock*>(proc)->ownHandle;
     // A fixed block's handle is its address.
