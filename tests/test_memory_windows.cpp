@@ -58,12 +58,13 @@ TEST(WindowsMemory, AMovableBlockIsGlobalMemoryLockedOnlyWhileUsed) {
 TEST(WindowsMemory, TheProcBlockIsFixedZeroFilledAndLockedForLife) {
     KxProc* proc = KxAllocProc();
     ASSERT_NE(proc, nullptr);
-    const MemHandle own = static_cast<ProcBlock*>(proc)->ownHandle;
+    void* block = proc;
+    const MemHandle own = static_cast<ProcBlock*>(block)->ownHandle;
     // A fixed block's handle is its address.
-    EXPECT_EQ(GlobalOf(own), proc);
-    EXPECT_EQ(GlobalHandle(proc), GlobalOf(own));
+    EXPECT_EQ(GlobalOf(own), block);
+    EXPECT_EQ(GlobalHandle(block), GlobalOf(own));
     EXPECT_GE(GlobalSize(GlobalOf(own)), sizeof(ProcBlock));
-    const auto* bytes = static_cast<const unsigned char*>(proc);
+    const auto* bytes = static_cast<const unsigned char*>(block);
     for (size_t i = 0; i < sizeof(InstanceData); ++i) ASSERT_EQ(bytes[i], 0) << i;
     KxFreeProc(proc);
 }
