@@ -72,8 +72,8 @@ void MemoryStreamInit(MemoryStream* stream, const uint8_t* data, size_t size) {
     stream->position = 0;
 }
 
-NullHost::NullHost() {
-    KxGetRtns(entries_, KX_TABLE_FULL_SLOTS);
+NullHost::NullHost(KxGetRtnsFn getRtns) {
+    getRtns(entries_, KX_TABLE_FULL_SLOTS);
     proc_ = Entry<KxAllocProcFn>(entries_, KX_SLOT_ALLOC_PROC)();
     if (proc_ == nullptr) return;
     host::InstallRoutines<Routines>(Entry<KxSetSoRtnFn>(entries_, KX_SLOT_SET_SO_RTN), proc_);

@@ -45,7 +45,8 @@ struct ReadOutcome {
 
 class NullHost {
 public:
-    NullHost();
+    // Through the entry table of the linked filter, or of a loaded one.
+    explicit NullHost(KxGetRtnsFn getRtns = KxGetRtns);
     ~NullHost();
     NullHost(const NullHost&) = delete;
     NullHost& operator=(const NullHost&) = delete;

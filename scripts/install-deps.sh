@@ -10,6 +10,8 @@ packages=(
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libwmf-dev fonts-liberation2 fonts-dejavu-core
   chromium poppler-utils
   pybind11-dev python3-dev python3-distributed python3-pandas python3-pytest python3-setuptools
+  # The Windows build (presets win32, win64) and its tests under Wine.
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64 wine32:i386
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -21,5 +23,7 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# Wine's 32-bit half comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then $SUDO dpkg --add-architecture i386; fi
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

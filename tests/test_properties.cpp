@@ -3,7 +3,9 @@
 // too early) and from property sets that libgsf wrote, directly and through
 // the first section of a compound file.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <gsf/gsf.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -269,6 +271,7 @@ TEST(DocumentProperties, SectionGoesOnWithoutThem) {
     }
 }
 
+#ifndef _WIN32
 // The properties of the real sample, read by libgsf: every text property of
 // the seven the filter hands on that the file holds, by host id.
 std::vector<std::pair<uint32_t, std::string>> PropertiesByLibgsf(const std::string& path) {
@@ -320,6 +323,7 @@ TEST(DocumentProperties, FirstSectionOfTheRealSample) {
     ASSERT_NE(palette, host.lines.end());
     EXPECT_EQ(RunsOf(Lines(host.lines.begin(), palette)), expected);
 }
+#endif  // libgsf
 
 }  // namespace
 }  // namespace ppt7

@@ -2,9 +2,7 @@
 // filter guarantees for it (docs/robustness.md states the same table for
 // users). Every read here also meets the guarantees of any read: it ends, its
 // work is bounded by the input's size, and nothing is left after close.
-#include <gsf/gsf.h>
 
-#include <mutex>
 
 #include "test_hostile_input.h"
 
@@ -78,24 +76,7 @@ Bytes RawPropertySet(uint32_t count, const std::vector<std::pair<uint32_t, std::
 
 // A compound file holding the stream and a property set of raw bytes.
 Bytes CompoundWithRawProperties(const Bytes& stream, const Bytes& propertySet) {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    auto put = [&](const char* name, const Bytes& bytes) {
-        GsfOutput* child = gsf_outfile_new_child(ole, name, FALSE);
-        gsf_output_write(child, bytes.size(), bytes.data());
-        gsf_output_close(child);
-        g_object_unref(child);
-    };
-    put(KX_STREAM_NAME, stream);
-    put(KX_PROPERTY_STREAM_NAME, propertySet);
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-    Bytes out(data, data + gsf_output_size(memory));
-    g_object_unref(memory);
-    return out;
+    return BuildCompoundFile(stream, nullptr, {{KX_PROPERTY_STREAM_NAME, propertySet}});
 }
 
 // Peak bytes of the memory layer above what was live before the read.

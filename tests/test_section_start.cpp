@@ -3,7 +3,6 @@
 // reading state it leaves, later sections, data that ends too early, and a
 // first-section check over the real sample.
 #include <gtest/gtest.h>
-#include <gsf/gsf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -520,19 +519,12 @@ Lines EntriesOf(const Bytes& b, const Record& list) {
 }
 
 Bytes StreamOf(const std::string& path) {
-    gsf_init();
     Bytes bytes;
-    GsfInput* input = gsf_input_stdio_new(path.c_str(), nullptr);
-    if (!input) return bytes;
-    GsfInfile* ole = gsf_infile_msole_new(input, nullptr);
-    g_object_unref(input);
-    if (!ole) return bytes;
-    if (GsfInput* child = gsf_infile_child_by_name(ole, KX_STREAM_NAME)) {
-        const gsf_off_t size = gsf_input_size(child);
-        if (const guint8* data = gsf_input_read(child, size, nullptr)) bytes.assign(data, data + size);
-        g_object_unref(child);
-    }
-    g_object_unref(ole);
+    auto file = test::CompoundFileAt(path);
+    test::TestFile* stream = file ? file->OpenChild(KX_STREAM_NAME) : nullptr;
+    if (stream == nullptr) return bytes;
+    bytes.resize(stream->size());
+    if (!stream->ReadAt(0, bytes.data(), stream->size())) bytes.clear();
     return bytes;
 }
 

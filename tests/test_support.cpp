@@ -1,7 +1,9 @@
 // Checks of the test support itself: the streams the DeckBuilder writes, the
 // compound files and property sets written with libgsf, the host file
 // objects, the trace format and the recording host.
+#ifndef _WIN32
 #include <gsf/gsf.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -635,6 +637,7 @@ TEST(HostFiles, PathsOpenAsPlainOrCompoundFilesByTheirSignature) {
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->compound());
     EXPECT_EQ(ReadThrough(plain->file()), deck);
+    plain.reset();  // Windows removes no file that is open
 
     auto opened = host::OpenPath(compoundPath);
     ASSERT_NE(opened, nullptr);
@@ -643,10 +646,12 @@ TEST(HostFiles, PathsOpenAsPlainOrCompoundFilesByTheirSignature) {
     ASSERT_EQ(OpenThrough(opened->file(), KX_STREAM_NAME, &child), 0);
     EXPECT_EQ(ReadThrough(child), deck);
     EXPECT_EQ(ReadThrough(opened->file()), compound) << "the root reads as its raw bytes";
+    opened.reset();
 
     auto asPlain = PlainFile(compoundPath);
     ASSERT_NE(asPlain, nullptr);
     EXPECT_EQ(asPlain->file()->getInfo(asPlain->file(), KX_FILE_INFO_COMPOUND, nullptr), 1);
+    asPlain.reset();
     EXPECT_NE(CompoundFileAt(compoundPath), nullptr);
     EXPECT_EQ(CompoundFileAt(plainPath), nullptr);
 
@@ -780,6 +785,7 @@ TEST(PropertySet, ParsesWithLibgsfAlsoFromInsideACompoundFile) {
     Bytes set = ReadThrough(child);
     EXPECT_EQ(set, BuildPropertySet(props));
 
+#ifndef _WIN32
     GsfInput* input = gsf_input_memory_new(set.data(), static_cast<gsf_off_t>(set.size()), FALSE);
     GsfDocMetaData* meta = gsf_doc_meta_data_new();
     GError* err = gsf_doc_meta_data_read_from_msole(meta, input);
@@ -797,6 +803,7 @@ TEST(PropertySet, ParsesWithLibgsfAlsoFromInsideACompoundFile) {
     EXPECT_EQ(text(GSF_META_NAME_TEMPLATE), "Template");
     g_object_unref(meta);
     g_object_unref(input);
+#endif
 
     // The presentation stream beside it is untouched.
     ASSERT_EQ(OpenThrough(file->file(), KX_STREAM_NAME, &child), 0);

@@ -64,6 +64,8 @@ void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool ou
 
 int main(int argc, char** argv) {
     CLI::App app{"ppt7: reads PowerPoint 7 (PowerPoint 95) presentations: their text, structure and pictures."};
+    // Options begin with '-' on Windows too, so that /data/deck.ppt is a file there as well.
+    app.allow_windows_style_options(false);
     app.set_help_all_flag("--help-all", "Show the help of every subcommand");
     app.require_subcommand(1);
     app.fallthrough();

@@ -7,6 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "ppt7/host/error.h"
 
@@ -16,6 +22,11 @@ using host::Error;
 using host::ErrorKind;
 
 void StdoutOutput::Write(std::string_view text) {
+#ifdef _WIN32
+    // The bytes as they are: no "\r" before each "\n", as on other systems.
+    static const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1;
+    (void)binary;
+#endif
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         throw Error(ErrorKind::Output, "standard output", std::string("cannot write: ") + std::strerror(errno));
 }
@@ -64,8 +75,10 @@ void AtomicFile::Commit() {
     mode_t mask = umask(0);
     umask(mask);
     chmod(temporary_.c_str(), 0666 & ~mask);
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
-        throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
+    // Replaces a file of that name (on Windows too, where rename() would not).
+    std::error_code ec;
+    std::filesystem::rename(temporary_, path_, ec);
+    if (ec) throw Error(ErrorKind::Output, path_, "cannot write: " + ec.message());
     committed_ = true;
 }
 

@@ -1,7 +1,9 @@
 // RenderLibrary: dlopen of the renderer module, and a document rendered.
 #include "render_library.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,12 @@
 namespace ppt7::cli {
 
 std::shared_ptr<const RenderLibrary> RenderLibrary::Load(const std::string& filterPath) {
+#ifdef _WIN32
+    // The renderer draws with cairo and pango, which the Windows build has not.
+    (void)filterPath;
+    throw host::Error(host::ErrorKind::FilterLoad, "renderer",
+                      "cannot load the renderer: drawing slides is not available on Windows yet");
+#else
     const char* fromEnvironment = std::getenv("PPT7_RENDER");
     std::string path = fromEnvironment != nullptr && *fromEnvironment != '\0'
                            ? fromEnvironment
@@ -32,6 +40,7 @@ std::shared_ptr<const RenderLibrary> RenderLibrary::Load(const std::string& filt
     static_assert(sizeof library->create_ == sizeof symbol);
     std::memcpy(&library->create_, &symbol, sizeof symbol);
     return library;
+#endif
 }
 
 std::unique_ptr<render::DeckRenderer> RenderLibrary::Create(const render::RenderSettings& settings,

@@ -1,7 +1,9 @@
 // The memory layer: every dynamic block of the filter comes from here.
 //
 // Blocks are named by 32-bit handles on every target, so that the instance
-// data keeps its fixed size. A block is fixed (its address never changes) or
+// data keeps its fixed size. On POSIX systems the blocks come from malloc
+// (memory.cpp); on Windows from Windows global memory (memory_windows.cpp),
+// a movable block locked there (GlobalLock) only while it is used. A block is fixed (its address never changes) or
 // movable (its address may change when it is reallocated, so it is used only
 // between MemLock and MemUnlock), and may be zero-filled when allocated.
 // Reallocation keeps the handle; a block may reserve more room than it
@@ -25,12 +27,24 @@ using MemHandle = uint32_t;
 // and never moved, so a look-up is two loads and needs no lock.
 namespace memtable {
 struct Entry {
-    unsigned char* address;  // null: no block
+    unsigned char* address;  // null: no block (on Windows: or a movable block not locked)
     uint32_t size;           // the size the block reports
     uint32_t capacity;       // the room actually held
     int32_t locks;
     uint32_t flags;
+#ifdef _WIN32
+    void* global;  // the block's handle of Windows global memory; null: no block
+#endif
 };
+
+// Whether an entry names a block.
+inline bool Live(const Entry* e) {
+#ifdef _WIN32
+    return e->global != nullptr;
+#else
+    return e->address != nullptr;
+#endif
+}
 constexpr uint32_t kChunkBits = 16;
 constexpr uint32_t kChunkSize = 1u << kChunkBits;
 constexpr uint32_t kChunkCount = 1u << (32 - kChunkBits);
@@ -41,8 +55,15 @@ inline Entry* Lookup(MemHandle h) {
     Entry* chunk = gChunks[h >> kChunkBits].load(std::memory_order_acquire);
     if (chunk == nullptr) return nullptr;
     Entry* e = &chunk[h & (kChunkSize - 1)];
-    return e->address != nullptr ? e : nullptr;
+    return Live(e) ? e : nullptr;
 }
+
+#ifdef _WIN32
+// A movable block of Windows global memory has an address only while it is
+// locked: the first lock takes it (GlobalLock), the last unlock gives it up.
+void* LockMovable(Entry* e);
+void UnlockMovable(Entry* e);
+#endif
 }  // namespace memtable
 
 enum MemFlags : uint32_t {
@@ -68,6 +89,9 @@ MemHandle MemFree(MemHandle handle);
 inline void* MemLock(MemHandle handle) {
     memtable::Entry* e = memtable::Lookup(handle);
     if (e == nullptr) return nullptr;
+#ifdef _WIN32
+    if (e->locks == 0 && (e->flags & MEM_MOVABLE)) return memtable::LockMovable(e);
+#endif
     ++e->locks;
     return e->address;
 }
@@ -77,10 +101,14 @@ inline bool MemUnlock(MemHandle handle) {
     memtable::Entry* e = memtable::Lookup(handle);
     if (e == nullptr || e->locks == 0) return false;
     --e->locks;
+#ifdef _WIN32
+    if (e->locks == 0 && (e->flags & MEM_MOVABLE)) memtable::UnlockMovable(e);
+#endif
     return e->locks > 0;
 }
 
-// The address of a fixed block without touching its lock count.
+// The address of a fixed block, or of a locked movable one, without touching
+// its lock count.
 inline void* MemAddress(MemHandle handle) {
     memtable::Entry* e = memtable::Lookup(handle);
     return e != nullptr ? e->address : nullptr;

@@ -1,91 +1,28 @@
-// File objects over memory, stdio files and compound files (libgsf): the
-// seven HostFile operations, the byte sources behind them and the factories.
+// File objects over memory, stdio files and compound files (through
+// compound_storage.h): the seven HostFile operations, the byte sources
+// behind them and the factories.
 #include "host_files.h"
-
-#include <gsf/gsf.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <utility>
+
+#include "byte_source.h"
+#include "compound_storage.h"
 
 namespace ppt7::host {
 
 // ----- Byte sources ---------------------------------------------------------
 
-// Random access to the bytes of one stream.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual uint64_t Size() const = 0;
-    // Reads exactly `count` bytes at `offset` (inside the size).
-    virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
-    // Why the last read failed, as words to follow "the read failed".
-    virtual std::string Why() const { return ""; }
-};
-
 namespace {
 
 constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-// GLib's log messages of this thread, newest last (a few kept).
-thread_local std::vector<std::string> libraryMessages;
-
-void KeepMessage(const char* domain, const char* message) {
-    if (libraryMessages.size() >= 8) libraryMessages.erase(libraryMessages.begin());
-    std::string text = domain != nullptr ? std::string(domain) + ": " : std::string();
-    libraryMessages.push_back(text + (message != nullptr ? message : ""));
-}
-
-GLogFunc previousHandler = nullptr;
-gpointer previousData = nullptr;
-
-// The messages of libgsf and of the GLib it calls are kept; those of other
-// domains (the host program's own) go where they went before.
-void KeepLogMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
-    const bool ours =
-        domain != nullptr && (std::strncmp(domain, "libgsf", 6) == 0 || std::strncmp(domain, "GLib", 4) == 0);
-    if (!ours && previousHandler != nullptr) return previousHandler(domain, level, message, previousData);
-    KeepMessage(domain, message);
-}
-
-GLogWriterOutput KeepStructuredMessage(GLogLevelFlags, const GLogField* fields, gsize count, gpointer) {
-    const char* domain = nullptr;
-    const char* message = nullptr;
-    for (gsize i = 0; i < count; ++i) {
-        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
-            domain = static_cast<const char*>(fields[i].value);
-        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
-            message = static_cast<const char*>(fields[i].value);
-    }
-    KeepMessage(domain, message);
-    return G_LOG_WRITER_HANDLED;
-}
-
-void KeepLogMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] { previousHandler = g_log_set_default_handler(&KeepLogMessage, nullptr); });
-}
-
-void EnsureGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        KeepLogMessages();
-        gsf_init();
-    });
-}
-
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
-}
-
-std::string TakeError(GError* err, const char* fallback) {
-    std::string text = err && err->message ? err->message : fallback;
-    if (err) g_error_free(err);
-    return text;
 }
 
 class MemorySource final : public ByteSource {
@@ -161,83 +98,6 @@ private:
     std::string why_;
 };
 
-// A stream of a compound file, read through libgsf. A read through libgsf
-// costs about a thousand instructions whatever its size, and the filter
-// comes back to the same few places (the masters, the environment) for
-// every slide, so the stream is read in pieces of kPiece bytes and the last
-// kPieces pieces used are kept. A request that a piece cannot serve, because
-// libgsf refuses the whole piece (a damaged sector chain further on), is read
-// on its own.
-class GsfSource final : public ByteSource {
-public:
-    static constexpr uint64_t kPiece = 8192;
-    static constexpr int kPieces = 8;
-
-    explicit GsfSource(GsfInput* input) : input_(input) {
-        gsf_off_t s = gsf_input_size(input_);
-        size_ = s < 0 ? 0 : static_cast<uint64_t>(s);
-    }
-    ~GsfSource() override { g_object_unref(input_); }
-    std::string Why() const override { return ": the compound file's sectors there cannot be read"; }
-    uint64_t Size() const override { return size_; }
-    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
-        if (offset > size_ || count > size_ - offset) return false;
-        auto* out = static_cast<uint8_t*>(buffer);
-        const uint64_t start = offset;
-        const size_t total = count;
-        while (count != 0) {
-            const Piece* piece = Find(offset / kPiece);
-            if (piece == nullptr) return ReadDirect(start, static_cast<uint8_t*>(buffer), total);
-            size_t at = static_cast<size_t>(offset % kPiece);
-            size_t n = std::min(count, piece->bytes.size() - at);
-            std::memcpy(out, piece->bytes.data() + at, n);
-            out += n;
-            offset += n;
-            count -= n;
-        }
-        return true;
-    }
-
-private:
-    struct Piece {
-        uint64_t index = 0;
-        uint64_t lastUse = 0;  // 0: empty
-        std::vector<uint8_t> bytes;
-    };
-
-    // The piece with this index, loaded if need be in place of the one used
-    // longest ago; null when libgsf cannot read it.
-    const Piece* Find(uint64_t index) {
-        Piece* oldest = &pieces_[0];
-        for (Piece& p : pieces_) {
-            if (p.lastUse != 0 && p.index == index) {
-                p.lastUse = ++uses_;
-                return &p;
-            }
-            if (p.lastUse < oldest->lastUse) oldest = &p;
-        }
-        const uint64_t from = index * kPiece;
-        oldest->bytes.resize(static_cast<size_t>(std::min(kPiece, size_ - from)));
-        if (!ReadDirect(from, oldest->bytes.data(), oldest->bytes.size())) {
-            oldest->lastUse = 0;
-            return nullptr;
-        }
-        oldest->index = index;
-        oldest->lastUse = ++uses_;
-        return oldest;
-    }
-    bool ReadDirect(uint64_t offset, uint8_t* out, size_t count) {
-        if (count == 0) return true;
-        if (gsf_input_seek(input_, static_cast<gsf_off_t>(offset), G_SEEK_SET)) return false;
-        return gsf_input_read(input_, count, out) != nullptr;
-    }
-
-    GsfInput* input_;
-    uint64_t size_ = 0;
-    Piece pieces_[kPieces];
-    uint64_t uses_ = 0;
-};
-
 std::unique_ptr<StdioSource> OpenStdio(const std::string& path, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -262,10 +122,7 @@ std::unique_ptr<StdioSource> OpenStdio(const std::string& path, std::string* err
 
 // The root storage of a compound file.
 struct FileObject::Storage {
-    GsfInfile* infile = nullptr;
-    ~Storage() {
-        if (infile) g_object_unref(infile);
-    }
+    std::unique_ptr<CompoundStorage> compound;
 };
 
 // ----- The seven operations -------------------------------------------------
@@ -362,7 +219,7 @@ FileObject::FileObject(std::string name, std::shared_ptr<ByteSource> source, std
 }
 
 FileObject::~FileObject() {
-    children_.clear();  // the children's gsf streams go before the storage they came from
+    children_.clear();  // the children's streams go before the storage they came from
 }
 
 FileObject* FileObject::FromHostFile(HostFile* file) {
@@ -380,62 +237,35 @@ int FileObject::openChildren() const {
                                           [](const auto& c) { return !c->closed; }));
 }
 
-namespace {
-
-// The `which`-th child of the storage named `name` (a new reference), or null.
-GsfInput* ChildNamed(GsfInfile* storage, const std::string& name, int which) {
-    const int count = gsf_infile_num_children(storage);
-    for (int i = 0; i < count; ++i) {
-        const char* childName = gsf_infile_name_by_index(storage, i);
-        if (childName != nullptr && name == childName && which-- == 0) return gsf_infile_child_by_index(storage, i);
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 int FileObject::CountChildren(const std::string& name) const {
-    if (!storage_ || !storage_->infile) return 0;
-    int named = 0;
-    const int count = gsf_infile_num_children(storage_->infile);
-    for (int i = 0; i < count; ++i) {
-        const char* childName = gsf_infile_name_by_index(storage_->infile, i);
-        named += childName != nullptr && name == childName;
-    }
-    return named;
+    return storage_ ? storage_->compound->CountStreams(name) : 0;
 }
 
 std::vector<std::vector<uint8_t>> FileObject::ChildHeads(const std::string& name, uint32_t count) const {
     std::vector<std::vector<uint8_t>> heads;
-    if (!storage_ || !storage_->infile) return heads;
+    if (!storage_) return heads;
     for (int which = 0;; ++which) {
-        GsfInput* input = ChildNamed(storage_->infile, name, which);
-        if (input == nullptr) break;
-        gsf_off_t size = gsf_input_size(input);
-        std::vector<uint8_t> head(static_cast<size_t>(std::clamp<gsf_off_t>(size, 0, count)));
-        if (!head.empty() && gsf_input_read(input, head.size(), head.data()) == nullptr) head.clear();
+        std::shared_ptr<ByteSource> stream = storage_->compound->OpenStream(name, which);
+        if (stream == nullptr) break;
+        std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(stream->Size(), count)));
+        if (!head.empty() && !stream->ReadAt(0, head.data(), head.size())) head.clear();
         heads.push_back(std::move(head));
-        g_object_unref(input);
     }
     return heads;
 }
 
 FileObject* FileObject::OpenChild(const std::string& name, int which) {
-    if (!storage_ || !storage_->infile) return nullptr;
+    if (!storage_) return nullptr;
     // A stream opened before is opened again over the same source: libgsf
-    // walks a stream's whole sector chain when it opens it.
+    // walks a stream's whole sector chain when it opens it, and Windows
+    // opens a stream of a storage only once at a time.
     if (FileObject* earlier = child(name); earlier != nullptr && which == 0) {
         children_.push_back(std::make_unique<FileObject>(name, earlier->source_, nullptr));
         return children_.back().get();
     }
-    GsfInput* input = ChildNamed(storage_->infile, name, which);
-    if (!input) return nullptr;
-    // A storage (directory) inside the file is not a stream.
-    if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0) {
-        g_object_unref(input);
-        return nullptr;
-    }
-    children_.push_back(std::make_unique<FileObject>(name, std::make_shared<GsfSource>(input), nullptr));
+    std::shared_ptr<ByteSource> stream = storage_->compound->OpenStream(name, which);
+    if (!stream) return nullptr;
+    children_.push_back(std::make_unique<FileObject>(name, std::move(stream), nullptr));
     return children_.back().get();
 }
 
@@ -449,16 +279,6 @@ bool FileObject::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {
     if (offset > size_ || count > size_ - offset) return false;
     return source_->ReadAt(offset, buffer, count);
 }
-
-// ----- GLib's messages ------------------------------------------------------
-
-void KeepLibraryMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_log_set_writer_func(&KeepStructuredMessage, nullptr, nullptr); });
-    KeepLogMessages();
-}
-
-std::vector<std::string> TakeLibraryMessages() { return std::exchange(libraryMessages, {}); }
 
 // ----- Factories ------------------------------------------------------------
 
@@ -478,25 +298,6 @@ std::unique_ptr<FileObject> OpenPlainFile(const std::string& path, std::string* 
 
 namespace {
 
-// Opens the root storage of a compound file over `input` (taking it).
-std::unique_ptr<FileObject::Storage> OpenStorage(GsfInput* input, std::string* error) {
-    GError* err = nullptr;
-    GsfInfile* infile = gsf_infile_msole_new(input, &err);
-    g_object_unref(input);  // the infile keeps its own reference
-    if (!infile) {
-        SetError(error, TakeError(err, "not a compound file"));
-        return nullptr;
-    }
-    if (err) g_error_free(err);
-    auto storage = std::make_unique<FileObject::Storage>();
-    storage->infile = infile;
-    return storage;
-}
-
-}  // namespace
-
-namespace {
-
 // A compound file over bytes held in memory, named `name`.
 std::unique_ptr<FileObject> CompoundOverMemory(std::unique_ptr<MemorySource> source, std::string name,
                                                std::string* error) {
@@ -504,27 +305,21 @@ std::unique_ptr<FileObject> CompoundOverMemory(std::unique_ptr<MemorySource> sou
         SetError(error, "not a compound file");
         return nullptr;
     }
-    // The memory input reads the source's bytes in place; the source outlives
-    // the storage because the file object destroys its storage first.
-    GsfInput* input = gsf_input_memory_new(source->data(), static_cast<gsf_off_t>(source->Size()), FALSE);
-    if (!input) {
-        SetError(error, "cannot read the bytes");
-        return nullptr;
-    }
-    auto storage = OpenStorage(input, error);
-    if (!storage) return nullptr;
+    // The storage reads the source's bytes in place; the source outlives the
+    // storage because the file object destroys its storage first.
+    auto storage = std::make_unique<FileObject::Storage>();
+    storage->compound = OpenCompoundStorage(source->data(), static_cast<size_t>(source->Size()), error);
+    if (!storage->compound) return nullptr;
     return std::make_unique<FileObject>(std::move(name), std::move(source), std::move(storage));
 }
 
 }  // namespace
 
 std::unique_ptr<FileObject> OpenCompound(std::vector<uint8_t> bytes, std::string* error) {
-    EnsureGsf();
     return CompoundOverMemory(std::make_unique<MemorySource>(std::move(bytes)), "memory", error);
 }
 
 std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::string* error, uint64_t wholeLimit) {
-    EnsureGsf();
     auto source = OpenStdio(path, error);
     if (!source) return nullptr;
     if (source->Size() <= wholeLimit) {
@@ -536,15 +331,9 @@ std::unique_ptr<FileObject> OpenCompoundFile(const std::string& path, std::strin
         }
         return CompoundOverMemory(std::make_unique<MemorySource>(std::move(bytes), size), path, error);
     }
-    GError* err = nullptr;
-    GsfInput* input = gsf_input_stdio_new(path.c_str(), &err);
-    if (!input) {
-        SetError(error, TakeError(err, "cannot open the file"));
-        return nullptr;
-    }
-    if (err) g_error_free(err);
-    auto storage = OpenStorage(input, error);
-    if (!storage) return nullptr;
+    auto storage = std::make_unique<FileObject::Storage>();
+    storage->compound = OpenCompoundStorageFile(path, error);
+    if (!storage->compound) return nullptr;
     return std::make_unique<FileObject>(path, std::move(source), std::move(storage));
 }
 

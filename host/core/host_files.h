@@ -4,7 +4,8 @@
 //  - over bytes in memory (OpenMemory);
 //  - over a plain file on disk, read with stdio (OpenPlainFile);
 //  - over an OLE compound file, in memory or on disk, read through libgsf
-//    (OpenCompound, OpenCompoundFile). Its get-information operation answers
+//    on POSIX systems and Windows structured storage on Windows
+//    (compound_storage.h; OpenCompound, OpenCompoundFile). Its get-information operation answers
 //    0 for item 4, and its open operation opens a child stream of the root
 //    storage by the name in the KxOpenRequest. The child is a new file object
 //    owned by its parent; the filter closes it through its close operation.

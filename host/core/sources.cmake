@@ -1,5 +1,12 @@
 # The sources of ppt7_hostcore (file objects, trace format), for the main
 # build (host/CMakeLists.txt) and the fuzz build (fuzz/CMakeLists.txt).
+# Compound files are read through Windows structured storage on Windows and
+# through libgsf elsewhere (compound_storage.h).
 set(PPT7_HOSTCORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/host_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trace_format.cpp)
+if(WIN32)
+  list(APPEND PPT7_HOSTCORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/compound_windows.cpp)
+else()
+  list(APPEND PPT7_HOSTCORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/compound_gsf.cpp)
+endif()

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ppt7::test {
@@ -259,16 +260,16 @@ Bytes BuildWithDamagedSlide(PresentationPlan plan, size_t damaged);
 // at the end of the stream loses nothing but part of the master list.
 PresentationPlan WithLongMasterList(PresentationPlan plan, uint32_t bytes);
 
-// ----- Compound files (libgsf) -------------------------------------------
+// ----- Compound files (libgsf; Windows structured storage on Windows) -----
 struct PropertyPlan {
     std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;
 };
 // A compound file with "PowerPoint Document" and, when given, the
-// "\005SummaryInformation" property set written by libgsf, and more streams
-// at the root (name, bytes).
+// "\005SummaryInformation" property set written by libgsf (by ole32's
+// property storage on Windows), and more streams at the root (name, bytes).
 Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties = nullptr,
                         const std::vector<std::pair<std::string, Bytes>>& streams = {});
-// A property-set stream as written by libgsf.
+// A property-set stream as written by libgsf (by ole32 on Windows).
 Bytes BuildPropertySet(const PropertyPlan& properties);
 
 // A property-set stream written byte by byte, as PowerPoint writes one: a

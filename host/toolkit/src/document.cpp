@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
@@ -145,12 +150,15 @@ std::unique_ptr<Document> Document::FromStandardInput() {
     const std::string name = "standard input";
     std::vector<uint8_t> bytes;
     uint8_t buffer[1 << 16];
+#ifdef _WIN32
+    _setmode(STDIN_FILENO, _O_BINARY);  // the bytes as they are, no "\r\n" turned into "\n"
+#endif
     for (;;) {
         ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw Error(ErrorKind::FileUnreadable, name, std::string("cannot read: ") + std::strerror(errno));
         if (got == 0) break;
-        if (bytes.size() + static_cast<size_t>(got) > 0xFFFFFFFFull)
+        if (static_cast<uint64_t>(bytes.size()) + static_cast<uint64_t>(got) > 0xFFFFFFFFull)
             throw Error(ErrorKind::NotPresentation, name, "not a presentation: larger than 4 GiB");
         bytes.insert(bytes.end(), buffer, buffer + got);
     }

@@ -1,14 +1,11 @@
-// FilterLibrary: dlopen of the filter, its entry table and the search for it.
+// FilterLibrary: loading the filter (dynamic_library.h), its entry table and
+// the search for it.
 #include "ppt7/host/filter_library.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
+#include "dynamic_library.h"
 #include "ppt7/host/error.h"
 
 #ifndef PPT7_INSTALL_LIBDIR
@@ -18,27 +15,6 @@
 namespace ppt7::host {
 
 namespace {
-
-constexpr const char* kLibraryName = "libppt7filter.so";
-
-std::string ProgramDirectory() {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    buffer[n] = '\0';
-    return std::filesystem::path(buffer).parent_path().string();
-}
-
-// The directory of the ppt7host library itself: an installed filter lies
-// beside it.
-std::string ToolkitDirectory() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ProgramDirectory), &info) == 0 || info.dli_fname == nullptr) return {};
-    std::error_code ec;
-    auto p = std::filesystem::weakly_canonical(info.dli_fname, ec);
-    if (ec) return {};
-    return p.parent_path().string();
-}
 
 void AddUnique(std::vector<std::string>& list, const std::string& path) {
     for (const auto& p : list)
@@ -52,14 +28,15 @@ std::vector<std::string> FilterLibrary::SearchPath(const std::string& explicitPa
     std::vector<std::string> places;
     if (!explicitPath.empty()) return {explicitPath};
     if (const char* env = std::getenv("PPT7_FILTER"); env != nullptr && *env != '\0') return {env};
-    std::string program = ProgramDirectory();
+    const std::string name = dynamic_library::kFilterFile;
+    std::string program = dynamic_library::ProgramDirectory();
     if (!program.empty()) {
-        AddUnique(places, program + "/../lib/" + kLibraryName);
-        AddUnique(places, program + "/../" + PPT7_INSTALL_LIBDIR + "/" + kLibraryName);
+        AddUnique(places, program + "/../lib/" + name);
+        AddUnique(places, program + "/../" + PPT7_INSTALL_LIBDIR + "/" + name);
     }
-    std::string toolkit = ToolkitDirectory();
-    if (!toolkit.empty()) AddUnique(places, toolkit + "/" + kLibraryName);
-    AddUnique(places, std::string(kLibraryName) + ".0");  // the system's search path
+    std::string toolkit = dynamic_library::ToolkitDirectory();
+    if (!toolkit.empty()) AddUnique(places, toolkit + "/" + name);
+    AddUnique(places, dynamic_library::kSystemName);  // the system's search path
     return places;
 }
 
@@ -83,23 +60,14 @@ std::shared_ptr<const FilterLibrary> FilterLibrary::LoadDefault(const std::strin
 }
 
 std::shared_ptr<const FilterLibrary> FilterLibrary::Load(const std::string& path) {
-    // The library stays mapped after the last FilterLibrary is gone: what it
-    // keeps for the process (its module handle, its memory layer) stays valid.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        throw Error(ErrorKind::FilterLoad, path, std::string("cannot load the filter library: ") + (why ? why : "?"));
-    }
-    // dlsym hands out an object pointer; the function pointer is taken from
-    // its bytes, as POSIX requires of such a conversion.
-    void* symbol = dlsym(handle, "KxGetRtns");
-    if (symbol == nullptr) {
-        dlclose(handle);
+    std::string why;
+    void* handle = dynamic_library::Open(path, &why);
+    if (handle == nullptr) throw Error(ErrorKind::FilterLoad, path, "cannot load the filter library: " + why);
+    KxGetRtnsFn getRtns = dynamic_library::FindGetRtns(handle);
+    if (getRtns == nullptr) {
+        dynamic_library::Close(handle);
         throw Error(ErrorKind::FilterLoad, path, "not a filter library: it has no KxGetRtns");
     }
-    KxGetRtnsFn getRtns = nullptr;
-    static_assert(sizeof getRtns == sizeof symbol);
-    std::memcpy(&getRtns, &symbol, sizeof getRtns);
 
     std::shared_ptr<FilterLibrary> library(new FilterLibrary());
     library->handle_ = handle;
@@ -117,7 +85,7 @@ std::shared_ptr<const FilterLibrary> FilterLibrary::Load(const std::string& path
 }
 
 FilterLibrary::~FilterLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ != nullptr) dynamic_library::Close(handle_);
 }
 
 uint16_t FilterLibrary::saveDataSize() const {

@@ -1,7 +1,12 @@
-// TextDecoder: Windows-1252 by table, the double-byte sets through iconv.
+// TextDecoder: Windows-1252 by table, the double-byte sets through iconv on
+// POSIX systems and MultiByteToWideChar on Windows.
 #include "ppt7/host/text_decoder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstdio>
 
@@ -30,7 +35,21 @@ int DoubleByteIndex(uint32_t charSet) {
     }
 }
 
+#ifdef _WIN32
+constexpr UINT kCodePages[4] = {932, 936, 949, 950};
+
+// The code point of one double-byte character (`count` bytes), or U+FFFD.
+char32_t DecodeDoubleByte(UINT codePage, const char* bytes, int count) {
+    wchar_t wide[4];
+    int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, count, wide, 4);
+    if (n == 1) return wide[0];
+    if (n == 2 && wide[0] >= 0xD800 && wide[0] < 0xDC00 && wide[1] >= 0xDC00 && wide[1] < 0xE000)
+        return 0x10000 + ((static_cast<char32_t>(wide[0]) - 0xD800) << 10) + (wide[1] - 0xDC00);
+    return kReplacement;
+}
+#else
 constexpr const char* kCodePages[4] = {"CP932", "CP936", "CP949", "CP950"};
+#endif
 
 char32_t SingleByte(uint32_t byte) {
     if (byte < 0x20 || byte == 0x7F) return kReplacement;
@@ -62,8 +81,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 TextDecoder::TextDecoder() = default;
 
 TextDecoder::~TextDecoder() {
+#ifndef _WIN32
     for (void* c : converters_)
         if (c != nullptr) iconv_close(static_cast<iconv_t>(c));
+#endif
 }
 
 bool TextDecoder::IsDoubleByteSet(uint32_t charSet) { return DoubleByteIndex(charSet) >= 0; }
@@ -93,6 +114,13 @@ void TextDecoder::AppendOther(std::string& out, uint32_t code, uint32_t charSet)
         AppendUtf8(out, kReplacement);
         return;
     }
+#ifdef _WIN32
+    char bytes[2];
+    int count = 0;
+    if (code >= 0x100) bytes[count++] = static_cast<char>(code >> 8);
+    bytes[count++] = static_cast<char>(code & 0xFF);
+    AppendUtf8(out, DecodeDoubleByte(kCodePages[index], bytes, count));
+#else
     if (converters_[index] == nullptr) {
         iconv_t c = iconv_open("UTF-8", kCodePages[index]);
         if (c == reinterpret_cast<iconv_t>(-1)) {
@@ -117,6 +145,7 @@ void TextDecoder::AppendOther(std::string& out, uint32_t code, uint32_t charSet)
         return;
     }
     out.append(buffer, static_cast<size_t>(outPtr - buffer));
+#endif
 }
 
 }  // namespace ppt7::host

@@ -1,6 +1,6 @@
 // FilterLibrary: the filter, loaded at run time.
 //
-// The library is opened with dlopen and asked for its entry table through
+// The library is opened (dlopen, LoadLibrary on Windows) and asked for its entry table through
 // KxGetRtns, the only symbol looked up; every entry point is then called
 // through that table, cast back to its own type. One FilterLibrary may serve
 // any number of documents on any number of threads: the filter keeps all

@@ -2,8 +2,9 @@
 //
 // A code is a byte, or lead byte × 256 + trail byte for the four double-byte
 // character sets. The single-byte set is decoded as Windows-1252; the
-// double-byte sets (Shift-JIS, GB2312, Korean, Big5) through iconv with
-// their Windows code pages 932, 936, 949 and 950; a byte set in a symbol font
+// double-byte sets (Shift-JIS, GB2312, Korean, Big5) through iconv (on
+// Windows MultiByteToWideChar) with their Windows code pages 932, 936, 949
+// and 950; a byte set in a symbol font
 // (Symbol, Wingdings, Zapf Dingbats, Monotype Sorts) as the character that
 // font shows. What cannot be decoded, and control characters, become U+FFFD.
 // One decoder per thread.
@@ -44,7 +45,7 @@ public:
 
 private:
     void AppendOther(std::string& out, uint32_t code, uint32_t charSet);
-    void* converters_[4] = {};  // iconv_t by double-byte set, opened on first use
+    void* converters_[4] = {};  // iconv_t by double-byte set, opened on first use (not on Windows)
 };
 
 // Appends the UTF-8 form of a Unicode code point.

@@ -1,0 +1,1 @@
+PROVIDE(__imp__StgOpenStorageEx = "__imp__StgOpenStorageEx@32");
