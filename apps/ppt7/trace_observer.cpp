@@ -1,7 +1,7 @@
 // TraceObserver: routine calls back to their typed arguments, then to lines.
 #include "trace_observer.h"
 
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 
 namespace ppt7::cli {
 

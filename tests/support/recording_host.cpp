@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 
 namespace ppt7::test {
 

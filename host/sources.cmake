@@ -1,0 +1,6 @@
+# The sources of ppt7_hostcore (the file objects of files/ and the trace
+# format of trace/), for the main build (host/CMakeLists.txt) and the fuzz
+# build (fuzz/CMakeLists.txt).
+set(PPT7_HOSTCORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/files/host_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trace/trace_format.cpp)
