@@ -2,17 +2,15 @@
 #include "commands.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <set>
 
 #include "exit_status.h"
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
+#include "picture_writer.h"
 #include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
-#include "ppt7/host/picture_type.h"
 #include "text_writer.h"
 #include "trace_observer.h"
 
@@ -205,53 +203,6 @@ int RunJson(const CommonOptions& common, const std::string& file) {
         return Fail(e);
     }
 }
-
-namespace {
-
-// Writes each picture once, named by slide and index, as a file that other
-// programs open at the size of its frame on the slide.
-class PictureWriter final : public host::SlideHandler {
-public:
-    PictureWriter(const Document& document, std::string directory)
-        : document_(document), directory_(std::move(directory)) {}
-    void OnSlide(const host::Slide& slide) override {
-        int index = 0;
-        for (const auto& object : slide.objects) {
-            const auto* picture = std::get_if<host::Picture>(&object);
-            if (picture == nullptr) continue;
-            const auto& p = picture->source;
-            if (!written_.insert(p.dataPosition).second) continue;
-            ++index;
-            if (p.streamName != KX_STREAM_NAME) {
-                Report(document_.name() + ": slide " + std::to_string(slide.number) + ": picture in stream \"" +
-                       p.streamName + "\" skipped");
-                continue;
-            }
-            std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
-            host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
-            size_t length = bytes.size();
-            // Shown at the size of its frame (a fill has none).
-            host::PictureSize size{p.frameWidth, p.frameHeight};
-            const host::Rect& at = p.placement;
-            if ((size.width == 0 || size.height == 0) && at.right > at.left && at.bottom > at.top)
-                size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
-                        static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
-            bytes = host::PictureFileBytes(type, std::move(bytes), size);
-            char name[64];
-            std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
-            std::string path = (std::filesystem::path(directory_) / name).string();
-            WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            std::printf("%s\t%s\t%zu bytes\n", path.c_str(), type.name.c_str(), length);
-        }
-    }
-
-private:
-    const Document& document_;
-    std::string directory_;
-    std::set<uint32_t> written_;
-};
-
-}  // namespace
 
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory) {
     ConversionOptions options;
