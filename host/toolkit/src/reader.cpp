@@ -14,40 +14,33 @@ namespace ppt7::host {
 
 // ----- Reader ----------------------------------------------------------
 
-Reader::Reader(std::shared_ptr<const FilterLibrary> library, EventSink& sink)
-    : impl_(std::make_unique<ReaderImpl>(std::move(library), sink)) {}
+Reader::Reader(std::shared_ptr<const FilterLibrary> library, EventSink& sink, ReaderOptions options)
+    : impl_(std::make_unique<ReaderImpl>(std::move(library), sink, std::move(options))) {}
 
 Reader::~Reader() { Close(); }
 
-void Reader::SetStopAtObjects(bool stop) { impl_->stopAtObjects = stop; }
-void Reader::SetTextOnly(bool textOnly) { impl_->textOnly = textOnly; }
-void Reader::SetCallObserver(CallObserver* observer) { impl_->observer = observer; }
+void Reader::SetOptions(ReaderOptions options) { impl_->options = std::move(options); }
+const ReaderOptions& Reader::options() const { return impl_->options; }
+void Reader::SetStopAtObjects(bool stop) { impl_->options.stopAtObjects = stop; }
+void Reader::SetTextOnly(bool textOnly) { impl_->options.textOnly = textOnly; }
+void Reader::SetCallObserver(CallObserver* observer) { impl_->options.observer = observer; }
 void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallback) {
-    impl_->fallback = std::move(fallback);
+    impl_->options.positionFallback = std::move(fallback);
 }
-void Reader::SetDataEnd(uint32_t end) { impl_->dataEnd = end; }
-void Reader::SetFileCheck(std::function<std::string()> failure) { impl_->fileCheck = std::move(failure); }
-void Reader::SetDeadline(std::chrono::steady_clock::time_point deadline) { impl_->deadline = deadline; }
+void Reader::SetDataEnd(uint32_t end) { impl_->options.dataEnd = end; }
+void Reader::SetFileCheck(std::function<std::string()> failure) { impl_->options.fileCheck = std::move(failure); }
+void Reader::SetDeadline(std::chrono::steady_clock::time_point deadline) { impl_->options.deadline = deadline; }
 int Reader::sections() const { return impl_->sectionIndex + (impl_->atSectionStart ? 0 : 1); }
 bool Reader::ended() const { return impl_->ended; }
 const FilterInfo& Reader::info() const { return impl_->info; }
 
-void Reader::SetSalvage(StreamBytes bytes) { impl_->salvageBytes = std::move(bytes); }
+void Reader::SetSalvage(StreamBytes bytes) { impl_->options.salvage = std::move(bytes); }
 const std::vector<Damage>& Reader::damage() const { return impl_->damage; }
 
 void Reader::Open(HostFile* file, const std::string& name) {
     Close();
     // A fresh state for the new document; the settings stay.
-    auto fresh = std::make_unique<ReaderImpl>(impl_->library, impl_->sink);
-    fresh->observer = impl_->observer;
-    fresh->fallback = std::move(impl_->fallback);
-    fresh->stopAtObjects = impl_->stopAtObjects;
-    fresh->textOnly = impl_->textOnly;
-    fresh->salvageBytes = std::move(impl_->salvageBytes);
-    fresh->dataEnd = impl_->dataEnd;
-    fresh->fileCheck = std::move(impl_->fileCheck);
-    fresh->deadline = impl_->deadline;
-    impl_ = std::move(fresh);
+    impl_ = std::make_unique<ReaderImpl>(impl_->library, impl_->sink, std::move(impl_->options));
     ReaderImpl& r = *impl_;
     r.name = name;
     r.file = file;
@@ -122,7 +115,7 @@ Stop Reader::Read() {
                 r.Emit(EndBreak{});
         }
         r.SendReadingState();
-    } while (*r.lastBreak == Stop::Object && !r.stopAtObjects);
+    } while (*r.lastBreak == Stop::Object && !r.options.stopAtObjects);
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
@@ -170,13 +163,13 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     const std::string message = what + (at ? ": reading stopped at byte " + std::to_string(*at) : "");
     const int slide = r.sectionIndex + 1;
     auto stop = [&]() -> Stop { throw Error(ErrorKind::Damaged, r.name, message, at); };
-    if (!r.salvageBytes || !r.slideStartKept || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp)
+    if (!r.options.salvage || !r.slideStartKept || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp)
         return stop();
 
     // The damaged slide's container ends where the next slide begins.
     if (!r.slideEnd) return stop();
     const uint64_t nextAt = *r.slideEnd;
-    std::optional<RecordHead> next = HeadAt(r.salvageBytes, r.littleEndian, nextAt);
+    std::optional<RecordHead> next = HeadAt(r.options.salvage, r.littleEndian, nextAt);
     if (!next) return stop();
     if (!next->Is(kSlideContainer)) {
         // The damaged slide was the last when the slide list ends there.
@@ -281,7 +274,8 @@ void Reader::Restore(const SavePoint& point) {
 
 // ----- ReaderImpl: state and helpers -------------------------------------
 
-ReaderImpl::ReaderImpl(std::shared_ptr<const FilterLibrary> lib, EventSink& s) : library(std::move(lib)), sink(s) {}
+ReaderImpl::ReaderImpl(std::shared_ptr<const FilterLibrary> lib, EventSink& s, ReaderOptions o)
+    : library(std::move(lib)), sink(s), options(std::move(o)) {}
 
 void ReaderImpl::Emit(Event event) {
     if (muted) return;
@@ -298,7 +292,7 @@ void ReaderImpl::Sent() {
 }
 
 void ReaderImpl::KeepSlideStart(bool atOpen) {
-    if (!salvageBytes) return;
+    if (!options.salvage) return;
     library->streamTell()(file, proc);
     library->getData()(slideStart.data(), proc);
     slideStartKept = true;
@@ -306,16 +300,16 @@ void ReaderImpl::KeepSlideStart(bool atOpen) {
     // break before it; the first one after the atoms that lead the slide
     // list.
     slideEnd.reset();
-    std::vector<uint8_t> first = salvageBytes(0, 1);
+    std::vector<uint8_t> first = options.salvage(0, 1);
     if (first.empty()) return;
     littleEndian = first[0] == 3;
     uint32_t savedAt;
     std::memcpy(&savedAt, slideStart.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
     uint64_t slideAt = savedAt;
-    std::optional<RecordHead> head = HeadAt(salvageBytes, littleEndian, slideAt);
+    std::optional<RecordHead> head = HeadAt(options.salvage, littleEndian, slideAt);
     for (int passed = 0; atOpen && head && head->kind != 0xFFFF && passed < 16; ++passed) {
         slideAt += 16ull + head->length;
-        head = HeadAt(salvageBytes, littleEndian, slideAt);
+        head = HeadAt(options.salvage, littleEndian, slideAt);
     }
     if (head && head->Is(kSlideContainer)) slideEnd = slideAt + 16 + head->length;
 }
@@ -331,12 +325,12 @@ bool ReaderImpl::RanPastSlide(Stop held) {
         return at != *slideEnd;
     }
     // The end of the slides where another slide follows.
-    std::optional<RecordHead> next = HeadAt(salvageBytes, littleEndian, *slideEnd);
+    std::optional<RecordHead> next = HeadAt(options.salvage, littleEndian, *slideEnd);
     return next && next->Is(kSlideContainer);
 }
 
 void ReaderImpl::CheckDeadline() {
-    if (deadline && std::chrono::steady_clock::now() >= *deadline)
+    if (options.deadline && std::chrono::steady_clock::now() >= *options.deadline)
         throw Error(ErrorKind::Stopped, name, "stopped: reading took longer than its time limit");
 }
 
@@ -357,7 +351,7 @@ void ReaderImpl::FlushPicture() {
 
 std::optional<uint32_t> ReaderImpl::StoppedAt() {
     std::optional<uint32_t> at = AskPosition();
-    if (at && dataEnd && *at > *dataEnd) at = dataEnd;
+    if (at && options.dataEnd && *at > *options.dataEnd) at = options.dataEnd;
     return at;
 }
 
@@ -377,13 +371,13 @@ std::optional<uint32_t> ReaderImpl::AskPosition() {
         }
         if (position != kUnknown) return position;
     }
-    if (fallback) return fallback();
+    if (options.positionFallback) return options.positionFallback();
     return std::nullopt;
 }
 
 void ReaderImpl::CheckFile(const std::optional<uint32_t>& at) {
-    if (!fileCheck) return;
-    std::string failed = fileCheck();
+    if (!options.fileCheck) return;
+    std::string failed = options.fileCheck();
     if (!failed.empty()) throw Error(ErrorKind::ReadError, name, "read error: " + failed, at);
 }
 

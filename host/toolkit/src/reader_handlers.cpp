@@ -65,7 +65,7 @@ int16_t ReaderImpl::BreakOut(uint32_t code) {
     CheckDeadline();
     // With salvage, a section or end break waits for Read to see where the
     // slide's records ended (RanPastSlide).
-    if (salvageBytes && !muted && (code == KX_BREAK_SECTION || code == KX_BREAK_END)) {
+    if (options.salvage && !muted && (code == KX_BREAK_SECTION || code == KX_BREAK_END)) {
         FlushText();
         if (picture && !pictureTagOpen) FlushPicture();
         heldBreak = lastBreak = code == KX_BREAK_SECTION ? Stop::Section : Stop::End;
@@ -114,7 +114,7 @@ void ReaderImpl::FontName(const char* fontNameIn) {
     // Plain text needs of a font only whether it is a symbol font (whose
     // names are ASCII); the name itself goes into the events of a full read.
     if (!inBullet && fontNameIn != nullptr) fontSymbols = FindSymbolFont(fontNameIn);
-    if (textOnly && !inBullet) return;
+    if (options.textOnly && !inBullet) return;
     std::string text;
     for (const char* p = fontNameIn; p != nullptr && *p != '\0'; ++p)
         decoder.Append(text, static_cast<uint8_t>(*p), KX_CHARSET_SINGLE);
@@ -131,7 +131,7 @@ void ReaderImpl::CharSet(uint32_t charSet) {
     }
     textCharSet = charSet;
     textSymbols = TextDecoder::IsDoubleByteSet(charSet) ? nullptr : fontSymbols;
-    if (!textOnly) Emit(FontEvent{fontName, charSet});
+    if (!options.textOnly) Emit(FontEvent{fontName, charSet});
 }
 
 void ReaderImpl::DrawingHeaderOut(const DrawingHeader* header) {
@@ -146,7 +146,7 @@ void ReaderImpl::DrawingHeaderOut(const DrawingHeader* header) {
 }
 
 void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
-    if (textOnly && code != KX_ITEM_TEXT_FRAME_BEGIN) return;  // the frames are what plain text needs
+    if (options.textOnly && code != KX_ITEM_TEXT_FRAME_BEGIN) return;  // the frames are what plain text needs
     auto need = [&](size_t bytes) { return data != nullptr && size >= bytes; };
     switch (code) {
         case KX_ITEM_START: Emit(StartEvent{}); return;

@@ -34,9 +34,9 @@ struct R {
         try {
             r.FlushFast();
             Result result = handle(r);
-            if (r.observer != nullptr) {
+            if (r.options.observer != nullptr) {
                 uintptr_t values[] = {0, Word(args)...};
-                r.observer->OnCall(routine, values + 1, static_cast<int>(sizeof...(A)));
+                r.options.observer->OnCall(routine, values + 1, static_cast<int>(sizeof...(A)));
             }
             return result;
         } catch (...) {
@@ -192,7 +192,7 @@ void ReaderImpl::InstallRoutines() {
     };
     // An uninstalled routine stays an empty slot, which the filter passes over.
     for (const Entry& e : entries)
-        if (e.text || !textOnly) library->setSoRtn()(static_cast<int16_t>(e.number), e.routine, proc);
+        if (e.text || !options.textOnly) library->setSoRtn()(static_cast<int16_t>(e.number), e.routine, proc);
     library->setUser()(reinterpret_cast<uintptr_t>(this), 0, proc);
 }
 

@@ -21,7 +21,7 @@ void ReaderImpl::CharOut(uint32_t code) {
     std::string& target = textTarget != nullptr ? *textTarget : pendingText;
     decoder.Append(target, code, textCharSet, textSymbols);
     // Printable ASCII takes the short way only outside symbol fonts.
-    if (observer == nullptr && !picture && textSymbols == nullptr) fastText = &target;
+    if (options.observer == nullptr && !picture && textSymbols == nullptr) fastText = &target;
 }
 
 void ReaderImpl::FlushText() {
