@@ -295,6 +295,7 @@ TEST(Toolkit, ReaderOptionsHoldForEveryDocumentOpened) {
     reader.Open(document->file(), document->name());
     reader.ReadToEnd();
     EXPECT_GT(fonts(), 0);
+    reader.Close();  // before the document goes
 }
 
 // A sink with a text target gets the characters there, in place of the
