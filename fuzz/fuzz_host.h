@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/host_files.h"
+#include "files/host_files.h"
 #include "ppt7/filter.h"
 
 namespace ppt7::fuzz {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/index_lists.h"
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 #include "fill/fill.h"
 #include "fill/picture.h"
 #include "records/record_reader.h"

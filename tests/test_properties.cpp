@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/read_buffer.h"
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 #include "section/properties.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"

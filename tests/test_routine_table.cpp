@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/routine_table.h"
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 #include "core/proc_block.h"
 #include "support/recording_host.h"
 

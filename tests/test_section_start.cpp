@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 #include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "core/host_calls.h"
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 #include "support/recording_host.h"
 
 namespace ppt7::test {

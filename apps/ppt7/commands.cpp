@@ -2,17 +2,16 @@
 #include "commands.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <set>
+#include <utility>
 
 #include "exit_status.h"
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
+#include "picture_writer.h"
 #include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
-#include "ppt7/host/picture_type.h"
 #include "text_writer.h"
 #include "trace_observer.h"
 
@@ -106,19 +105,43 @@ int ReportAfterRead(const Document& document, const ConversionStats& stats, cons
     return status;
 }
 
+// The skeleton of every subcommand: the conversion prepared from the common
+// options (a failure there is reported with its own status), then `body`
+// with the prepared options; an Error that leaves the body is reported and
+// becomes the exit status.
+template <typename Body>
+int RunPrepared(const CommonOptions& common, ConversionOptions options, Body body) {
+    int status = kExitOk;
+    if (!PrepareConversion(common, options, &status)) return status;
+    try {
+        return body(std::as_const(options));
+    } catch (const Error& e) {
+        return Fail(e);
+    }
+}
+
+// The same over one document: `body` gets the prepared options and the
+// document `file` names, opened.
+template <typename Body>
+int RunOne(const CommonOptions& common, const std::string& file, ConversionOptions options, Body body) {
+    return RunPrepared(common, std::move(options), [&](const ConversionOptions& prepared) {
+        std::unique_ptr<Document> document = OpenDocument(file);
+        return body(prepared, *document);
+    });
+}
+
 }  // namespace
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
-    ConversionOptions options;
-    options.textOnly = true;
-    int status = kExitOk;
-    if (!PrepareConversion(common, options, &status)) return status;
-    // Every file is read, each failure reported; the output of the others is
-    // written all the same, and the status is that of the first failure.
-    auto note = [&status](int failure) {
-        if (status == kExitOk) status = failure;
-    };
-    try {
+    ConversionOptions text;
+    text.textOnly = true;
+    return RunPrepared(common, std::move(text), [&](const ConversionOptions& options) {
+        // Every file is read, each failure reported; the output of the others
+        // is written all the same, and the status is that of the first failure.
+        int status = kExitOk;
+        auto note = [&status](int failure) {
+            if (status == kExitOk) status = failure;
+        };
         std::unique_ptr<Output> out = MakeOutput(common.output);
         TextWriter writer(*out, !common.noMaster);
         for (const std::string& file : files) {
@@ -135,35 +158,29 @@ int RunText(const CommonOptions& common, const std::vector<std::string>& files) 
             }
         }
         out->Commit();
-    } catch (const Error& e) {
-        return Fail(e);
-    }
-    return status;
+        return status;
+    });
 }
 
 int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
-    ConversionOptions options;
-    int status = kExitOk;
-    if (!PrepareConversion(common, options, &status)) return status;
-    try {
-        std::unique_ptr<Document> document = OpenDocument(file);
-        InfoCollector info(host::ReadPropertySets(*document));
+    return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
+        InfoCollector info(host::ReadPropertySets(document));
         ConversionStats stats;
         std::optional<Error> stopped;
         try {
-            Convert(options, *document, info, stats);
+            Convert(options, document, info, stats);
         } catch (const Error& e) {
             if (!KeepsWhatWasRead(e) || !stats.opened) throw;
             stopped = e;  // what was read before is told all the same
         }
         std::unique_ptr<Output> out = MakeOutput(common.output);
         if (json) {
-            Json j = info.ToJson(document->name(), document->compound(), stats);
+            Json j = info.ToJson(document.name(), document.compound(), stats);
             j.update(DamageJson(stats));
             if (stopped) j["error"] = StopJson(*stopped);
             out->Write(Dump(j) + "\n");
         } else {
-            std::string text = info.ToText(document->name(), document->compound(), stats);
+            std::string text = info.ToText(document.name(), document.compound(), stats);
             for (const host::Damage& d : stats.lost)
                 text += "Lost slide:   " + std::to_string(d.slide) + " (" + d.message + ")\n";
             if (stats.missingBytes != 0 && stats.opened)
@@ -172,135 +189,67 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
             out->Write(text);
         }
         out->Commit();
-        status = ReportAfterRead(*document, stats, options.slides);
+        int status = ReportAfterRead(document, stats, options.slides);
         return stopped ? Fail(*stopped) : status;
-    } catch (const Error& e) {
-        return Fail(e);
-    }
+    });
 }
 
 int RunJson(const CommonOptions& common, const std::string& file) {
-    ConversionOptions options;
-    int status = kExitOk;
-    if (!PrepareConversion(common, options, &status)) return status;
-    try {
-        std::unique_ptr<Document> document = OpenDocument(file);
+    return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
         std::unique_ptr<Output> out = MakeOutput(common.output);
-        JsonWriter writer(*out, document->name(), host::ReadPropertySets(*document));
+        JsonWriter writer(*out, document.name(), host::ReadPropertySets(document));
         ConversionStats stats;
         try {
-            Convert(options, *document, writer, stats);
+            Convert(options, document, writer, stats);
         } catch (const Error& e) {
             if (e.kind() == host::ErrorKind::Output) throw;
             // The JSON is still closed, with the error in it.
             writer.FinishWithError(e, stats.fonts, DamageJson(stats));
             out->Commit();
-            ReportAfterRead(*document, stats, options.slides);
+            ReportAfterRead(document, stats, options.slides);
             throw;
         }
         writer.Finish(stats.fonts, stats.slides, DamageJson(stats));
         out->Commit();
-        return ReportAfterRead(*document, stats, options.slides);
-    } catch (const Error& e) {
-        return Fail(e);
-    }
+        return ReportAfterRead(document, stats, options.slides);
+    });
 }
 
-namespace {
-
-// Writes each picture once, named by slide and index, as a file that other
-// programs open at the size of its frame on the slide.
-class PictureWriter final : public host::SlideHandler {
-public:
-    PictureWriter(const Document& document, std::string directory)
-        : document_(document), directory_(std::move(directory)) {}
-    void OnSlide(const host::Slide& slide) override {
-        int index = 0;
-        for (const auto& object : slide.objects) {
-            const auto* picture = std::get_if<host::Picture>(&object);
-            if (picture == nullptr) continue;
-            const auto& p = picture->source;
-            if (!written_.insert(p.dataPosition).second) continue;
-            ++index;
-            if (p.streamName != KX_STREAM_NAME) {
-                Report(document_.name() + ": slide " + std::to_string(slide.number) + ": picture in stream \"" +
-                       p.streamName + "\" skipped");
-                continue;
-            }
-            std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
-            host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
-            size_t length = bytes.size();
-            // Shown at the size of its frame (a fill has none).
-            host::PictureSize size{p.frameWidth, p.frameHeight};
-            const host::Rect& at = p.placement;
-            if ((size.width == 0 || size.height == 0) && at.right > at.left && at.bottom > at.top)
-                size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
-                        static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
-            bytes = host::PictureFileBytes(type, std::move(bytes), size);
-            char name[64];
-            std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
-            std::string path = (std::filesystem::path(directory_) / name).string();
-            WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            std::printf("%s\t%s\t%zu bytes\n", path.c_str(), type.name.c_str(), length);
-        }
-    }
-
-private:
-    const Document& document_;
-    std::string directory_;
-    std::set<uint32_t> written_;
-};
-
-}  // namespace
-
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory) {
-    ConversionOptions options;
-    int status = kExitOk;
-    if (!PrepareConversion(common, options, &status)) return status;
-    try {
-        std::unique_ptr<Document> document = OpenDocument(file);
+    return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
         MakeOutputDirectory(directory);
-        PictureWriter writer(*document, directory);
+        PictureWriter writer(document, directory);
         ConversionStats stats;
         try {
-            Convert(options, *document, writer, stats);
+            Convert(options, document, writer, stats);
         } catch (const Error& e) {
-            std::fflush(stdout);
-            if (KeepsWhatWasRead(e)) ReportAfterRead(*document, stats, options.slides);
+            std::fflush(stdout);  // the lines of the pictures written come before the message
+            if (KeepsWhatWasRead(e)) ReportAfterRead(document, stats, options.slides);
             throw;
         }
         std::fflush(stdout);
-        return ReportAfterRead(*document, stats, options.slides);
-    } catch (const Error& e) {
-        std::fflush(stdout);
-        return Fail(e);
-    }
+        return ReportAfterRead(document, stats, options.slides);
+    });
 }
 
 int RunTrace(const CommonOptions& common, const std::string& file) {
-    ConversionOptions options;
-    int status = kExitOk;
-    if (!PrepareConversion(common, options, &status)) return status;
-    try {
-        std::unique_ptr<Document> document = OpenDocument(file);
+    return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
         std::unique_ptr<Output> out = MakeOutput(common.output);
         TraceObserver trace(*out);
         host::Reader reader(options.library, trace);
         reader.SetCallObserver(&trace);
-        reader.SetPositionFallback([&document] { return document->streamPosition(); });
-        reader.SetFileCheck([&document] { return document->fileFailure(); });
+        reader.SetPositionFallback([&document] { return document.streamPosition(); });
+        reader.SetFileCheck([&document] { return document.fileFailure(); });
         try {
-            reader.Open(document->file(), document->name());
+            reader.Open(document.file(), document.name());
             reader.ReadToEnd();
         } catch (const Error& e) {
             if (KeepsWhatWasRead(e)) out->Commit();  // the calls up to the abort are the point of a trace
             throw;
         }
         out->Commit();
-    } catch (const Error& e) {
-        return Fail(e);
-    }
-    return kExitOk;
+        return kExitOk;
+    });
 }
 
 }  // namespace ppt7::cli

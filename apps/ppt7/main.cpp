@@ -8,7 +8,7 @@
 #include <new>
 
 #include "commands.h"
-#include "core/host_files.h"
+#include "files/host_files.h"
 #include "exit_status.h"
 #include "ppt7/filter.h"
 #include "render_command.h"

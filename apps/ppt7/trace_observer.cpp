@@ -1,7 +1,7 @@
 // TraceObserver: every routine call, from its argument words, as its line.
 #include "trace_observer.h"
 
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 
 namespace ppt7::cli {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "cli_support.h"
-#include "core/host_files.h"
+#include "files/host_files.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/filter_library.h"

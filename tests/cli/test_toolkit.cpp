@@ -1,6 +1,7 @@
 // The host toolkit in process: the filter loaded from the build, the
 // Reader's events, saved and restored reading states, documents read on
 // many threads, and the colour and text decoding.
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <set>
@@ -255,6 +256,46 @@ TEST(Toolkit, TextOnlyReadGivesTheTextOfAFullRead) {
         sawText = sawText || index == Event(TextEvent{}).index();
     }
     EXPECT_TRUE(sawText);
+}
+
+// Settings given at once (ReaderOptions) act as the setters' do and
+// outlast Open: the second document is read with them too, and a setter
+// changes one of them.
+TEST(Toolkit, ReaderOptionsHoldForEveryDocumentOpened) {
+    const Bytes deck = DeckWithProperties();
+    ReaderOptions options;
+    options.textOnly = true;
+    options.stopAtObjects = false;
+    Recorder recorder;
+    Reader reader(Filter(), recorder, options);
+    const auto fonts = [&recorder] {
+        return std::count(recorder.lines.begin(), recorder.lines.end(),
+                          std::to_string(Event(FontEvent{}).index()));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE("document " + std::to_string(pass + 1));
+        auto document = Document::FromBytes(deck, "deck");
+        reader.Open(document->file(), document->name());
+        Stop stop = Stop::Section;
+        int reads = 0;
+        do {
+            if (stop == Stop::Section) reader.BeginSection();
+            stop = reader.Read();
+            EXPECT_NE(stop, Stop::Object);  // only section and end breaks stop the read
+        } while (stop != Stop::End && ++reads < 100);
+        EXPECT_EQ(stop, Stop::End);
+        EXPECT_EQ(fonts(), 0);  // a text-only read names no fonts
+        EXPECT_TRUE(reader.options().textOnly);
+        reader.Close();
+    }
+    reader.SetTextOnly(false);
+    EXPECT_FALSE(reader.options().textOnly);
+    EXPECT_FALSE(reader.options().stopAtObjects);
+    auto document = Document::FromBytes(deck, "deck");
+    reader.Open(document->file(), document->name());
+    reader.ReadToEnd();
+    EXPECT_GT(fonts(), 0);
+    reader.Close();  // before the document goes
 }
 
 // A sink with a text target gets the characters there, in place of the

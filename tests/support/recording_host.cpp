@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "core/routine_table.h"
-#include "core/trace_format.h"
+#include "trace/trace_format.h"
 
 namespace ppt7::test {
 

@@ -2,7 +2,7 @@
 // its decoded arguments as one line of text, and drives the filter through
 // the entry table it gets from KxGetRtns.
 //
-// Line format: the one of host/core/trace_format.h (golden traces depend on
+// Line format: the one of host/trace/trace_format.h (golden traces depend on
 // it): the routine name, then every argument before the user words,
 // separated by single spaces; codes, ids and colours in hexadecimal with 0x,
 // other numbers in decimal; structures as Name{field=value,...} in field
@@ -18,7 +18,7 @@
 // badUserWords.
 //
 // Host files over memory, plain files and compound files (libgsf) come from
-// host/core/host_files.h; the names below are the tests' short forms.
+// host/files/host_files.h; the names below are the tests' short forms.
 #pragma once
 
 #include <csetjmp>
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host_files.h"
+#include "files/host_files.h"
 #include "ppt7/filter.h"
 #include "support/deck_builder.h"
 

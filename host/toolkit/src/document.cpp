@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/host_files.h"
+#include "files/host_files.h"
 #include "ppt7/host/error.h"
 
 namespace ppt7::host {

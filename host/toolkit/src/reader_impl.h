@@ -14,7 +14,7 @@
 namespace ppt7::host {
 
 struct ReaderImpl {
-    ReaderImpl(std::shared_ptr<const FilterLibrary> library, EventSink& sink);
+    ReaderImpl(std::shared_ptr<const FilterLibrary> library, EventSink& sink, ReaderOptions options);
 
     // Installs the output routines and the user words on the instance.
     void InstallRoutines();
@@ -60,16 +60,12 @@ struct ReaderImpl {
 
     std::shared_ptr<const FilterLibrary> library;
     EventSink& sink;
-    CallObserver* observer = nullptr;
+    ReaderOptions options;  // the Reader's settings, carried from one Open to the next
     // What a handler threw while the filter was calling; rethrown once the
     // entry point has returned.
     std::exception_ptr failure;
-    std::function<std::optional<uint32_t>()> fallback;
-    std::optional<uint32_t> dataEnd;
-    std::function<std::string()> fileCheck;
     // Throws Error(ReadError) when the file failed.
     void CheckFile(const std::optional<uint32_t>& at);
-    std::optional<std::chrono::steady_clock::time_point> deadline;
     // Throws Error(Stopped) once the deadline has passed.
     void CheckDeadline();
     TextDecoder decoder;
@@ -79,9 +75,6 @@ struct ReaderImpl {
     std::string name;
     FilterInfo info{};
     bool open = false;
-    bool stopAtObjects = true;
-    bool textOnly = false;  // only the routines plain text needs are installed
-    StreamBytes salvageBytes;  // salvage is on when set
     // The reading state where the current slide began (with salvage): a
     // KxGetData copy, kept in place.
     std::array<uint8_t, KX_SAVE_DATA_SIZE> slideStart{};

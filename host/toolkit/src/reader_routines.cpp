@@ -138,9 +138,9 @@ struct Routines {
 
     template <int N, typename... A>
     static void Observe(ReaderImpl& r, A... args) {
-        if (r.observer == nullptr) return;
+        if (r.options.observer == nullptr) return;
         uintptr_t values[] = {0, Word(args)...};
-        r.observer->OnCall(N, values + 1, static_cast<int>(sizeof...(A)));
+        r.options.observer->OnCall(N, values + 1, static_cast<int>(sizeof...(A)));
     }
 };
 
@@ -149,7 +149,7 @@ struct Routines {
 void ReaderImpl::InstallRoutines() {
     // An uninstalled routine stays an empty slot, which the filter passes over.
     host::InstallRoutines<Routines>(library->setSoRtn(), proc,
-                                    [this](int number) { return !textOnly || NeededForText(number); });
+                                    [this](int number) { return !options.textOnly || NeededForText(number); });
     library->setUser()(reinterpret_cast<uintptr_t>(this), 0, proc);
 }
 

@@ -49,9 +49,22 @@ struct Damage {
 // end).
 using StreamBytes = std::function<std::vector<uint8_t>(uint32_t offset, uint32_t length)>;
 
+// The settings of a Reader, each as its setter below says. They outlast
+// Open: every document the Reader opens is read with them.
+struct ReaderOptions {
+    bool stopAtObjects = true;                                // SetStopAtObjects
+    bool textOnly = false;                                    // SetTextOnly
+    CallObserver* observer = nullptr;                         // SetCallObserver
+    std::function<std::optional<uint32_t>()> positionFallback;  // SetPositionFallback
+    std::optional<uint32_t> dataEnd;                          // SetDataEnd
+    std::function<std::string()> fileCheck;                   // SetFileCheck
+    std::optional<std::chrono::steady_clock::time_point> deadline;  // SetDeadline
+    StreamBytes salvage;                                      // SetSalvage: on when set
+};
+
 class Reader {
 public:
-    Reader(std::shared_ptr<const FilterLibrary> library, EventSink& sink);
+    Reader(std::shared_ptr<const FilterLibrary> library, EventSink& sink, ReaderOptions options = {});
     ~Reader();  // closes the document and frees the instance
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -60,6 +73,9 @@ public:
     // breaks. (The filter stops at every object either way, and the Reader
     // sends a ReadingState at each of its stops.)
     void SetStopAtObjects(bool stop);
+    // All settings at once (the setters below change one each).
+    void SetOptions(ReaderOptions options);
+    const ReaderOptions& options() const;
     // Plain text only: installs just the routines the text of the slides
     // needs (characters, special characters, breaks, font names and
     // character sets, tags, abort, and drawing items for the text frames);

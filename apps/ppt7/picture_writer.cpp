@@ -1,0 +1,47 @@
+// PictureWriter: each picture of a deck as a file of its own.
+#include "picture_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "commands.h"
+#include "output.h"
+#include "ppt7/host/picture_type.h"
+
+namespace ppt7::cli {
+
+void PictureWriter::OnSlide(const host::Slide& slide) {
+    int index = 0;
+    for (const auto& object : slide.objects) {
+        const auto* picture = std::get_if<host::Picture>(&object);
+        if (picture == nullptr) continue;
+        const auto& p = picture->source;
+        if (!written_.insert(p.dataPosition).second) continue;
+        ++index;
+        if (p.streamName != KX_STREAM_NAME) {
+            Report(document_.name() + ": slide " + std::to_string(slide.number) + ": picture in stream \"" +
+                   p.streamName + "\" skipped");
+            continue;
+        }
+        std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
+        host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
+        size_t length = bytes.size();
+        // Shown at the size of its frame (a fill has none).
+        host::PictureSize size{p.frameWidth, p.frameHeight};
+        const host::Rect& at = p.placement;
+        if ((size.width == 0 || size.height == 0) && at.right > at.left && at.bottom > at.top)
+            size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
+                    static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
+        bytes = host::PictureFileBytes(type, std::move(bytes), size);
+        char name[64];
+        std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
+        std::string path = (std::filesystem::path(directory_) / name).string();
+        WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::printf("%s\t%s\t%zu bytes\n", path.c_str(), type.name.c_str(), length);
+    }
+}
+
+}  // namespace ppt7::cli
