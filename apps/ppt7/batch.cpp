@@ -79,7 +79,9 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
             writer.Finish(outcome.stats.fonts, outcome.stats.slides);
         } else {
             InfoCollector info(host::ReadPropertySets(*document));
-            Convert(options, *document, info, outcome.stats);
+            ConversionOptions infoOptions = options;
+            infoOptions.masterObjects = host::MasterObjects::Once;  // as ppt7 info
+            Convert(infoOptions, *document, info, outcome.stats);
             out.Write(Dump(info.ToJson(job.input, document->compound(), outcome.stats)) + "\n");
         }
         out.Commit();

@@ -32,6 +32,7 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
         return false;
     }
     options.fields = common.fields == "placeholders" ? FieldMode::Placeholders : FieldMode::Now;
+    options.limit.factor = common.maxAmplification;
     try {
         options.library = host::FilterLibrary::LoadDefault(common.filter);
     } catch (const Error& e) {
@@ -59,6 +60,7 @@ int Fail(const Error& e) {
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
     ConversionOptions options;
     options.textOnly = true;
+    if (common.noMaster) options.masterObjects = host::MasterObjects::None;  // not drawn at all
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {
@@ -85,6 +87,7 @@ int RunText(const CommonOptions& common, const std::vector<std::string>& files) 
 
 int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
     ConversionOptions options;
+    options.masterObjects = host::MasterObjects::Once;  // a master's objects count once
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {
@@ -207,8 +210,9 @@ int RunTrace(const CommonOptions& common, const std::string& file) {
         host::Reader reader(options.library, trace);
         reader.SetCallObserver(&trace);
         reader.SetPositionFallback([&document] { return document->streamPosition(); });
+        reader.SetAmplificationLimit(options.limit);
         try {
-            reader.Open(document->file(), document->name());
+            reader.Open(document->file(), document->name(), document->streamSize());
             reader.ReadToEnd();
         } catch (const Error& e) {
             if (e.kind() == host::ErrorKind::Damaged && (common.output.empty() || common.output == "-"))

@@ -16,6 +16,7 @@ struct CommonOptions {
     std::string fields = "now";
     std::string output;  // -o FILE ("" for standard output)
     bool noMaster = false;  // text: --no-master
+    uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files);

@@ -76,8 +76,10 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     host::Reader reader(options.library, assembler);
     reader.SetPositionFallback([&document] { return document.streamPosition(); });
     reader.SetTextOnly(options.textOnly);
+    reader.SetAmplificationLimit(options.limit);
+    reader.SetMasterObjects(options.masterObjects);
     try {
-        reader.Open(document.file(), document.name());
+        reader.Open(document.file(), document.name(), document.streamSize());
         reader.ReadToEnd();
     } catch (...) {
         stats.fonts = assembler.fonts();

@@ -24,6 +24,8 @@ struct ConversionOptions {
     // Only the text of the slides is wanted (plain text output): the reader
     // installs only the routines the text needs.
     bool textOnly = false;
+    host::AmplificationLimit limit;
+    host::MasterObjects masterObjects = host::MasterObjects::Every;
 };
 
 struct ConversionStats {

@@ -18,6 +18,7 @@ enum ExitStatus : int {
     kExitOutput = 8,           // an output file or directory cannot be written
     kExitFilter = 9,           // the filter library cannot be loaded
     kExitBatchFailed = 10,     // batch: at least one file failed
+    kExitAmplified = 11,       // the read passed its amplification limit (--max-amplification)
 };
 
 inline int StatusFor(host::ErrorKind kind) {
@@ -27,6 +28,7 @@ inline int StatusFor(host::ErrorKind kind) {
         case host::ErrorKind::NotPresentation: return kExitNotPresentation;
         case host::ErrorKind::NoPresentationStream: return kExitNoStream;
         case host::ErrorKind::Damaged: return kExitDamaged;
+        case host::ErrorKind::Amplified: return kExitAmplified;
         case host::ErrorKind::Output: return kExitOutput;
         case host::ErrorKind::FilterLoad: return kExitFilter;
     }
@@ -46,6 +48,8 @@ constexpr const char* kExitStatusHelp =
     "  7   damaged data (the message says where reading stopped)\n"
     "  8   an output file or directory cannot be written\n"
     "  9   the filter library cannot be loaded\n"
-    "  10  batch: at least one file failed (see the manifest)\n";
+    "  10  batch: at least one file failed (see the manifest)\n"
+    "  11  the presentation makes far more output than its size (its master's objects drawn again on every\n"
+    "      slide): reading stopped at the amplification limit (--max-amplification)\n";
 
 }  // namespace ppt7::cli

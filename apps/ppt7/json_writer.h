@@ -26,6 +26,7 @@ public:
 private:
     void Head(const Json& properties);
     void Write(const Json& value);
+    void Open(const Json& object);
 
     Output& out_;
     std::string file_;

@@ -2,6 +2,7 @@
 // into typed events.
 #include "ppt7/host/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ppt7/host/error.h"
@@ -65,6 +66,9 @@ Reader::~Reader() { Close(); }
 void Reader::SetStopAtObjects(bool stop) { impl_->stopAtObjects = stop; }
 void Reader::SetTextOnly(bool textOnly) { impl_->textOnly = textOnly; }
 void Reader::SetCallObserver(CallObserver* observer) { impl_->observer = observer; }
+void Reader::SetAmplificationLimit(AmplificationLimit limit) { impl_->limit = limit; }
+void Reader::SetMasterObjects(MasterObjects which) { impl_->masterObjects = which; }
+const ReadCounts& Reader::counts() const { return impl_->counts; }
 void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallback) {
     impl_->fallback = std::move(fallback);
 }
@@ -72,7 +76,7 @@ int Reader::sections() const { return impl_->sectionIndex + (impl_->atSectionSta
 bool Reader::ended() const { return impl_->ended; }
 const FilterInfo& Reader::info() const { return impl_->info; }
 
-void Reader::Open(HostFile* file, const std::string& name) {
+void Reader::Open(HostFile* file, const std::string& name, uint64_t inputBytes) {
     Close();
     // A fresh state for the new document; the settings stay.
     auto fresh = std::make_unique<ReaderImpl>(impl_->library, impl_->sink);
@@ -80,6 +84,9 @@ void Reader::Open(HostFile* file, const std::string& name) {
     fresh->fallback = std::move(impl_->fallback);
     fresh->stopAtObjects = impl_->stopAtObjects;
     fresh->textOnly = impl_->textOnly;
+    fresh->limit = impl_->limit;
+    fresh->masterObjects = impl_->masterObjects;
+    fresh->inputBytes = inputBytes;
     impl_ = std::move(fresh);
     ReaderImpl& r = *impl_;
     r.name = name;
@@ -109,6 +116,7 @@ void Reader::BeginSection() {
     if (r.aborted || status != KX_OK)
         r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
     r.atSectionStart = false;
+    r.PassOverMaster();
     r.SendReadingState();
 }
 
@@ -254,9 +262,49 @@ void ReaderImpl::ThrowDamaged(const std::string& what) {
     throw Error(ErrorKind::Damaged, name, message, at);
 }
 
+void ReaderImpl::CheckAmplification() {
+    if (limit.factor == 0) return;
+    uint64_t output = counts.output();
+    if (output <= limit.threshold || output / limit.factor <= inputBytes) return;
+    throw Error(ErrorKind::Amplified, name,
+                "amplification limit: reading stopped in slide " + std::to_string(sectionIndex + 1) + " after " +
+                    std::to_string(counts.objects) + " objects drawn and " + std::to_string(counts.bytes) +
+                    " bytes written from " + std::to_string(inputBytes) + " bytes of input, more than " +
+                    std::to_string(limit.factor) + " times the input (a master's objects drawn on many slides?)");
+}
+
+// The saved state at the section start says where the master phase would
+// begin; passing over it leaves the state the filter itself makes for a
+// slide that hides its master's objects: not in the master phase, the reader
+// at the slide's own records.
+void ReaderImpl::PassOverMaster() {
+    if (masterObjects == MasterObjects::Every) return;
+    uint8_t data[KX_SAVE_DATA_SIZE];
+    library->getData()(data, proc);
+    uint32_t masterPhase, masterRef, bodyStart;
+    std::memcpy(&masterPhase, data + KX_SAVE_MASTER_PHASE_OFFSET, 4);
+    std::memcpy(&masterRef, data + KX_SAVE_MASTER_REF_OFFSET, 4);
+    std::memcpy(&bodyStart, data + KX_SAVE_BODY_START_OFFSET, 4);
+    if (masterPhase != 1) return;
+    if (masterObjects == MasterObjects::Once) {
+        bool drawn = std::find(mastersDrawn.begin(), mastersDrawn.end(), masterRef) != mastersDrawn.end();
+        if (!drawn) {
+            mastersDrawn.push_back(masterRef);
+            return;
+        }
+    }
+    const uint32_t zero = 0;
+    std::memcpy(data + KX_SAVE_MASTER_PHASE_OFFSET, &zero, 4);
+    std::memcpy(data + KX_SAVE_READ_POS_OFFSET, &bodyStart, 4);
+    library->setData()(data, proc);
+    if (library->streamSeek()(file, proc) != KX_OK)
+        throw Error(ErrorKind::FileUnreadable, name, "the file cannot be moved to the slide's own records");
+}
+
 // ----- ReaderImpl: the output routines -----------------------------------
 
 void ReaderImpl::CharOut(uint32_t code) {
+    ++counts.bytes;
     if (inProperty) {
         if (code != 0) decoder.Append(property.text, code, KX_CHARSET_SINGLE);
         return;
@@ -283,6 +331,8 @@ int16_t ReaderImpl::BreakOut(uint32_t code) {
     switch (code) {
         case KX_BREAK_PARAGRAPH: Emit(ParagraphBreak{}); return 0;
         case KX_BREAK_OBJECT:
+            ++counts.objects;
+            CheckAmplification();
             Emit(ObjectBreak{});
             lastBreak = Stop::Object;
             return 1;
@@ -355,6 +405,7 @@ void ReaderImpl::DrawingHeaderOut(const DrawingHeader* header) {
 }
 
 void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
+    counts.bytes += size;
     if (textOnly && code != KX_ITEM_TEXT_FRAME_BEGIN) return;  // the frames are what plain text needs
     auto need = [&](size_t bytes) { return data != nullptr && size >= bytes; };
     switch (code) {
@@ -421,6 +472,7 @@ void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
 }
 
 void ReaderImpl::DrawAttr(uint32_t code, uint16_t size, const void* data) {
+    counts.bytes += size;
     auto need = [&](size_t bytes) { return data != nullptr && size >= bytes; };
     switch (code) {
         case KX_ATTR_PEN:

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ppt7/host/reader.h"
 #include "ppt7/host/text_decoder.h"
@@ -70,6 +71,15 @@ struct ReaderImpl {
     bool open = false;
     bool stopAtObjects = true;
     bool textOnly = false;  // only the routines plain text needs are installed
+    AmplificationLimit limit;
+    MasterObjects masterObjects = MasterObjects::Every;
+    uint64_t inputBytes = 0;
+    ReadCounts counts;  // bytes: all but the characters of the short way, added by FlushFast
+    std::vector<uint32_t> mastersDrawn;  // MasterObjects::Once: the masters drawn so far
+    // At an object break: throws Error(Amplified) when the output passed the limit.
+    void CheckAmplification();
+    // At the section start: passes over the master phase when the master's objects are not wanted.
+    void PassOverMaster();
 
     // State of the reading.
     int sectionIndex = 0;
@@ -102,6 +112,7 @@ struct ReaderImpl {
     char fastBuffer[kFastBuffer];
     void FlushFast() {
         if (fastLength != 0) fastText->append(fastBuffer, fastLength);
+        counts.bytes += fastLength;
         fastLength = 0;
         fastText = nullptr;
     }
