@@ -135,7 +135,7 @@ Json ToJson(const Picture& picture) {
 
 namespace {
 Json RunJson(const Run& run) {
-    const RunFormat& f = run.format;
+    const RunFormat& f = *run.format;
     Json j{{"text", run.text}, {"font", f.font}, {"charSet", TextDecoder::CharSetName(f.charSet)}};
     if (f.sizeEighths % 8 == 0)
         j["size"] = f.sizeEighths / 8;
@@ -152,7 +152,8 @@ Json RunJson(const Run& run) {
 }
 }  // namespace
 
-Json ParagraphJson(const Paragraph& p) {
+Json ParagraphJson(const Paragraph& paragraph) {
+    const ParagraphFormat& p = *paragraph.format;
     Json pj{{"alignment", AlignmentName(p.alignment)},
             {"indent", Json::array({p.indentFirst, p.indentSecond})},
             {"lineSpacing", SpacingJson(p.lineSpacing)},
@@ -168,7 +169,7 @@ Json ParagraphJson(const Paragraph& p) {
                             {"indentDelta", b.indentDelta}};
     }
     Json runs = Json::array();
-    for (const Run& run : p.runs) runs.push_back(RunJson(run));
+    for (const Run& run : paragraph.runs) runs.push_back(RunJson(run));
     pj["runs"] = runs;
     return pj;
 }
