@@ -138,9 +138,9 @@ TEST(Amplification, TheRealDeckIsFarBelowTheDefaultLimit) {
     reader.Open(document->file(), document->name(), document->streamSize());
     reader.ReadToEnd();
     const double ratio = static_cast<double>(reader.counts().output()) / document->streamSize();
-    std::printf("PPT95.ppt: %llu objects, %llu bytes written, output %.3f times the stream\n",
+    std::printf("PPT95.ppt: %llu objects, %llu bytes written from %u bytes, output %.3f times the stream\n",
                 static_cast<unsigned long long>(reader.counts().objects),
-                static_cast<unsigned long long>(reader.counts().bytes), ratio);
+                static_cast<unsigned long long>(reader.counts().bytes), document->streamSize(), ratio);
     EXPECT_LT(ratio, 1.0);
     EXPECT_GT(reader.counts().objects, 0u);
 }
