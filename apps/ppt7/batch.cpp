@@ -2,11 +2,13 @@
 // written whole or not at all, with a JSON-lines manifest and a progress bar.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -21,93 +23,200 @@
 
 namespace ppt7::cli {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 struct Job {
     std::string input;
-    std::string output;  // path of the result
+    std::string relative;  // the input's path below the directory it was found in, or its name
+    std::string output;    // path of the result
 };
 
+enum class Result { Ok, Damaged, Failed, Stopped };
+
 struct Outcome {
-    bool ok = false;
+    Result result = Result::Failed;
     ConversionStats stats;
     std::string error, errorKind;
     std::optional<uint32_t> position;
+    std::vector<std::string> messages;  // for standard error, each with the file name
+    std::vector<std::string> warnings;  // the document's (Document::warnings)
     int64_t milliseconds = 0;
 };
 
-std::vector<std::string> ReadList(std::istream& in) {
+// The names on standard input: one a line, or ending with NUL (--null),
+// each exactly as given (spaces and carriage returns are part of a name).
+// A name with a NUL in it, without --null, refuses the list.
+std::vector<std::string> ReadList(std::istream& in, bool null) {
+    std::string all(std::istreambuf_iterator<char>(in), {});
+    const char end = null ? '\0' : '\n';
+    if (!null && all.find('\0') != std::string::npos)
+        throw host::Error(host::ErrorKind::FileUnreadable, "standard input",
+                          "a name in the list holds a NUL character (--null reads names that end with NUL)");
     std::vector<std::string> files;
-    std::string line;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) files.push_back(line);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t stop = all.find(end, start);
+        if (stop == std::string::npos) stop = all.size();
+        if (stop > start) files.push_back(all.substr(start, stop - start));
+        start = stop + 1;
     }
     return files;
 }
 
-// Result names: the input's name with the format's extension, made unique.
-std::vector<Job> PlanJobs(const std::vector<std::string>& files, const std::string& directory,
+bool IsDeckName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".ppt" || extension == ".pps" || extension == ".pot";
+}
+
+// Every input: the files as given, and the decks found below each directory
+// (in name order; symbolic links to directories are not followed), with
+// their path below it.
+std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::string>& arguments) {
+    std::vector<std::pair<std::string, fs::path>> inputs;
+    for (const std::string& argument : arguments) {
+        std::error_code ec;
+        if (!fs::is_directory(argument, ec)) {
+            inputs.emplace_back(argument, fs::path(argument).filename());
+            continue;
+        }
+        std::vector<std::pair<std::string, fs::path>> found;
+        for (fs::recursive_directory_iterator it(argument, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            if (it->is_regular_file(ec) && IsDeckName(it->path()))
+                found.emplace_back(it->path().string(), it->path().lexically_relative(argument));
+        }
+        if (ec)
+            throw host::Error(host::ErrorKind::FileUnreadable, argument, "cannot read the directory: " + ec.message());
+        std::sort(found.begin(), found.end());
+        inputs.insert(inputs.end(), found.begin(), found.end());
+    }
+    return inputs;
+}
+
+// Result names: the input's path below its directory (or its name) with the
+// format's extension, made unique; the directories are made (never through
+// a symbolic link).
+std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& inputs, const std::string& directory,
                           const std::string& format) {
     const std::string extension = format == "text" ? ".txt" : format == "json" ? ".json" : ".info.json";
-    std::set<std::string> used = {"manifest.jsonl"};
+    std::set<fs::path> used = {"manifest.jsonl"};
     std::vector<Job> jobs;
-    for (const std::string& file : files) {
-        std::string stem = std::filesystem::path(file).stem().string();
+    for (const auto& [input, relative] : inputs) {
+        std::string stem = relative.stem().string();
         if (stem.empty() || stem[0] == '.') stem = "presentation" + stem;
-        std::string name = stem + extension;
-        for (int n = 2; !used.insert(name).second; ++n) name = stem + "-" + std::to_string(n) + extension;
-        jobs.push_back(Job{file, (std::filesystem::path(directory) / name).string()});
+        fs::path folder = relative.parent_path();
+        fs::path name = folder / (stem + extension);
+        for (int n = 2; !used.insert(name).second; ++n) name = folder / (stem + "-" + std::to_string(n) + extension);
+        std::string at = folder.empty() ? directory : MakeOutputSubdirectory(directory, folder);
+        jobs.push_back(Job{input, relative.string(), (fs::path(at) / name.filename()).string()});
     }
     return jobs;
 }
 
-Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job) {
+Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job,
+            std::chrono::steady_clock::duration timeout) {
     Outcome outcome;
     auto start = std::chrono::steady_clock::now();
+    ConversionOptions limited = options;
+    if (timeout.count() > 0) limited.deadline = start + timeout;
+    std::unique_ptr<host::Document> document;
     try {
-        std::unique_ptr<host::Document> document = host::Document::Open(job.input);
+        document = host::Document::Open(job.input);
+        outcome.warnings = document->warnings();
         AtomicFile out(job.output);
+        std::optional<host::Error> stopped;  // damaged data that ended the reading
+        auto convert = [&](host::SlideHandler& handler) {
+            try {
+                Convert(limited, *document, handler, outcome.stats);
+            } catch (const host::Error& e) {
+                // Damaged data after the open: what was read is the result.
+                if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
+                stopped = e;
+            }
+        };
         if (format == "text") {
             TextWriter writer(out);
-            ConversionOptions textOptions = options;
-            textOptions.textOnly = true;
-            Convert(textOptions, *document, writer, outcome.stats);
+            limited.textOnly = true;
+            convert(writer);
         } else if (format == "json") {
             JsonWriter writer(out, job.input, host::ReadPropertySets(*document));
-            Convert(options, *document, writer, outcome.stats);
-            writer.Finish(outcome.stats.fonts, outcome.stats.slides);
+            convert(writer);
+            if (stopped)
+                writer.FinishWithError(*stopped, outcome.stats.fonts, DamageJson(outcome.stats));
+            else
+                writer.Finish(outcome.stats.fonts, outcome.stats.slides, DamageJson(outcome.stats));
         } else {
             InfoCollector info(host::ReadPropertySets(*document));
-            ConversionOptions infoOptions = options;
-            infoOptions.masterObjects = host::MasterObjects::Once;  // as ppt7 info
-            Convert(infoOptions, *document, info, outcome.stats);
-            out.Write(Dump(info.ToJson(job.input, document->compound(), outcome.stats)) + "\n");
+            limited.masterObjects = host::MasterObjects::Once;  // as ppt7 info: a master counts once
+            convert(info);
+            Json j = info.ToJson(job.input, document->compound(), outcome.stats);
+            j.update(DamageJson(outcome.stats));
+            if (stopped) j["error"] = StopJson(*stopped);
+            out.Write(Dump(j) + "\n");
         }
         out.Commit();
-        outcome.ok = true;
+        outcome.result = stopped || outcome.stats.damaged() ? Result::Damaged : Result::Ok;
+        for (const std::string& message : DamageMessages(outcome.stats))
+            outcome.messages.push_back(job.input + ": " + message);
+        if (stopped) {
+            outcome.messages.push_back(stopped->what());
+            outcome.error = stopped->what();
+            outcome.position = stopped->position();
+        } else if (outcome.result == Result::Damaged) {
+            outcome.error = outcome.messages.front();
+            if (!outcome.stats.lost.empty()) outcome.position = outcome.stats.lost.front().position;
+        }
+        if (outcome.result == Result::Damaged) outcome.errorKind = stopped ? ErrorKindName(stopped->kind()) : "damaged";
     } catch (const host::Error& e) {
+        outcome.result = e.kind() == host::ErrorKind::Stopped ? Result::Stopped : Result::Failed;
         outcome.error = e.what();
         outcome.errorKind = host::ErrorKindName(e.kind());
         outcome.position = e.position();
+    } catch (const std::bad_alloc&) {
+        outcome.result = Result::Failed;
+        outcome.error = job.input + ": out of memory";
+        outcome.errorKind = "memory";
     } catch (const std::exception& e) {
+        outcome.result = Result::Failed;
         outcome.error = job.input + ": internal error: " + e.what();
         outcome.errorKind = "internal";
     }
+    if (outcome.messages.empty() && outcome.result != Result::Ok) outcome.messages = {outcome.error};
     outcome.milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return outcome;
 }
 
+const char* ResultName(Result result) {
+    switch (result) {
+        case Result::Ok: return "ok";
+        case Result::Damaged: return "damaged";
+        case Result::Stopped: return "stopped";
+        case Result::Failed: break;
+    }
+    return "failed";
+}
+
 std::string ManifestLine(const Job& job, const Outcome& o) {
+    const bool written = o.result == Result::Ok || o.result == Result::Damaged;
+    Json lost = Json::array();
+    for (const host::Damage& d : o.stats.lost) lost.push_back(d.slide);
     Json j{{"file", job.input},
-           {"output", o.ok ? Json(job.output) : Json(nullptr)},
-           {"status", o.ok ? "ok" : "failed"},
+           {"relative", job.relative},
+           {"output", written ? Json(job.output) : Json(nullptr)},
+           {"status", ResultName(o.result)},
            {"slides", o.stats.slides},
            {"characters", o.stats.characters},
+           {"lostSlides", lost},
+           {"missingBytes", o.stats.missingBytes},
+           {"warnings", o.warnings},
            {"milliseconds", o.milliseconds},
-           {"error", o.ok ? Json(nullptr) : Json(o.error)}};
-    if (!o.ok) j["errorKind"] = o.errorKind;
+           {"error", o.error.empty() ? Json(nullptr) : Json(o.error)}};
+    if (!o.errorKind.empty()) j["errorKind"] = o.errorKind;
     if (o.position) j["position"] = *o.position;
     return Dump(j) + "\n";
 }
@@ -121,15 +230,15 @@ public:
         int filled = total_ == 0 ? width : static_cast<int>(done * width / total_);
         std::string bar(static_cast<size_t>(filled), '#');
         bar.append(static_cast<size_t>(width - filled), '.');
-        std::string name = std::filesystem::path(last).filename().string();
+        std::string name = fs::path(last).filename().string();
         if (name.size() > 30) name = name.substr(0, 27) + "...";
         std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-30s", bar.c_str(), done, total_, failed, name.c_str());
         std::fflush(stderr);
     }
-    // A failure gets its own line above the bar.
-    void Failed(const std::string& message) {
+    // Failures and warnings get their own lines above the bar.
+    void Failed(const std::vector<std::string>& messages) {
         if (shown_) std::fprintf(stderr, "\r\033[K");
-        Report(message);
+        for (const std::string& message : messages) Report(message);
     }
     void Finish() {
         if (shown_) std::fprintf(stderr, "\n");
@@ -147,43 +256,54 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
 
-    std::vector<std::string> files = batch.files;
-    if (files.size() == 1 && files[0] == "-") files = ReadList(std::cin);
+    std::vector<Job> jobs;
+    std::string manifestPath = (fs::path(batch.out) / "manifest.jsonl").string();
+    std::unique_ptr<AtomicFile> manifest;
     try {
+        std::vector<std::string> files = batch.files;
+        if (files.size() == 1 && files[0] == "-") files = ReadList(std::cin, batch.null);
+        std::vector<std::pair<std::string, fs::path>> inputs = FindInputs(files);
         MakeOutputDirectory(batch.out);
+        jobs = PlanJobs(inputs, batch.out, batch.format);
+        // Written under a temporary name and renamed at the end: never
+        // through a symbolic link, and whole or not at all.
+        manifest = std::make_unique<AtomicFile>(manifestPath);
     } catch (const host::Error& e) {
         Report(e.what());
-        return kExitOutput;
-    }
-    std::string manifestPath = (std::filesystem::path(batch.out) / "manifest.jsonl").string();
-    std::FILE* manifest = std::fopen(manifestPath.c_str(), "w");
-    if (manifest == nullptr) {
-        Report(manifestPath + ": cannot create the manifest");
-        return kExitOutput;
+        return e.kind() == host::ErrorKind::Output ? kExitOutput : kExitUsage;
     }
 
-    std::vector<Job> jobs = PlanJobs(files, batch.out, batch.format);
     size_t workers =
         batch.jobs > 0 ? static_cast<size_t>(batch.jobs) : std::max(1u, std::thread::hardware_concurrency());
     workers = std::min(workers, std::max<size_t>(jobs.size(), 1));
+    const auto timeout =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(batch.timeout));
 
     Progress progress(batch.progress && isatty(STDERR_FILENO), jobs.size());
     std::atomic<size_t> next{0};
     std::mutex lock;
-    size_t done = 0, failed = 0;
+    size_t done = 0, failed = 0, damaged = 0;
     bool manifestFailed = false;
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            Outcome outcome = Run(options, batch.format, jobs[i]);
+            Outcome outcome = Run(options, batch.format, jobs[i], timeout);
             std::string line = ManifestLine(jobs[i], outcome);
             std::lock_guard<std::mutex> guard(lock);
-            if (std::fputs(line.c_str(), manifest) < 0 || std::fflush(manifest) != 0) manifestFailed = true;
-            ++done;
-            if (!outcome.ok) {
-                ++failed;
-                progress.Failed(outcome.error);
+            try {
+                manifest->Write(line);
+            } catch (const host::Error&) {
+                manifestFailed = true;
             }
-            progress.Update(done, failed, jobs[i].input);
+            ++done;
+            if (outcome.result == Result::Damaged) ++damaged;
+            if (outcome.result == Result::Failed || outcome.result == Result::Stopped) ++failed;
+            std::vector<std::string> lines;
+            for (const std::string& warning : outcome.warnings)
+                lines.push_back(jobs[i].input + ": warning: " + warning);
+            if (outcome.result != Result::Ok)
+                lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());
+            if (!lines.empty()) progress.Failed(lines);
+            progress.Update(done, failed + damaged, jobs[i].input);
         }
     };
     std::vector<std::thread> threads;
@@ -191,15 +311,19 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     work();
     for (std::thread& t : threads) t.join();
     progress.Finish();
-    if (std::fclose(manifest) != 0) manifestFailed = true;
+    try {
+        if (!manifestFailed) manifest->Commit();
+    } catch (const host::Error&) {
+        manifestFailed = true;
+    }
 
-    std::fprintf(stderr, "ppt7: %zu file%s: %zu converted, %zu failed (manifest: %s)\n", jobs.size(),
-                 jobs.size() == 1 ? "" : "s", done - failed, failed, manifestPath.c_str());
+    std::fprintf(stderr, "ppt7: %zu file%s: %zu converted, %zu damaged, %zu failed (manifest: %s)\n", jobs.size(),
+                 jobs.size() == 1 ? "" : "s", done - failed - damaged, damaged, failed, manifestPath.c_str());
     if (manifestFailed) {
         Report(manifestPath + ": cannot write the manifest");
         return kExitOutput;
     }
-    return failed > 0 ? kExitBatchFailed : kExitOk;
+    return failed + damaged > 0 ? kExitBatchFailed : kExitOk;
 }
 
 }  // namespace ppt7::cli

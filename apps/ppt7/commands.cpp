@@ -33,6 +33,7 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
     }
     options.fields = common.fields == "placeholders" ? FieldMode::Placeholders : FieldMode::Now;
     options.limit.factor = common.maxAmplification;
+    options.salvage = common.salvage;
     try {
         options.library = host::FilterLibrary::LoadDefault(common.filter);
     } catch (const Error& e) {
@@ -41,6 +42,36 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Document> OpenDocument(const std::string& file) {
+    std::unique_ptr<Document> document = file == "-" ? Document::FromStandardInput() : Document::Open(file);
+    for (const std::string& warning : document->warnings()) Report(document->name() + ": warning: " + warning);
+    return document;
+}
+
+Json DamageJson(const ConversionStats& stats) {
+    Json lost = Json::array();
+    for (const host::Damage& d : stats.lost) {
+        Json j{{"slide", d.slide}, {"message", d.message}};
+        if (d.position) j["position"] = *d.position;
+        lost.push_back(std::move(j));
+    }
+    return Json{{"lostSlides", lost}, {"missingBytes", stats.missingBytes}};
+}
+
+Json StopJson(const Error& error) {
+    return Json{{"kind", host::ErrorKindName(error.kind())}, {"message", error.detail()}};
+}
+
+std::vector<std::string> DamageMessages(const ConversionStats& stats) {
+    std::vector<std::string> messages;
+    if (stats.missingBytes != 0 && stats.opened)
+        messages.push_back("damaged data: the presentation stream is cut " + std::to_string(stats.missingBytes) +
+                           " bytes before its end; read as far as it goes");
+    for (const host::Damage& d : stats.lost)
+        messages.push_back(d.message + "; slide " + std::to_string(d.slide) + " is lost, the others are read");
+    return messages;
 }
 
 namespace {
@@ -55,6 +86,27 @@ int Fail(const Error& e) {
     return StatusFor(e.kind());
 }
 
+// What is left to say once a document's output is written: the damage that
+// the read went past, and slides asked for that the deck has not. Returns
+// the exit status of the first (0 when nothing).
+int ReportAfterRead(const Document& document, const ConversionStats& stats, const SlideSelection& selection) {
+    int status = kExitOk;
+    for (const std::string& message : DamageMessages(stats)) {
+        Report(document.name() + ": " + message);
+        status = kExitDamaged;
+    }
+    if (stats.complete) {
+        std::string beyond = selection.Beyond(stats.deckSlides());
+        if (!beyond.empty()) {
+            bool several = beyond.find_first_of(",-") != std::string::npos;
+            Report(document.name() + (several ? ": no slides " : ": no slide ") + beyond + ": the presentation has " +
+                   std::to_string(stats.deckSlides()) + (stats.deckSlides() == 1 ? " slide" : " slides"));
+            if (status == kExitOk) status = kExitNoSuchSlide;
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
@@ -63,19 +115,25 @@ int RunText(const CommonOptions& common, const std::vector<std::string>& files) 
     if (common.noMaster) options.masterObjects = host::MasterObjects::None;  // not drawn at all
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
+    // Every file is read, each failure reported; the output of the others is
+    // written all the same, and the status is that of the first failure.
+    auto note = [&status](int failure) {
+        if (status == kExitOk) status = failure;
+    };
     try {
         std::unique_ptr<Output> out = MakeOutput(common.output);
-        bool toFile = !common.output.empty() && common.output != "-";
         TextWriter writer(*out, !common.noMaster);
         for (const std::string& file : files) {
+            std::unique_ptr<Document> document;
+            ConversionStats stats;
             try {
-                std::unique_ptr<Document> document = Document::Open(file);
-                ConversionStats stats;
+                document = OpenDocument(file);
                 Convert(options, *document, writer, stats);
+                note(ReportAfterRead(*document, stats, options.slides));
             } catch (const Error& e) {
                 if (e.kind() == host::ErrorKind::Output) throw;
-                status = Fail(e);
-                if (toFile) return status;  // the output file is not made
+                if (document) ReportAfterRead(*document, stats, options.slides);
+                note(Fail(e));
             }
         }
         out->Commit();
@@ -91,20 +149,37 @@ int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {
-        std::unique_ptr<Document> document = Document::Open(file);
+        std::unique_ptr<Document> document = OpenDocument(file);
         InfoCollector info(host::ReadPropertySets(*document));
         ConversionStats stats;
-        Convert(options, *document, info, stats);
+        std::optional<Error> stopped;
+        try {
+            Convert(options, *document, info, stats);
+        } catch (const Error& e) {
+            if (!KeepsWhatWasRead(e) || !stats.opened) throw;
+            stopped = e;  // what was read before is told all the same
+        }
         std::unique_ptr<Output> out = MakeOutput(common.output);
-        if (json)
-            out->Write(Dump(info.ToJson(file, document->compound(), stats)) + "\n");
-        else
-            out->Write(info.ToText(file, document->compound(), stats));
+        if (json) {
+            Json j = info.ToJson(document->name(), document->compound(), stats);
+            j.update(DamageJson(stats));
+            if (stopped) j["error"] = StopJson(*stopped);
+            out->Write(Dump(j) + "\n");
+        } else {
+            std::string text = info.ToText(document->name(), document->compound(), stats);
+            for (const host::Damage& d : stats.lost)
+                text += "Lost slide:   " + std::to_string(d.slide) + " (" + d.message + ")\n";
+            if (stats.missingBytes != 0 && stats.opened)
+                text += "Cut:          " + std::to_string(stats.missingBytes) + " bytes missing at the end\n";
+            if (stopped) text += "Stopped:      " + stopped->detail() + "\n";
+            out->Write(text);
+        }
         out->Commit();
+        status = ReportAfterRead(*document, stats, options.slides);
+        return stopped ? Fail(*stopped) : status;
     } catch (const Error& e) {
         return Fail(e);
     }
-    return kExitOk;
 }
 
 int RunJson(const CommonOptions& common, const std::string& file) {
@@ -112,26 +187,26 @@ int RunJson(const CommonOptions& common, const std::string& file) {
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {
-        std::unique_ptr<Document> document = Document::Open(file);
+        std::unique_ptr<Document> document = OpenDocument(file);
         std::unique_ptr<Output> out = MakeOutput(common.output);
-        bool toFile = !common.output.empty() && common.output != "-";
-        JsonWriter writer(*out, file, host::ReadPropertySets(*document));
+        JsonWriter writer(*out, document->name(), host::ReadPropertySets(*document));
         ConversionStats stats;
         try {
             Convert(options, *document, writer, stats);
         } catch (const Error& e) {
-            if (e.kind() == host::ErrorKind::Output || toFile) throw;
-            // On standard output the JSON is still closed, with the error in it.
-            writer.FinishWithError(e, stats.fonts);
+            if (e.kind() == host::ErrorKind::Output) throw;
+            // The JSON is still closed, with the error in it.
+            writer.FinishWithError(e, stats.fonts, DamageJson(stats));
             out->Commit();
+            ReportAfterRead(*document, stats, options.slides);
             throw;
         }
-        writer.Finish(stats.fonts, stats.slides);
+        writer.Finish(stats.fonts, stats.slides, DamageJson(stats));
         out->Commit();
+        return ReportAfterRead(*document, stats, options.slides);
     } catch (const Error& e) {
         return Fail(e);
     }
-    return kExitOk;
 }
 
 namespace {
@@ -186,17 +261,23 @@ int RunPictures(const CommonOptions& common, const std::string& file, const std:
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {
-        std::unique_ptr<Document> document = Document::Open(file);
+        std::unique_ptr<Document> document = OpenDocument(file);
         MakeOutputDirectory(directory);
         PictureWriter writer(*document, directory);
         ConversionStats stats;
-        Convert(options, *document, writer, stats);
+        try {
+            Convert(options, *document, writer, stats);
+        } catch (const Error& e) {
+            std::fflush(stdout);
+            if (KeepsWhatWasRead(e)) ReportAfterRead(*document, stats, options.slides);
+            throw;
+        }
         std::fflush(stdout);
+        return ReportAfterRead(*document, stats, options.slides);
     } catch (const Error& e) {
         std::fflush(stdout);
         return Fail(e);
     }
-    return kExitOk;
 }
 
 int RunTrace(const CommonOptions& common, const std::string& file) {
@@ -204,19 +285,19 @@ int RunTrace(const CommonOptions& common, const std::string& file) {
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
     try {
-        std::unique_ptr<Document> document = Document::Open(file);
+        std::unique_ptr<Document> document = OpenDocument(file);
         std::unique_ptr<Output> out = MakeOutput(common.output);
         TraceObserver trace(*out);
         host::Reader reader(options.library, trace);
         reader.SetCallObserver(&trace);
         reader.SetPositionFallback([&document] { return document->streamPosition(); });
         reader.SetAmplificationLimit(options.limit);
+        reader.SetFileCheck([&document] { return document->fileFailure(); });
         try {
             reader.Open(document->file(), document->name(), document->streamSize());
             reader.ReadToEnd();
         } catch (const Error& e) {
-            if (e.kind() == host::ErrorKind::Damaged && (common.output.empty() || common.output == "-"))
-                out->Commit();  // the calls up to the abort are the point of a trace
+            if (KeepsWhatWasRead(e)) out->Commit();  // the calls up to the abort are the point of a trace
             throw;
         }
         out->Commit();

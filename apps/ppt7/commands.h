@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "conversion.h"
+#include "json_model.h"
+#include "ppt7/host/error.h"
 
 namespace ppt7::cli {
 
@@ -15,6 +17,7 @@ struct CommonOptions {
     bool slidesGiven = false;
     std::string fields = "now";
     std::string output;  // -o FILE ("" for standard output)
+    bool salvage = true;    // off with --no-salvage
     bool noMaster = false;  // text: --no-master
     uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
@@ -30,6 +33,8 @@ struct BatchOptions {
     std::string format = "text";
     std::string out;
     std::vector<std::string> files;  // "-" alone: the list comes on standard input
+    bool null = false;               // the list's names end with NUL
+    double timeout = 60;             // seconds a file may take; 0: no limit
     bool progress = true;            // a progress bar when standard error is a terminal
 };
 int RunBatch(const CommonOptions& common, const BatchOptions& batch);
@@ -39,5 +44,16 @@ void Report(const std::string& message);  // "ppt7: message" on standard error
 // Loads the filter and parses the common options into a conversion; returns
 // false (after a report) when that fails, with the status in *status.
 bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, int* status);
+// The document a command line names: a file, or "-" for standard input.
+// Throws host::Error.
+std::unique_ptr<host::Document> OpenDocument(const std::string& file);
+// The damage a read went past: "lostSlides" (slide, position, message) and
+// "missingBytes", for the JSON outputs.
+Json DamageJson(const ConversionStats& stats);
+// The error that ended a read whose output is written all the same: kind
+// and message, for info's JSON.
+Json StopJson(const host::Error& error);
+// The same as one message each (without the file name).
+std::vector<std::string> DamageMessages(const ConversionStats& stats);
 
 }  // namespace ppt7::cli

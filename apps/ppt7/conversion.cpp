@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "ppt7/host/error.h"
 #include "ppt7/host/picture_type.h"
 
 namespace ppt7::cli {
@@ -78,14 +79,35 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     reader.SetTextOnly(options.textOnly);
     reader.SetAmplificationLimit(options.limit);
     reader.SetMasterObjects(options.masterObjects);
+    reader.SetFileCheck([&document] { return document.fileFailure(); });
+    if (options.salvage)
+        reader.SetSalvage(
+            [&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); });
+    if (options.deadline) reader.SetDeadline(*options.deadline);
+    stats.missingBytes = document.missingBytes();
+    if (stats.missingBytes != 0) reader.SetDataEnd(document.streamSize());
+    auto finish = [&] {
+        stats.fonts = assembler.fonts();
+        stats.lost = reader.damage();
+    };
     try {
-        reader.Open(document.file(), document.name(), document.streamSize());
+        try {
+            reader.Open(document.file(), document.name(), document.streamSize());
+        } catch (const host::Error& e) {
+            if (e.kind() != host::ErrorKind::Damaged || stats.missingBytes == 0) throw;
+            throw host::Error(host::ErrorKind::Damaged, document.name(),
+                              "damaged data: the presentation stream is cut " + std::to_string(stats.missingBytes) +
+                                  " bytes before its end, where its index is: nothing of it can be read",
+                              document.streamSize());
+        }
+        stats.opened = true;
         reader.ReadToEnd();
     } catch (...) {
-        stats.fonts = assembler.fonts();
+        finish();
         throw;
     }
-    stats.fonts = assembler.fonts();
+    finish();
+    stats.complete = true;
 }
 
 }  // namespace ppt7::cli

@@ -3,8 +3,10 @@
 // field texts, and the counts a manifest reports.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ppt7/host/document.h"
@@ -26,19 +28,32 @@ struct ConversionOptions {
     bool textOnly = false;
     host::AmplificationLimit limit;
     host::MasterObjects masterObjects = host::MasterObjects::Every;
+    // Damaged data costs the slide it is in, not the rest (Reader::SetSalvage).
+    bool salvage = true;
+    // Reading stops with Error(Stopped) past this moment.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 struct ConversionStats {
     int slides = 0;                    // slides read (selected or not)
     uint64_t characters = 0;           // characters of text in the selected slides
     std::vector<host::FontUse> fonts;  // fonts used, in the order of first use
+    std::vector<host::Damage> lost;    // slides given up for damaged data
+    uint32_t missingBytes = 0;         // cut off the end of the presentation stream
+    bool opened = false;               // the filter opened it (its index read)
+    bool complete = false;             // read to the end (else stopped by an error)
+
+    bool damaged() const { return !lost.empty() || missingBytes != 0; }
+    // The slides of the deck: read and lost, when it was read to the end.
+    int deckSlides() const { return slides + static_cast<int>(lost.size()); }
 };
 
 // The assembler options of a conversion: field texts, picture sniffing.
 host::AssemblerOptions AssemblerOptionsFor(const ConversionOptions& options, const host::Document& document);
 
 // Reads the whole document, handing every selected slide to `handler`.
-// Throws host::Error; `stats` then holds what was read before.
+// Throws host::Error; `stats` then holds what was read before. Damaged data
+// that salvage read past is not thrown: it is in stats.lost.
 void Convert(const ConversionOptions& options, host::Document& document, host::SlideHandler& handler,
              ConversionStats& stats);
 

@@ -6,6 +6,13 @@
 
 namespace ppt7::cli {
 
+// Errors after which what was read is still written: damaged data, a file
+// that failed while it was read, and a read stopped at the amplification limit.
+inline bool KeepsWhatWasRead(const host::Error& e) {
+    return e.kind() == host::ErrorKind::Damaged || e.kind() == host::ErrorKind::ReadError ||
+           e.kind() == host::ErrorKind::Amplified;
+}
+
 enum ExitStatus : int {
     kExitOk = 0,
     kExitInternal = 1,         // an unexpected failure inside ppt7
@@ -17,8 +24,11 @@ enum ExitStatus : int {
     kExitDamaged = 7,          // damaged data: reading stopped
     kExitOutput = 8,           // an output file or directory cannot be written
     kExitFilter = 9,           // the filter library cannot be loaded
-    kExitBatchFailed = 10,     // batch: at least one file failed
-    kExitAmplified = 11,       // the read passed its amplification limit (--max-amplification)
+    kExitBatchFailed = 10,     // batch: at least one file failed or was damaged
+    kExitNoSuchSlide = 11,     // --slides names slides the presentation has not
+    kExitMemory = 12,          // out of memory
+    kExitReadError = 13,       // the file failed while it was read
+    kExitAmplified = 14,       // the read passed its amplification limit (--max-amplification)
 };
 
 inline int StatusFor(host::ErrorKind kind) {
@@ -29,8 +39,11 @@ inline int StatusFor(host::ErrorKind kind) {
         case host::ErrorKind::NoPresentationStream: return kExitNoStream;
         case host::ErrorKind::Damaged: return kExitDamaged;
         case host::ErrorKind::Amplified: return kExitAmplified;
+        case host::ErrorKind::ReadError: return kExitReadError;
+        case host::ErrorKind::Memory: return kExitMemory;
         case host::ErrorKind::Output: return kExitOutput;
         case host::ErrorKind::FilterLoad: return kExitFilter;
+        case host::ErrorKind::Stopped: return kExitBatchFailed;  // only batch sets a time limit
     }
     return kExitInternal;
 }
@@ -45,11 +58,14 @@ constexpr const char* kExitStatusHelp =
     "  4   the file cannot be read\n"
     "  5   not a presentation (neither a compound file nor a presentation stream)\n"
     "  6   no PowerPoint 7 presentation stream in the compound file\n"
-    "  7   damaged data (the message says where reading stopped)\n"
+    "  7   damaged data (the messages say where; what could be read is written)\n"
     "  8   an output file or directory cannot be written\n"
     "  9   the filter library cannot be loaded\n"
-    "  10  batch: at least one file failed (see the manifest)\n"
-    "  11  the presentation makes far more output than its size (its master's objects drawn again on every\n"
+    "  10  batch: at least one file failed or was damaged (see the manifest)\n"
+    "  11  --slides names slides the presentation does not have (the others are written)\n"
+    "  12  out of memory (no output file is left incomplete)\n"
+    "  13  read error: the file failed while it was read (what was read before is written)\n"
+    "  14  the presentation makes far more output than its size (its master's objects drawn again on every\n"
     "      slide): reading stopped at the amplification limit (--max-amplification)\n";
 
 }  // namespace ppt7::cli

@@ -56,14 +56,26 @@ void JsonWriter::OnSlide(const host::Slide& slide) {
     out_.Write("]}");
 }
 
-void JsonWriter::Finish(const std::vector<host::FontUse>& fonts, int slideCount) {
+void JsonWriter::WriteMore(const Json& more) {
+    for (const auto& [key, value] : more.items()) {
+        out_.Write(",\n");
+        Write(Json(key));
+        out_.Write(":");
+        Write(value);
+    }
+}
+
+void JsonWriter::Finish(const std::vector<host::FontUse>& fonts, int slideCount, const Json& more) {
     Head(Json::object());
     out_.Write("\n],\n\"fonts\":");
     Write(ToJson(fonts));
-    out_.Write(",\n\"slideCount\":" + std::to_string(slideCount) + "}\n");
+    out_.Write(",\n\"slideCount\":" + std::to_string(slideCount));
+    WriteMore(more);
+    out_.Write("}\n");
 }
 
-void JsonWriter::FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts) {
+void JsonWriter::FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts,
+                                 const Json& more) {
     Head(Json::object());
     out_.Write("\n],\n\"fonts\":");
     Write(ToJson(fonts));
@@ -71,6 +83,7 @@ void JsonWriter::FinishWithError(const host::Error& error, const std::vector<hos
     if (error.position()) e["position"] = *error.position();
     out_.Write(",\n\"error\":");
     Write(e);
+    WriteMore(more);
     out_.Write("}\n");
 }
 

@@ -20,13 +20,16 @@ public:
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override;
     void OnSlide(const host::Slide& slide) override;
 
-    void Finish(const std::vector<host::FontUse>& fonts, int slideCount);
-    void FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts);
+    // `more`: members added to the tail (the damage a read went past).
+    void Finish(const std::vector<host::FontUse>& fonts, int slideCount, const Json& more = Json::object());
+    void FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts,
+                         const Json& more = Json::object());
 
 private:
     void Head(const Json& properties);
     void Write(const Json& value);
     void Open(const Json& object);
+    void WriteMore(const Json& more);
 
     Output& out_;
     std::string file_;

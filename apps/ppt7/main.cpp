@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
 
 #include "commands.h"
+#include "core/host_files.h"
 #include "exit_status.h"
 
 using namespace ppt7::cli;
@@ -15,11 +18,36 @@ namespace {
 void AddAmplification(CLI::App* command, CommonOptions& common) {
     command
         ->add_option("--max-amplification", common.maxAmplification,
-                     "Stop reading (exit status 11) once the output passes FACTOR times the presentation's size and "
+                     "Stop reading (exit status 14) once the output passes FACTOR times the presentation's size and "
                      "32 MiB: a master's objects drawn again on every slide can make gigabytes of a small file "
                      "(0: no limit)")
         ->type_name("FACTOR")
         ->default_str(std::to_string(common.maxAmplification));
+}
+
+constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "batch"};
+
+// The first word that is not an option (nor the value of --filter), when it
+// names no subcommand.
+const char* UnknownSubcommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (std::strcmp(word, "--filter") == 0) {
+            ++i;
+            continue;
+        }
+        if (word[0] == '-') continue;
+        for (const char* name : kSubcommands)
+            if (std::strcmp(word, name) == 0) return nullptr;
+        return word;
+    }
+    return nullptr;
+}
+
+void AddSalvage(CLI::App* command, CommonOptions& common) {
+    command->add_flag("!--no-salvage", common.salvage,
+                      "Stop at the first damaged data instead of giving up only the damaged slide (what was read "
+                      "before is written either way)");
 }
 
 void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool output) {
@@ -48,9 +76,13 @@ int main(int argc, char** argv) {
     app.set_help_all_flag("--help-all", "Show the help of every subcommand");
     app.require_subcommand(1);
     app.fallthrough();
-    app.footer(
-        std::string("\n") + kExitStatusHelp +
-        "\nThe filter library is looked for in --filter PATH, then $PPT7_FILTER, then ../lib beside the program.");
+    app.set_version_flag("--version", std::string("ppt7 ") + PPT7_VERSION);
+    app.footer(std::string("\n") + kExitStatusHelp +
+               "\nA FILE of - is read from standard input. Damaged data costs the slide it is in (--no-salvage: "
+               "reading stops there); what could be read is written.\nThe filter library is looked for in --filter "
+               "PATH, then $PPT7_FILTER, then ../lib/libppt7filter.so beside the program, then the library "
+               "directory of the installation beside the program, then the directory of the host toolkit library, "
+               "then the system's library search path.");
 
     CommonOptions common;
     app.add_option("--filter", common.filter,
@@ -59,8 +91,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> textFiles;
     CLI::App* text =
         app.add_subcommand("text", "Print the text of every slide: one paragraph a line, a form feed between slides");
-    text->add_option("files", textFiles, "Presentation files")->type_name("FILE")->required();
+    text->add_option("files", textFiles, "Presentation files (- for standard input)")->type_name("FILE")->required();
     AddCommon(text, common, true, true);
+    AddSalvage(text, common);
     text->add_flag("--no-master", common.noMaster,
                    "Leave out the texts drawn from the master (its date, slide-number and footer placeholders and "
                    "its text boxes), which repeat on every slide");
@@ -68,35 +101,50 @@ int main(int argc, char** argv) {
     std::string file;
     bool infoJson = false;
     CLI::App* info = app.add_subcommand("info", "Show the properties, slides, fonts, pictures, shapes and text frames");
-    info->add_option("file", file, "Presentation file")->type_name("FILE")->required();
+    info->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
     info->add_flag("--json", infoJson, "Print the information as JSON");
     AddCommon(info, common, false, true);
+    AddSalvage(info, common);
 
     CLI::App* json =
         app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md)");
-    json->add_option("file", file, "Presentation file")->type_name("FILE")->required();
+    json->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
     AddCommon(json, common, true, true);
+    AddSalvage(json, common);
 
     std::string directory;
     CLI::App* pictures =
         app.add_subcommand("pictures", "Write every picture to a directory, its type told from its bytes");
-    pictures->add_option("file", file, "Presentation file")->type_name("FILE")->required();
+    pictures->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
     pictures->add_option("-o,--output", directory, "Directory to write the pictures to (made when missing)")
         ->required();
     pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)")
         ->type_name("LIST")
         ->each([&common](const std::string&) { common.slidesGiven = true; });
     AddAmplification(pictures, common);
+    AddSalvage(pictures, common);
 
     CLI::App* trace = app.add_subcommand("trace", "Print every output call of the filter, one a line");
-    trace->add_option("file", file, "Presentation file")->type_name("FILE")->required();
+    trace->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
     AddCommon(trace, common, false, true);
 
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
-    batchCommand->add_option("files", batch.files, "Presentation files, or - to read their names from standard input")
+    batchCommand
+        ->add_option("files", batch.files,
+                     "Presentation files and directories (read through, the output mirroring their tree), or - "
+                     "to read the names from standard input, one a line")
+        ->type_name("FILE|DIR")
         ->required();
+    batchCommand->add_flag("-0,--null", batch.null, "The names on standard input end with a NUL, not a newline");
+    batchCommand
+        ->add_option("--timeout", batch.timeout,
+                     "Seconds one file may take; a file that takes longer is stopped and the batch goes on "
+                     "(0: no limit)")
+        ->type_name("SECONDS")
+        ->check(CLI::NonNegativeNumber)
+        ->default_str("60");
     batchCommand->add_option("--out", batch.out, "Directory for the results and the manifest")
         ->type_name("DIR")
         ->required();
@@ -106,11 +154,23 @@ int main(int argc, char** argv) {
     batchCommand->add_option("--format", batch.format, "What to make of each file")
         ->check(CLI::IsMember({"text", "json", "info"}))
         ->default_str("text");
-    batchCommand->add_flag("!--no-progress", batch.progress, "No progress bar on standard error");
+    batchCommand->add_flag("!--no-progress", batch.progress,
+                           "No progress bar on standard error (there is none when it is not a terminal)");
     AddCommon(batchCommand, common, true, false);
+    AddSalvage(batchCommand, common);
 
+    ppt7::host::KeepLibraryMessages();
+    if (const char* unknown = UnknownSubcommand(argc, argv)) {
+        std::fprintf(stderr,
+                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, batch)\n"
+                     "Run 'ppt7 --help' for usage.\n",
+                     unknown);
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -128,6 +188,9 @@ int main(int argc, char** argv) {
         if (*pictures) return RunPictures(common, file, directory);
         if (*trace) return RunTrace(common, file);
         if (*batchCommand) return RunBatch(common, batch);
+    } catch (const std::bad_alloc&) {
+        Report("out of memory");
+        return kExitMemory;
     } catch (const std::exception& e) {
         Report(std::string("internal error: ") + e.what());
         return kExitInternal;

@@ -28,7 +28,9 @@ void StdoutOutput::Commit() {
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     std::filesystem::path p(path_);
     std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-    std::string pattern = dir + "/." + p.filename().string() + ".partial-XXXXXX";
+    // The temporary name is no longer than a name may be (255 bytes), however
+    // long the final one is.
+    std::string pattern = dir + "/." + p.filename().string().substr(0, 200) + ".partial-XXXXXX";
     std::string buffer = pattern;
     int fd = mkstemp(buffer.data());
     if (fd < 0) throw Error(ErrorKind::Output, path_, std::string("cannot create: ") + std::strerror(errno));
@@ -80,6 +82,26 @@ void MakeOutputDirectory(const std::string& path) {
         throw Error(
             ErrorKind::Output, path,
             "cannot create the output directory" + (ec ? ": " + ec.message() : std::string(": not a directory")));
+}
+
+std::string MakeOutputSubdirectory(const std::string& top, const std::filesystem::path& relative) {
+    std::filesystem::path at(top);
+    for (const auto& part : relative) {
+        at /= part;
+        std::error_code ec;
+        auto status = std::filesystem::symlink_status(at, ec);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            if (!std::filesystem::create_directory(at, ec) && ec)
+                throw Error(ErrorKind::Output, at.string(), "cannot create the output directory: " + ec.message());
+            status = std::filesystem::symlink_status(at, ec);
+        }
+        if (status.type() != std::filesystem::file_type::directory)
+            throw Error(ErrorKind::Output, at.string(),
+                        status.type() == std::filesystem::file_type::symlink
+                            ? "a symbolic link in the output directory: nothing is written through it"
+                            : "cannot create the output directory: not a directory");
+    }
+    return at.string();
 }
 
 }  // namespace ppt7::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Creates a directory (and its parents) for output; throws host::Error(Output).
 void MakeOutputDirectory(const std::string& path);
+// Creates `relative` (a path of directories) inside the output directory
+// `top`, refusing any part of it that is a symbolic link or not a
+// directory; returns its path. Throws host::Error(Output).
+std::string MakeOutputSubdirectory(const std::string& top, const std::filesystem::path& relative);
 
 }  // namespace ppt7::cli

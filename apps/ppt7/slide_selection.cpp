@@ -2,6 +2,7 @@
 #include "slide_selection.h"
 
 #include <cctype>
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -44,6 +45,23 @@ SlideSelection SlideSelection::Parse(const std::string& text) {
         start = comma + 1;
     }
     return selection;
+}
+
+std::string SlideSelection::Beyond(int count) const {
+    std::string text;
+    for (const auto& [first, last] : ranges_) {
+        // "5-" names slide 5 and whatever follows: beyond only when 5 is.
+        int from = std::max(first, count + 1);
+        if (last != -1 && last < from) continue;
+        if (last == -1 && first <= count) continue;
+        std::string part = std::to_string(from);
+        if (last == -1)
+            part += "-";
+        else if (last > from)
+            part += "-" + std::to_string(last);
+        text += (text.empty() ? "" : ", ") + part;
+    }
+    return text;
 }
 
 bool SlideSelection::Contains(int slide) const {

@@ -14,6 +14,9 @@ public:
     static SlideSelection Parse(const std::string& text);
 
     bool Contains(int slide) const;
+    // The slides named that a deck of `count` slides has not, as a list
+    // ("9", "43-50", "7, 12-"); empty when it has them all.
+    std::string Beyond(int count) const;
     bool all() const { return ranges_.empty(); }
 
 private:

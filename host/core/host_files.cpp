@@ -23,15 +23,59 @@ public:
     virtual uint64_t Size() const = 0;
     // Reads exactly `count` bytes at `offset` (inside the size).
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
+    // Why the last read failed, as words to follow "the read failed".
+    virtual std::string Why() const { return ""; }
 };
 
 namespace {
 
 constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
+// GLib's log messages of this thread, newest last (a few kept).
+thread_local std::vector<std::string> libraryMessages;
+
+void KeepMessage(const char* domain, const char* message) {
+    if (libraryMessages.size() >= 8) libraryMessages.erase(libraryMessages.begin());
+    std::string text = domain != nullptr ? std::string(domain) + ": " : std::string();
+    libraryMessages.push_back(text + (message != nullptr ? message : ""));
+}
+
+GLogFunc previousHandler = nullptr;
+gpointer previousData = nullptr;
+
+// The messages of libgsf and of the GLib it calls are kept; those of other
+// domains (the host program's own) go where they went before.
+void KeepLogMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    const bool ours =
+        domain != nullptr && (std::strncmp(domain, "libgsf", 6) == 0 || std::strncmp(domain, "GLib", 4) == 0);
+    if (!ours && previousHandler != nullptr) return previousHandler(domain, level, message, previousData);
+    KeepMessage(domain, message);
+}
+
+GLogWriterOutput KeepStructuredMessage(GLogLevelFlags, const GLogField* fields, gsize count, gpointer) {
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0)
+            domain = static_cast<const char*>(fields[i].value);
+        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+            message = static_cast<const char*>(fields[i].value);
+    }
+    KeepMessage(domain, message);
+    return G_LOG_WRITER_HANDLED;
+}
+
+void KeepLogMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { previousHandler = g_log_set_default_handler(&KeepLogMessage, nullptr); });
+}
+
 void EnsureGsf() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        KeepLogMessages();
+        gsf_init();
+    });
 }
 
 void SetError(std::string* error, std::string text) {
@@ -66,6 +110,28 @@ private:
     size_t size_;
 };
 
+// A stream cut short, read at its full length: past the bytes that are
+// there, zeros.
+class PaddedSource final : public ByteSource {
+public:
+    PaddedSource(std::shared_ptr<ByteSource> inner, uint64_t size) : inner_(std::move(inner)), size_(size) {}
+    uint64_t Size() const override { return size_; }
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+        if (offset > size_ || count > size_ - offset) return false;
+        const uint64_t real = inner_->Size();
+        auto* out = static_cast<uint8_t*>(buffer);
+        size_t there = offset >= real ? 0 : static_cast<size_t>(std::min<uint64_t>(count, real - offset));
+        if (there != 0 && !inner_->ReadAt(offset, out, there)) return false;
+        std::memset(out + there, 0, count - there);
+        return true;
+    }
+    std::string Why() const override { return inner_->Why(); }
+
+private:
+    std::shared_ptr<ByteSource> inner_;
+    uint64_t size_;
+};
+
 class StdioSource final : public ByteSource {
 public:
     StdioSource(std::FILE* f, uint64_t size) : file_(f), size_(size) {}
@@ -80,13 +146,19 @@ public:
         }
         size_t got = std::fread(buffer, 1, count, file_);
         at_ += got;
+        if (got != count) {
+            why_ = std::ferror(file_) ? std::string(": ") + std::strerror(errno) : ": the file is shorter than it was";
+            std::clearerr(file_);
+        }
         return got == count;
     }
+    std::string Why() const override { return why_; }
 
 private:
     std::FILE* file_;
     uint64_t size_;
     uint64_t at_ = 0;
+    std::string why_;
 };
 
 // A stream of a compound file, read through libgsf. A read through libgsf
@@ -106,6 +178,7 @@ public:
         size_ = s < 0 ? 0 : static_cast<uint64_t>(s);
     }
     ~GsfSource() override { g_object_unref(input_); }
+    std::string Why() const override { return ": the compound file's sectors there cannot be read"; }
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
         if (offset > size_ || count > size_ - offset) return false;
@@ -204,6 +277,11 @@ struct FileObject::Ops {
         if (f.closed) ++f.callsAfterClose;
     }
 
+    static int32_t Failed(FileObject& f, std::string what) {
+        if (f.failure.empty()) f.failure = std::move(what);
+        return -1;
+    }
+
     static int32_t Close(HostFile* file) {
         FileObject& f = Of(file);
         ++f.calls.close;
@@ -216,9 +294,11 @@ struct FileObject::Ops {
         ++f.calls.read;
         Note(f);
         if (got) *got = 0;
-        if (f.failRead || !got || (count && !buffer)) return -1;
+        if (!got || (count && !buffer)) return -1;
+        if (f.failRead) return Failed(f, "the read at byte " + std::to_string(f.position_) + " failed");
         uint32_t n = f.position_ >= f.size_ ? 0 : std::min(count, f.size_ - f.position_);
-        if (n && !f.source_->ReadAt(f.position_, buffer, n)) return -1;
+        if (n && !f.source_->ReadAt(f.position_, buffer, n))
+            return Failed(f, "the read at byte " + std::to_string(f.position_) + " failed" + f.source_->Why());
         f.position_ += n;
         *got = n;
         return 0;
@@ -228,7 +308,8 @@ struct FileObject::Ops {
         FileObject& f = Of(file);
         ++f.calls.seek;
         Note(f);
-        if (f.failSeek || origin != 0) return -1;
+        if (origin != 0) return -1;
+        if (f.failSeek) return Failed(f, "the seek to byte " + std::to_string(position) + " failed");
         f.position_ = position;  // past the end is allowed; reads there give 0 bytes
         return 0;
     }
@@ -299,15 +380,55 @@ int FileObject::openChildren() const {
                                           [](const auto& c) { return !c->closed; }));
 }
 
-FileObject* FileObject::OpenChild(const std::string& name) {
+namespace {
+
+// The `which`-th child of the storage named `name` (a new reference), or null.
+GsfInput* ChildNamed(GsfInfile* storage, const std::string& name, int which) {
+    const int count = gsf_infile_num_children(storage);
+    for (int i = 0; i < count; ++i) {
+        const char* childName = gsf_infile_name_by_index(storage, i);
+        if (childName != nullptr && name == childName && which-- == 0) return gsf_infile_child_by_index(storage, i);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int FileObject::CountChildren(const std::string& name) const {
+    if (!storage_ || !storage_->infile) return 0;
+    int named = 0;
+    const int count = gsf_infile_num_children(storage_->infile);
+    for (int i = 0; i < count; ++i) {
+        const char* childName = gsf_infile_name_by_index(storage_->infile, i);
+        named += childName != nullptr && name == childName;
+    }
+    return named;
+}
+
+std::vector<std::vector<uint8_t>> FileObject::ChildHeads(const std::string& name, uint32_t count) const {
+    std::vector<std::vector<uint8_t>> heads;
+    if (!storage_ || !storage_->infile) return heads;
+    for (int which = 0;; ++which) {
+        GsfInput* input = ChildNamed(storage_->infile, name, which);
+        if (input == nullptr) break;
+        gsf_off_t size = gsf_input_size(input);
+        std::vector<uint8_t> head(static_cast<size_t>(std::clamp<gsf_off_t>(size, 0, count)));
+        if (!head.empty() && gsf_input_read(input, head.size(), head.data()) == nullptr) head.clear();
+        heads.push_back(std::move(head));
+        g_object_unref(input);
+    }
+    return heads;
+}
+
+FileObject* FileObject::OpenChild(const std::string& name, int which) {
     if (!storage_ || !storage_->infile) return nullptr;
     // A stream opened before is opened again over the same source: libgsf
     // walks a stream's whole sector chain when it opens it.
-    if (FileObject* earlier = child(name)) {
+    if (FileObject* earlier = child(name); earlier != nullptr && which == 0) {
         children_.push_back(std::make_unique<FileObject>(name, earlier->source_, nullptr));
         return children_.back().get();
     }
-    GsfInput* input = gsf_infile_child_by_name(storage_->infile, name.c_str());
+    GsfInput* input = ChildNamed(storage_->infile, name, which);
     if (!input) return nullptr;
     // A storage (directory) inside the file is not a stream.
     if (GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0) {
@@ -318,10 +439,26 @@ FileObject* FileObject::OpenChild(const std::string& name) {
     return children_.back().get();
 }
 
+void FileObject::PadTo(uint32_t length) {
+    if (length <= size_) return;
+    source_ = std::make_shared<PaddedSource>(source_, length);
+    size_ = length;
+}
+
 bool FileObject::ReadAt(uint32_t offset, void* buffer, uint32_t count) const {
     if (offset > size_ || count > size_ - offset) return false;
     return source_->ReadAt(offset, buffer, count);
 }
+
+// ----- GLib's messages ------------------------------------------------------
+
+void KeepLibraryMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_log_set_writer_func(&KeepStructuredMessage, nullptr, nullptr); });
+    KeepLogMessages();
+}
+
+std::vector<std::string> TakeLibraryMessages() { return std::exchange(libraryMessages, {}); }
 
 // ----- Factories ------------------------------------------------------------
 

@@ -72,6 +72,11 @@ public:
     int callsAfterClose = 0;  // operations other than close called after it
     std::vector<OpenCall> openCalls;
 
+    // The first read or seek that failed (an injected failure, the disk's,
+    // or libgsf refusing a damaged sector chain), said in a few words with
+    // the position; empty while none has.
+    std::string failure;
+
     // Failures to inject.
     bool failRead = false;  // every read fails (result -1, 0 bytes)
     bool failSeek = false;  // every seek fails (result -1, position kept)
@@ -86,8 +91,20 @@ public:
     int openChildren() const;
 
     // Opens a child stream directly (what the open operation does); null
-    // when this is not a compound file or it has no such stream.
-    FileObject* OpenChild(const std::string& name);
+    // when this is not a compound file or it has no such stream. A damaged
+    // directory may name several streams alike: `which` picks one of them
+    // in directory order; a stream opened again by name (the open operation)
+    // is the one opened last under that name.
+    FileObject* OpenChild(const std::string& name, int which = 0);
+    // How many streams of the root storage are named `name` (without
+    // opening them); and the first `count` bytes (fewer when shorter) of
+    // each, in directory order.
+    int CountChildren(const std::string& name) const;
+    std::vector<std::vector<uint8_t>> ChildHeads(const std::string& name, uint32_t count) const;
+
+    // A stream cut short reads as `length` bytes: zeros past the bytes it
+    // has. Children opened again later under this object's name share it.
+    void PadTo(uint32_t length);
 
     // Reads `count` bytes at `offset` without moving the position or
     // counting a call (for hosts that read picture data themselves).
@@ -116,6 +133,17 @@ private:
     uint32_t position_ = 0;
     std::vector<std::unique_ptr<FileObject>> children_;
 };
+
+// GLib's log messages, libgsf's warnings and failed assertions among them,
+// never reach standard error: from the first compound file opened on, the
+// messages of the domains libgsf* and GLib* that GLib's default handler
+// would print are kept instead, the last eight of each thread, for
+// TakeLibraryMessages (other domains go to the handler set before). A program (not a
+// library) calls KeepLibraryMessages once at start to keep GLib's structured
+// messages as well (it installs GLib's log writer, which a process has one
+// of).
+void KeepLibraryMessages();
+std::vector<std::string> TakeLibraryMessages();
 
 // The eight bytes that begin every OLE compound file.
 bool HasCompoundSignature(const uint8_t* bytes, size_t count);

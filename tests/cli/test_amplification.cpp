@@ -146,7 +146,7 @@ TEST(Amplification, TheRealDeckIsFarBelowTheDefaultLimit) {
 }
 
 // The commands: their own exit status and message, a JSON still closed
-// with the error in it, and no output file; the commands that want no
+// with the error in it, and what was read written; the commands that want no
 // master objects are not limited by them.
 TEST(Amplification, CommandsStopWithTheirOwnStatus) {
     ScratchDir dir;
@@ -156,9 +156,9 @@ TEST(Amplification, CommandsStopWithTheirOwnStatus) {
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"json", file}, 11},
-        {{"text", file}, 11},
-        {{"trace", "-o", dir / "trace.txt", file}, 11},
+        {{"json", file}, 14},
+        {{"text", file}, 14},
+        {{"trace", "-o", dir / "trace.txt", file}, 14},
         {{"text", "--no-master", "--max-amplification", "1", file}, 0},
         {{"info", "--max-amplification", "1", file}, 0},
     };
@@ -166,11 +166,12 @@ TEST(Amplification, CommandsStopWithTheirOwnStatus) {
         Result r = Ppt7(c.args);
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(r.status, c.status) << r.err;
-        if (c.status == 11) {
+        if (c.status == 14) {
             EXPECT_NE(r.err.find("amplification limit: reading stopped in slide"), std::string::npos);
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "trace.txt"));
+    // As after damaged data, what was read up to the stop is written.
+    EXPECT_FALSE(ReadFile(dir / "trace.txt").empty());
     Result json = Ppt7({"json", file});
     nlohmann::json j = ParseJson(json.out);
     EXPECT_EQ(j["error"]["kind"], "amplified");

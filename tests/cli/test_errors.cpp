@@ -3,6 +3,7 @@
 #include <gsf/gsf.h>
 
 #include <random>
+#include <set>
 
 #include "cli_support.h"
 
@@ -86,15 +87,26 @@ TEST_F(Errors, FilesTheFilterCannotRead) {
     }
 }
 
+// A stream cut where its index is: one line that says so, and no output.
 TEST_F(Errors, DamagedDataSaysWhereReadingStopped) {
     Bytes stream = test::BuildPresentation(TextDeck({"one", "two"}));
-    stream.resize(stream.size() / 2);
+    const size_t whole = stream.size();
+    stream.resize(whole / 2);
     std::string file = dir_.Write("damaged.ppt", stream);
     Result r = Ppt7({"info", file});
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(file + ": damaged data"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("reading stopped at byte "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "ppt7: " + file + ": damaged data: the presentation stream is cut " +
+                         std::to_string(whole - whole / 2) +
+                         " bytes before its end, where its index is: nothing of it can be read\n");
+
+    // Damage inside a slide says where reading stopped.
+    std::string slide = dir_.Write("slide.ppt", test::BuildWithDamagedSlide(TextDeck({"one", "two"}), 1));
+    Result inSlide = Ppt7({"text", "--no-salvage", slide});
+    EXPECT_EQ(inSlide.status, 7);
+    EXPECT_EQ(inSlide.out, "one\n");
+    EXPECT_EQ(inSlide.err.rfind("ppt7: " + slide + ": damaged data in slide 2: reading stopped at byte ", 0), 0u)
+        << inSlide.err;
 }
 
 // The PowerPoint 7 stream at the root is read, not a copy in a sub-storage.
@@ -105,6 +117,47 @@ TEST_F(Errors, RootStreamIsReadBesideALaterCopy) {
     Result r = Ppt7({"text", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "from the root\n");
+}
+
+// A directory that names two streams "PowerPoint Document": the first that
+// is a PowerPoint 7 presentation is read, with one warning; a damaged
+// "Header" stream that took the name does not hide an intact deck.
+TEST_F(Errors, TwoStreamsNamedPowerPointDocument) {
+    Bytes first = test::BuildPresentation(TextDeck({"first"}));
+    Bytes second = test::BuildPresentation(TextDeck({"second"}));
+    std::string header = "Microsoft (R) PowerPoint (R) Windows  ";
+    header.resize(57, '\0');
+    struct Case {
+        const char* name;
+        Bytes a, b;
+        std::string text, warning;
+    } cases[] = {
+        {"two decks", first, second, "first\n", "the first is read"},
+        {"a renamed header first", Bytes(header.begin(), header.end()), second, "second\n",
+         "the number 2 is read, the first that is a PowerPoint 7 presentation"},
+    };
+    for (const Case& c : cases) {
+        std::string file =
+            dir_.Write("twice.ppt", CompoundWith({{"PowerPoint Document", c.a}, {"PowerPoint Document", c.b}}));
+        Result r = Ppt7({"text", file});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.text) << c.name;
+        EXPECT_EQ(r.err, "ppt7: " + file + ": warning: the compound file has 2 streams named " +
+                             "\"PowerPoint Document\": " + c.warning + "\n")
+            << c.name;
+    }
+}
+
+// Out of memory is said so, with its own status, and leaves no output file.
+TEST_F(Errors, OutOfMemoryIsReportedCleanly) {
+    if (std::string(PPT7_SANITIZE_FLAGS).size() > 0) GTEST_SKIP() << "the sanitizers need more address space";
+    // 300 MB on standard input, read under a limit of 200 MB of address space.
+    std::string command = "head -c 300000000 /dev/zero | (ulimit -v 200000; exec '" + std::string(PPT7_CLI) +
+                          "' json -o '" + (dir_ / "out.json") + "' -)";
+    Result r = RunProgram("/bin/sh", {"-c", command});
+    EXPECT_EQ(r.status, 12) << r.err;
+    EXPECT_EQ(r.err, "ppt7: out of memory\n");
+    EXPECT_EQ(dir_.List(), std::vector<std::string>{});
 }
 
 TEST_F(Errors, BadCommandLines) {
@@ -125,6 +178,121 @@ TEST_F(Errors, BadCommandLines) {
         EXPECT_EQ(r.status, 2) << testing::PrintToString(args) << r.err;
         EXPECT_EQ(r.out, "") << testing::PrintToString(args);
         EXPECT_EQ(r.err.rfind("ppt7: ", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(Errors, UnknownSubcommandIsNamedAndVersionIsTold) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"one"})));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"frobnicate", file}, {"--filter", PPT7_FILTER_SO, "txt", file}}) {
+        Result r = Ppt7(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("ppt7: unknown subcommand \"" + args[args.size() - 2] + "\"", 0), 0u) << r.err;
+    }
+    Result version = Ppt7({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("ppt7 ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.find_first_not_of("0123456789.", 5), version.out.size() - 1) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '.'), 2) << version.out;
+}
+
+// Every subcommand reads a deck from a pipe when its file is "-".
+TEST_F(Errors, EverySubcommandReadsAPipe) {
+    std::string file = dir_.Write("deck.ppt", CompoundDeck(TextDeck({"piped"})));
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // in standard output
+    } cases[] = {
+        {{"text", "-"}, "piped\n"},
+        {{"info", "-"}, "File:         standard input\n"},
+        {{"json", "-"}, "\"text\":\"piped\""},
+        {{"trace", "-"}, "SoBreakOut"},
+        {{"pictures", "-", "-o", dir_ / "pictures"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string command = "cat '" + file + "' | '" + PPT7_CLI + "'";
+        for (const std::string& arg : c.args) command += " '" + arg + "'";
+        Result r = RunProgram("/bin/sh", {"-c", command});
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_NE(r.out.find(c.expected), std::string::npos) << command << ": " << r.out.substr(0, 500);
+    }
+    Result empty = Ppt7({"text", "-"}, "");
+    EXPECT_EQ(empty.status, 5);
+    EXPECT_EQ(empty.err.rfind("ppt7: standard input: not a presentation", 0), 0u) << empty.err;
+}
+
+// Text helpers of the test below.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+std::string OneSpaced(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space || (!out.empty() && out.back() != ' ')) out.push_back(space ? ' ' : c);
+    }
+    return out;
+}
+bool OptionCharacter(char c) { return std::islower(static_cast<unsigned char>(c)) || std::isdigit(c) || c == '-'; }
+// The option at `at` ("-o", "--no-salvage"), or "" when none begins there.
+std::string OptionAt(const std::string& text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && text[end] == '-' && end - at < 2) ++end;
+    if (end == at || end >= text.size() || !OptionCharacter(text[end]) || text[end] == '-') return "";
+    while (end < text.size() && OptionCharacter(text[end])) ++end;
+    return text.substr(at, end - at);
+}
+
+// The manual page and the help tell the same options, exit statuses and
+// places where the filter library is looked for.
+TEST_F(Errors, ManualPageAndHelpAgree) {
+    std::string manual = ReadFile(std::string(PPT7_SOURCE_DIR) + "/docs/ppt7.1");
+    ASSERT_FALSE(manual.empty());
+    // As the manual reads: roff's escaped minus signs as minus signs, no font changes.
+    std::string plain = Replaced(manual, "\\-", "-");
+    for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) plain = Replaced(plain, font, "");
+    std::string helps = Ppt7({"--help"}).out;
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"})
+        helps += Ppt7({command, "--help"}).out;
+
+    // Options as the help lists them: at the start of a line, "  -h,--help",
+    // "  --timeout SECONDS:..." or "  --no-progress{false}".
+    std::set<std::string> inHelp;
+    for (size_t at = helps.find("\n  -"); at != std::string::npos; at = helps.find("\n  -", at + 1)) {
+        std::string names = helps.substr(at + 3, helps.find_first_of(" \n{:=", at + 3) - at - 3);
+        for (size_t start = 0; start <= names.size();) {
+            size_t comma = std::min(names.find(',', start), names.size());
+            inHelp.insert(names.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    ASSERT_TRUE(inHelp.count("--no-salvage") && inHelp.count("--null") && inHelp.count("-0")) << inHelp.size();
+    for (const std::string& name : inHelp)
+        EXPECT_NE(plain.find(name), std::string::npos) << name << " is in the help, not in the manual page";
+    // Options as the manual lists them: the tagged paragraphs of OPTIONS.
+    size_t options = plain.find("\n.SH OPTIONS"), statusSection = plain.find("\n.SH EXIT STATUS");
+    ASSERT_LT(options, statusSection);
+    for (size_t at = plain.find("\n.TP\n.B", options); at < statusSection; at = plain.find("\n.TP\n.B", at + 1)) {
+        size_t name = plain.find('-', at);
+        std::string first = OptionAt(plain, name);
+        EXPECT_TRUE(inHelp.count(first)) << first << " is in the manual page, not in the help";
+    }
+    // Each exit status of the help ("  7   damaged data") is in the manual's list.
+    int statuses = 0;
+    for (size_t at = helps.find("Exit status:\n"); at != std::string::npos && statuses < 100; ++statuses) {
+        at = helps.find("\n  ", at + 1);
+        if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(helps[at + 3]))) break;
+        std::string code = helps.substr(at + 3, helps.find(' ', at + 3) - at - 3);
+        EXPECT_NE(plain.find("\n.B " + code + "\n"), std::string::npos) << "exit status " << code;
+    }
+    EXPECT_GE(statuses, 14);
+    const std::string helpWords = OneSpaced(helps), manualWords = OneSpaced(plain);
+    for (const char* place : {"--filter", "$PPT7_FILTER", "../lib/libppt7filter.so beside the program",
+                              "the directory of the host toolkit library", "the system's library search path"}) {
+        EXPECT_NE(helpWords.find(place), std::string::npos) << place;
+        EXPECT_NE(manualWords.find(place), std::string::npos) << place;
     }
 }
 

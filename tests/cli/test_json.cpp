@@ -223,7 +223,9 @@ TEST_F(JsonOfDeck, InfoTellsPropertiesPicturesShapesAndText) {
 
 // Damaged data on standard output: the JSON is still whole and names the
 // error; into a file, nothing is written.
-TEST(Json, DamagedDeckGivesClosedJsonOrNoFile) {
+// Reading that stops on damaged data still gives closed JSON, on standard
+// output and in a file, with the slides read before and the error.
+TEST(Json, DamagedDeckGivesClosedJsonWithTheError) {
     ScratchDir dir;
     Bytes stream = test::BuildPresentation(TextDeck({"one", "two", "three"}));
     stream.resize(stream.size() * 3 / 4);
@@ -235,9 +237,13 @@ TEST(Json, DamagedDeckGivesClosedJsonOrNoFile) {
     EXPECT_TRUE(doc["error"]["position"].is_number()) << r.out;
     EXPECT_NE(r.err.find("damaged data"), std::string::npos) << r.err;
 
-    Result toFile = Ppt7({"json", "-o", dir / "out.json", file});
-    EXPECT_EQ(toFile.status, 7);
-    EXPECT_EQ(dir.List(), std::vector<std::string>{"damaged.ppt"});
+    std::string slide = dir.Write("slide.ppt", test::BuildWithDamagedSlide(TextDeck({"one", "two", "three"}), 1));
+    Result toFile = Ppt7({"json", "--no-salvage", "-o", dir / "out.json", slide});
+    EXPECT_EQ(toFile.status, 7) << toFile.err;
+    json written = ParseJson(ReadFile(dir / "out.json"));
+    ASSERT_EQ(written["slides"].size(), 1u);
+    EXPECT_EQ(written["slides"][0]["number"], 1);
+    EXPECT_EQ(written["error"]["kind"], "damaged");
 }
 
 }  // namespace

@@ -39,19 +39,27 @@ INSTANTIATE_TEST_SUITE_P(Containers, TextOfSlides,
 TEST(Text, SlideSelectionPicksSlidesAndKeepsTheirOrder) {
     ScratchDir dir;
     std::string file = dir.Write("deck.ppt", CompoundDeck(TextDeck({"one", "two", "three", "four"})));
+    // Slides the deck has not are named on standard error, with status 11;
+    // the others are written.
     struct Case {
         const char* slides;
         const char* text;
+        int status;
+        std::string err;
     } cases[] = {
-        {"1,3", "one\n\fthree\n"},
-        {"2-", "two\n\fthree\n\ffour\n"},
-        {"4,1-2", "one\n\ftwo\n\ffour\n"},
-        {"9", ""},
+        {"1,3", "one\n\fthree\n", 0, ""},
+        {"2-", "two\n\fthree\n\ffour\n", 0, ""},
+        {"4,1-2", "one\n\ftwo\n\ffour\n", 0, ""},
+        {"4-", "four\n", 0, ""},
+        {"9", "", 11, "no slide 9: the presentation has 4 slides"},
+        {"2,3-6", "two\n\fthree\n\ffour\n", 11, "no slides 5-6: the presentation has 4 slides"},
+        {"1,5-,7", "one\n", 11, "no slides 5-, 7: the presentation has 4 slides"},
     };
     for (const Case& c : cases) {
         Result r = Ppt7({"text", "--slides", c.slides, file});
-        EXPECT_EQ(r.status, 0) << c.slides << ": " << r.err;
+        EXPECT_EQ(r.status, c.status) << c.slides << ": " << r.err;
         EXPECT_EQ(r.out, c.text) << c.slides;
+        EXPECT_EQ(r.err, c.err.empty() ? "" : "ppt7: " + file + ": " + c.err + "\n") << c.slides;
     }
 }
 
@@ -144,20 +152,33 @@ TEST(Text, SeveralFilesGoOnPastABadOne) {
     EXPECT_EQ(r.err, "ppt7: " + (dir / "missing.ppt") + ": no such file\n");
 }
 
-TEST(Text, OutputFileAppearsOnlyWhenComplete) {
+// Several files with some failing: every failure is reported, the output of
+// the good files is written (the file whole, with no temporary left), and
+// the status is that of the first failure.
+TEST(Text, SeveralFilesWithFailuresStillWriteTheGoodOnes) {
     ScratchDir dir;
     std::string good = dir.Write("good.ppt", CompoundDeck(TextDeck({"kept"})));
     Bytes stream = test::BuildPresentation(TextDeck({"lost", "lost too"}));
     stream.resize(stream.size() * 2 / 3);
     std::string damaged = dir.Write("damaged.ppt", stream);
+    std::string missing = dir / "missing.ppt";
+    std::string also = dir.Write("also.ppt", CompoundDeck(TextDeck({"also kept"})));
 
     Result ok = Ppt7({"text", "-o", dir / "good.txt", good});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ReadFile(dir / "good.txt"), "kept\n");
 
-    Result bad = Ppt7({"text", "-o", dir / "bad.txt", good, damaged});
+    Result bad = Ppt7({"text", "-o", dir / "bad.txt", good, damaged, missing, also});
     EXPECT_EQ(bad.status, 7) << bad.err;
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"damaged.ppt", "good.ppt", "good.txt"}));
+    EXPECT_EQ(ReadFile(dir / "bad.txt"), "kept\n\falso kept\n");
+    EXPECT_NE(bad.err.find("ppt7: " + damaged + ": damaged data"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("ppt7: " + missing + ": no such file\n"), std::string::npos) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2) << bad.err;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"also.ppt", "bad.txt", "damaged.ppt", "good.ppt", "good.txt"}));
+
+    Result first = Ppt7({"text", missing, good, damaged});
+    EXPECT_EQ(first.status, 3) << first.err;
+    EXPECT_EQ(first.out, "kept\n");
 }
 
 }  // namespace

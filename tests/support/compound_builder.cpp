@@ -70,8 +70,11 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties,
         if (!stream.empty()) gsf_output_write(out, stream.size(), stream.data());
     });
     if (properties) WriteChild(root, KX_PROPERTY_STREAM_NAME, [&](GsfOutput* out) { WriteProperties(out, *properties); });
-    for (const auto& [name, bytes] : streams)
-        WriteChild(root, name.c_str(), [&](GsfOutput* out) { gsf_output_write(out, bytes.size(), bytes.data()); });
+    for (const auto& entry : streams) {
+        const Bytes& bytes = entry.second;  // (a structured binding is not captured by clang 14)
+        WriteChild(root, entry.first.c_str(),
+                   [&](GsfOutput* out) { gsf_output_write(out, bytes.size(), bytes.data()); });
+    }
     gsf_output_close(GSF_OUTPUT(root));  // closes the sink too
     g_object_unref(root);
     return TakeBytes(sink);

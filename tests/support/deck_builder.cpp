@@ -541,4 +541,28 @@ Bytes MasterReplay(uint32_t objects, uint32_t slides) {
     return BuildPresentation(plan);
 }
 
+// ----- Damaged presentations ---------------------------------------------------
+
+void DamagedRecord(StreamWriter& w) { w.Header(0xFFFF0000u, 0, 0); }
+
+Bytes BuildWithDamagedSlide(PresentationPlan plan, size_t damaged) {
+    auto& body = plan.slides.at(damaged).body;
+    body = [before = body](StreamWriter& w) {
+        if (before) before(w);
+        DamagedRecord(w);
+        Style(w, StyleFields{});
+    };
+    return BuildPresentation(plan);
+}
+
+PresentationPlan WithLongMasterList(PresentationPlan plan, uint32_t bytes) {
+    plan.withSecondMaster = true;
+    auto& body = plan.secondMaster.body;
+    body = [before = body, bytes](StreamWriter& w) {
+        if (before) before(w);
+        w.AtomBytes(5999, Bytes(bytes, 0x55));
+    };
+    return plan;
+}
+
 }  // namespace ppt7::test

@@ -256,6 +256,18 @@ Bytes ParagraphMarkFlood(uint32_t frames, uint32_t marks);
 // every slide draws every master object again (objects x slides objects).
 Bytes MasterReplay(uint32_t objects, uint32_t slides);
 
+// ----- Damaged presentations ---------------------------------------------
+// A record the filter cannot read on: its type is above the highest the
+// format has, so reading stops there.
+void DamagedRecord(StreamWriter& w);
+// A presentation whose slide `damaged` (from 0) holds a damaged record in
+// the middle of its drawing records, after what `plan` gives it.
+Bytes BuildWithDamagedSlide(PresentationPlan plan, size_t damaged);
+// A presentation whose second master ends with `bytes` of records no reader
+// needs (an atom of an unknown type), so that a cut of up to that many bytes
+// at the end of the stream loses nothing but part of the master list.
+PresentationPlan WithLongMasterList(PresentationPlan plan, uint32_t bytes);
+
 // ----- Compound files (libgsf) -------------------------------------------
 struct PropertyPlan {
     std::string title, subject, author, keywords, comments, template_, lastAuthor, revision;

@@ -2,6 +2,7 @@
 #include "ppt7/host/document.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace ppt7::host {
 struct Document::Impl {
     std::unique_ptr<FileObject> root;
     FileObject* stream = nullptr;  // the presentation stream (the root itself when plain)
+    uint32_t realSize = 0;         // its bytes in the file
+    uint32_t missing = 0;          // bytes cut off its end, read as zeros
+    std::vector<std::string> warnings;
 };
 
 namespace {
@@ -24,36 +28,84 @@ uint32_t Word(const uint8_t* p, bool little) {
                   : ((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
 }
 
+// The first record header of a stream, in the byte order its first byte
+// selects.
+struct Head {
+    uint32_t type = 0, kind = 0, length = 0;
+};
+std::optional<Head> HeadOf(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 16) return std::nullopt;
+    bool little = bytes[0] == 3;
+    return Head{Word(bytes.data(), little), Word(bytes.data() + 4, little), Word(bytes.data() + 8, little)};
+}
+std::optional<Head> FirstHead(const FileObject& stream) {
+    std::vector<uint8_t> header(16);
+    if (stream.size() < 16 || !stream.ReadAt(0, header.data(), 16)) return std::nullopt;
+    return HeadOf(header);
+}
+
 // A presentation stream begins with a container header whose type the
-// filter knows, in the byte order its first byte selects. (Its length is not
-// checked: a truncated stream is damaged, not something else.)
-bool LooksLikePresentation(const FileObject& stream) {
-    uint8_t header[16];
-    if (stream.size() < 16 || !stream.ReadAt(0, header, sizeof header)) return false;
-    bool little = header[0] == 3;
-    uint32_t type = Word(header, little), kind = Word(header + 4, little);
-    return type <= 6000 && kind == 0xFFFF;
+// filter knows. (Its length is not checked: a truncated stream is damaged,
+// not something else.)
+bool LooksLikePresentation(const std::optional<Head>& head) {
+    return head && head->type <= 6000 && head->kind == 0xFFFF;
+}
+
+// The outer container says how long the stream is. A stream cut short by at
+// most this much reads at its full length, zeros past the cut, so that the
+// filter finds the end of the containers that were cut (the master list
+// often) and reads every slide that is there.
+constexpr uint64_t kMostMissing = 1u << 20;
+
+uint32_t PadCutStream(FileObject& stream, const Head& head) {
+    uint64_t declared = 16ull + head.length;
+    if (declared <= stream.size() || declared - stream.size() > kMostMissing) return 0;
+    uint32_t missing = static_cast<uint32_t>(declared - stream.size());
+    stream.PadTo(static_cast<uint32_t>(declared));
+    return missing;
 }
 
 std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const std::string& name) {
     auto impl = std::make_unique<Document::Impl>();
+    FileObject* stream = root.get();
     if (root->compound()) {
-        FileObject* stream = root->OpenChild(KX_STREAM_NAME);
+        // A damaged directory may name several streams "PowerPoint
+        // Document" (another stream's name damaged so): the first that is a
+        // PowerPoint 7 presentation is read, with a warning.
+        const int named = root->CountChildren(KX_STREAM_NAME);
+        if (named == 0)
+            throw Error(ErrorKind::NoPresentationStream, name,
+                        "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
+        size_t which = 0;
+        if (named > 1) {
+            // (libgsf walks a stream's whole sector chain when it opens it:
+            // the heads are looked at only when there is a choice.)
+            std::vector<std::vector<uint8_t>> heads = root->ChildHeads(KX_STREAM_NAME, 16);
+            while (which < heads.size() && !LooksLikePresentation(HeadOf(heads[which]))) ++which;
+            if (which == heads.size()) which = 0;  // none is: the first says so below
+            std::string read = which == 0 ? std::string("the first is read")
+                                          : "the number " + std::to_string(which + 1) +
+                                                " is read, the first that is a PowerPoint 7 presentation";
+            impl->warnings.push_back("the compound file has " + std::to_string(named) +
+                                     " streams named \"PowerPoint Document\": " + read);
+        }
+        stream = root->OpenChild(KX_STREAM_NAME, static_cast<int>(which));
         if (stream == nullptr)
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
-        if (!LooksLikePresentation(*stream))
+        if (!LooksLikePresentation(FirstHead(*stream)))
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation "
                         "(another PowerPoint version?)");
-        // The filter opens its own copy; this one serves the picture bytes.
-        impl->stream = stream;
-    } else {
-        if (!LooksLikePresentation(*root))
-            throw Error(ErrorKind::NotPresentation, name,
-                        "not a presentation: neither a compound file nor a PowerPoint 7 presentation stream");
-        impl->stream = root.get();
+        // The filter opens its own copy, which shares this one's bytes; this
+        // one serves the picture bytes.
+    } else if (!LooksLikePresentation(FirstHead(*root))) {
+        throw Error(ErrorKind::NotPresentation, name,
+                    "not a presentation: neither a compound file nor a PowerPoint 7 presentation stream");
     }
+    impl->realSize = stream->size();
+    impl->missing = PadCutStream(*stream, *FirstHead(*stream));
+    impl->stream = stream;
     impl->root = std::move(root);
     return impl;
 }
@@ -89,6 +141,22 @@ std::unique_ptr<Document> Document::Open(const std::string& path) {
     return std::unique_ptr<Document>(new Document(Check(std::move(root), path), path, compound));
 }
 
+std::unique_ptr<Document> Document::FromStandardInput() {
+    const std::string name = "standard input";
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Error(ErrorKind::FileUnreadable, name, std::string("cannot read: ") + std::strerror(errno));
+        if (got == 0) break;
+        if (bytes.size() + static_cast<size_t>(got) > 0xFFFFFFFFull)
+            throw Error(ErrorKind::NotPresentation, name, "not a presentation: larger than 4 GiB");
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return FromBytes(std::move(bytes), name);
+}
+
 std::unique_ptr<Document> Document::FromBytes(std::vector<uint8_t> bytes, const std::string& name) {
     std::unique_ptr<FileObject> root;
     if (HasCompoundSignature(bytes.data(), bytes.size())) {
@@ -105,15 +173,26 @@ std::unique_ptr<Document> Document::FromBytes(std::vector<uint8_t> bytes, const 
 
 HostFile* Document::file() { return impl_->root->file(); }
 
-uint32_t Document::streamSize() const { return impl_->stream->size(); }
+uint32_t Document::streamSize() const { return impl_->realSize; }
+uint32_t Document::missingBytes() const { return impl_->missing; }
 
 std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) const {
-    uint32_t size = impl_->stream->size();
+    uint32_t size = impl_->realSize;
     if (offset >= size) return {};
     if (length > size - offset) length = size - offset;
     std::vector<uint8_t> bytes(length);
     if (length != 0 && !impl_->stream->ReadAt(offset, bytes.data(), length)) return {};
     return bytes;
+}
+
+const std::vector<std::string>& Document::warnings() const { return impl_->warnings; }
+
+std::string Document::fileFailure() const {
+    const FileObject& root = *impl_->root;
+    if (!root.failure.empty()) return root.failure;
+    for (const auto& child : root.children())
+        if (!child->failure.empty()) return child->failure;
+    return "";
 }
 
 std::vector<uint8_t> Document::ReadRootStream(const std::string& name, size_t limit) const {
@@ -130,7 +209,7 @@ std::optional<uint32_t> Document::streamPosition() const {
     const FileObject* read = impl_->root->compound() ? impl_->root->child(KX_STREAM_NAME) : impl_->root.get();
     if (read == nullptr) return std::nullopt;
     // A seek past the end is as far as reading got: the end of the data.
-    return std::min(read->position(), read->size());
+    return std::min(read->position(), impl_->realSize);
 }
 
 }  // namespace ppt7::host

@@ -11,8 +11,11 @@ const char* ErrorKindName(ErrorKind kind) {
         case ErrorKind::NoPresentationStream: return "no-presentation-stream";
         case ErrorKind::Damaged: return "damaged";
         case ErrorKind::Amplified: return "amplified";
+        case ErrorKind::ReadError: return "read-error";
         case ErrorKind::FilterLoad: return "filter-load";
         case ErrorKind::Output: return "output";
+        case ErrorKind::Stopped: return "stopped";
+        case ErrorKind::Memory: return "memory";
     }
     return "error";
 }

@@ -72,9 +72,15 @@ const ReadCounts& Reader::counts() const { return impl_->counts; }
 void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallback) {
     impl_->fallback = std::move(fallback);
 }
+void Reader::SetDataEnd(uint32_t end) { impl_->dataEnd = end; }
+void Reader::SetFileCheck(std::function<std::string()> failure) { impl_->fileCheck = std::move(failure); }
+void Reader::SetDeadline(std::chrono::steady_clock::time_point deadline) { impl_->deadline = deadline; }
 int Reader::sections() const { return impl_->sectionIndex + (impl_->atSectionStart ? 0 : 1); }
 bool Reader::ended() const { return impl_->ended; }
 const FilterInfo& Reader::info() const { return impl_->info; }
+
+void Reader::SetSalvage(StreamBytes bytes) { impl_->salvageBytes = std::move(bytes); }
+const std::vector<Damage>& Reader::damage() const { return impl_->damage; }
 
 void Reader::Open(HostFile* file, const std::string& name, uint64_t inputBytes) {
     Close();
@@ -87,12 +93,16 @@ void Reader::Open(HostFile* file, const std::string& name, uint64_t inputBytes) 
     fresh->limit = impl_->limit;
     fresh->masterObjects = impl_->masterObjects;
     fresh->inputBytes = inputBytes;
+    fresh->salvageBytes = std::move(impl_->salvageBytes);
+    fresh->dataEnd = impl_->dataEnd;
+    fresh->fileCheck = std::move(impl_->fileCheck);
+    fresh->deadline = impl_->deadline;
     impl_ = std::move(fresh);
     ReaderImpl& r = *impl_;
     r.name = name;
     r.file = file;
     r.proc = r.library->allocProc()();
-    if (r.proc == nullptr) throw Error(ErrorKind::FileUnreadable, name, "out of memory for the filter instance");
+    if (r.proc == nullptr) throw Error(ErrorKind::Memory, name, "out of memory for the filter instance");
     r.InstallRoutines();
     int16_t status = r.library->streamOpen()(file, 0, 0, &r.info, r.proc);
     r.open = true;
@@ -100,10 +110,12 @@ void Reader::Open(HostFile* file, const std::string& name, uint64_t inputBytes) 
     if (status == KX_ERR_NO_STREAM)
         throw Error(ErrorKind::NoPresentationStream, name,
                     "no presentation stream: the compound file has no readable \"PowerPoint Document\"");
-    if (status == KX_ERR_MEMORY) throw Error(ErrorKind::FileUnreadable, name, "out of memory while opening");
-    if (status == KX_ERR_SEEK) throw Error(ErrorKind::FileUnreadable, name, "the file cannot be read (seek failed)");
+    if (status == KX_ERR_MEMORY) throw Error(ErrorKind::Memory, name, "out of memory while opening");
+    if (status == KX_ERR_SEEK || r.aborted || status != KX_OK) r.CheckFile(std::nullopt);
+    if (status == KX_ERR_SEEK) throw Error(ErrorKind::ReadError, name, "read error: the file cannot be moved");
     if (r.aborted || status != KX_OK) r.ThrowDamaged("damaged data while indexing the presentation");
     r.atSectionStart = true;
+    r.KeepSlideStart(true);
 }
 
 void Reader::BeginSection() {
@@ -113,8 +125,10 @@ void Reader::BeginSection() {
     r.RethrowFailure();
     r.FlushFast();
     r.FlushText();
-    if (r.aborted || status != KX_OK)
-        r.ThrowDamaged("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
+    if (r.aborted || status != KX_OK) {
+        GiveUpSlide("damaged data at the start of slide " + std::to_string(r.sectionIndex + 1));
+        return;
+    }
     r.atSectionStart = false;
     r.PassOverMaster();
     r.SendReadingState();
@@ -124,10 +138,15 @@ Stop Reader::Read() {
     ReaderImpl& r = *impl_;
     if (!r.open) throw Error(ErrorKind::FileUnreadable, r.name, "the document is not open");
     if (r.ended) return Stop::End;
-    if (r.atSectionStart) BeginSection();
+    if (r.atSectionStart) {
+        BeginSection();
+        if (r.ended) return Stop::End;  // the last slide was given up
+        if (r.atSectionStart) return Stop::Section;
+    }
     // The filter stops after every object, so that the reading state tells
     // each object's origin; without stops at objects, reading goes on here.
     do {
+        r.CheckDeadline();
         r.lastBreak.reset();
         int16_t status = r.library->streamRead()(r.file, r.proc);
         r.RethrowFailure();
@@ -135,15 +154,31 @@ Stop Reader::Read() {
         r.FlushText();
         if (r.picture && !r.pictureTagOpen) r.FlushPicture();
         if (r.aborted || status != KX_OK)
-            r.ThrowDamaged("damaged data in slide " + std::to_string(r.sectionIndex + 1));
+            return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1));
         if (!r.lastBreak)
-            r.ThrowDamaged("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+            return GiveUpSlide("the filter stopped without a break in slide " + std::to_string(r.sectionIndex + 1));
+        if (r.heldBreak) {
+            // With salvage the slide is handed on once its records are seen
+            // to have ended where its container does.
+            const Stop held = *r.heldBreak;
+            r.heldBreak.reset();
+            if (r.RanPastSlide(held)) {
+                r.Emit(AbortEvent{});
+                return GiveUpSlide("damaged data in slide " + std::to_string(r.sectionIndex + 1) +
+                                   ": its records run past the end of the slide");
+            }
+            if (held == Stop::Section)
+                r.Emit(SectionBreak{});
+            else
+                r.Emit(EndBreak{});
+        }
         r.SendReadingState();
     } while (*r.lastBreak == Stop::Object && !r.stopAtObjects);
     switch (*r.lastBreak) {
         case Stop::Section:
             ++r.sectionIndex;
             r.atSectionStart = true;
+            r.KeepSlideStart(false);
             break;
         case Stop::End: r.ended = true; break;
         case Stop::Object: break;
@@ -153,6 +188,98 @@ Stop Reader::Read() {
 
 void Reader::ReadToEnd() {
     while (!impl_->ended) Read();
+}
+
+namespace {
+
+// A record header of the presentation stream, in the stream's byte order.
+struct RecordHead {
+    uint32_t type = 0, kind = 0, length = 0;
+    bool Is(uint32_t t) const { return type == t && kind == 0xFFFF; }  // a container of type t
+};
+
+constexpr uint32_t kSlideContainer = 1006, kListContainer = 2000, kMainMaster = 1016;
+
+std::optional<RecordHead> HeadAt(const StreamBytes& bytes, bool little, uint64_t position) {
+    if (position > 0xFFFFFFFFull - 16) return std::nullopt;
+    std::vector<uint8_t> b = bytes(static_cast<uint32_t>(position), 16);
+    if (b.size() < 16) return std::nullopt;
+    auto word = [&](int i) {
+        const uint8_t* p = b.data() + 4 * i;
+        return little ? (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
+                      : ((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+    };
+    return RecordHead{word(0), word(1), word(2)};
+}
+
+}  // namespace
+
+Stop Reader::GiveUpSlide(const std::string& what) {
+    ReaderImpl& r = *impl_;
+    std::optional<uint32_t> at = r.StoppedAt();
+    r.CheckFile(at);
+    const std::string message = what + (at ? ": reading stopped at byte " + std::to_string(*at) : "");
+    const int slide = r.sectionIndex + 1;
+    auto stop = [&]() -> Stop { throw Error(ErrorKind::Damaged, r.name, message, at); };
+    if (!r.salvageBytes || !r.slideStartKept || static_cast<int>(r.damage.size()) >= kMostSlidesGivenUp)
+        return stop();
+
+    // The damaged slide's container ends where the next slide begins.
+    if (!r.slideEnd) return stop();
+    const uint64_t nextAt = *r.slideEnd;
+    std::optional<RecordHead> next = HeadAt(r.salvageBytes, r.littleEndian, nextAt);
+    if (!next) return stop();
+    if (!next->Is(kSlideContainer)) {
+        // The damaged slide was the last when the slide list ends there.
+        if (!next->Is(kListContainer) && !next->Is(kMainMaster)) return stop();
+        r.damage.push_back(Damage{slide, at, message});
+        r.ended = true;
+        return Stop::End;
+    }
+
+    // A fresh instance, restored to the state before the damaged slide with
+    // the reading position at the next one: its first read meets that
+    // slide's header and gives the section break, heard by no one.
+    if (!StartInstance()) return stop();
+    const auto nextPosition = static_cast<uint32_t>(nextAt);
+    std::array<uint8_t, KX_SAVE_DATA_SIZE> point = r.slideStart;
+    std::memcpy(point.data() + KX_SAVE_READ_POS_OFFSET, &nextPosition, sizeof nextPosition);
+    r.library->setData()(point.data(), r.proc);
+    if (r.library->streamSeek()(r.file, r.proc) != KX_OK) return stop();
+    r.lastBreak.reset();
+    r.muted = true;
+    int16_t status = r.library->streamRead()(r.file, r.proc);
+    r.muted = false;
+    r.heldBreak.reset();
+    r.RethrowFailure();
+    if (r.aborted || status != KX_OK || r.lastBreak != Stop::Section) return stop();
+
+    r.damage.push_back(Damage{slide, at, message});
+    r.sectionIndex = slide;
+    r.atSectionStart = true;
+    r.fastLength = 0;
+    r.pendingText.clear();
+    r.Sent();
+    r.picture.reset();
+    r.pictureTagOpen = r.inBullet = r.inProperty = false;
+    r.KeepSlideStart(false);
+    return Stop::Section;
+}
+
+bool Reader::StartInstance() {
+    ReaderImpl& r = *impl_;
+    if (r.open) r.library->streamClose()(r.file, r.proc);
+    if (r.proc != nullptr) r.library->freeProc()(r.proc);
+    r.open = false;
+    r.aborted = false;
+    r.proc = r.library->allocProc()();
+    if (r.proc == nullptr) return false;
+    r.InstallRoutines();
+    FilterInfo info{};
+    int16_t status = r.library->streamOpen()(r.file, 0, 0, &info, r.proc);
+    r.open = true;
+    r.RethrowFailure();
+    return status == KX_OK && !r.aborted;
 }
 
 void Reader::Close() {
@@ -181,8 +308,10 @@ void Reader::Restore(const SavePoint& point) {
     ReaderImpl& r = *impl_;
     if (!r.open || point.data.size() != KX_SAVE_DATA_SIZE) return;
     r.library->setData()(point.data.data(), r.proc);
-    if (r.library->streamSeek()(r.file, r.proc) != KX_OK)
-        throw Error(ErrorKind::FileUnreadable, r.name, "the file cannot be moved back to a saved place");
+    if (r.library->streamSeek()(r.file, r.proc) != KX_OK) {
+        r.CheckFile(std::nullopt);
+        throw Error(ErrorKind::ReadError, r.name, "read error: the file cannot be moved back to a saved place");
+    }
     r.sectionIndex = point.sectionIndex;
     r.atSectionStart = point.atSectionStart;
     r.palette = point.palette;
@@ -193,6 +322,12 @@ void Reader::Restore(const SavePoint& point) {
     r.Sent();
     r.picture.reset();
     r.pictureTagOpen = r.inBullet = r.inProperty = false;
+    // Salvage knows the slide again from its start on; inside a slide it
+    // waits for the next one.
+    r.heldBreak.reset();
+    r.slideStartKept = false;
+    r.slideEnd.reset();
+    if (point.atSectionStart) r.KeepSlideStart(point.sectionIndex == 0);
 }
 
 // ----- ReaderImpl: state and helpers -------------------------------------
@@ -200,6 +335,7 @@ void Reader::Restore(const SavePoint& point) {
 ReaderImpl::ReaderImpl(std::shared_ptr<const FilterLibrary> lib, EventSink& s) : library(std::move(lib)), sink(s) {}
 
 void ReaderImpl::Emit(Event event) {
+    if (muted) return;
     FlushText();
     if (picture && !pictureTagOpen) FlushPicture();
     sink.OnEvent(event);
@@ -210,6 +346,49 @@ void ReaderImpl::Sent() {
     FlushFast();
     textTarget = nullptr;
     textTargetAsked = false;
+}
+
+void ReaderImpl::KeepSlideStart(bool atOpen) {
+    if (!salvageBytes) return;
+    library->streamTell()(file, proc);
+    library->getData()(slideStart.data(), proc);
+    slideStartKept = true;
+    // The slide's container begins where the filter stopped at the section
+    // break before it; the first one after the atoms that lead the slide
+    // list.
+    slideEnd.reset();
+    std::vector<uint8_t> first = salvageBytes(0, 1);
+    if (first.empty()) return;
+    littleEndian = first[0] == 3;
+    uint32_t savedAt;
+    std::memcpy(&savedAt, slideStart.data() + KX_SAVE_READ_POS_OFFSET, sizeof savedAt);
+    uint64_t slideAt = savedAt;
+    std::optional<RecordHead> head = HeadAt(salvageBytes, littleEndian, slideAt);
+    for (int passed = 0; atOpen && head && head->kind != 0xFFFF && passed < 16; ++passed) {
+        slideAt += 16ull + head->length;
+        head = HeadAt(salvageBytes, littleEndian, slideAt);
+    }
+    if (head && head->Is(kSlideContainer)) slideEnd = slideAt + 16 + head->length;
+}
+
+bool ReaderImpl::RanPastSlide(Stop held) {
+    if (!slideEnd) return false;
+    if (held == Stop::Section) {
+        library->streamTell()(file, proc);
+        uint8_t data[KX_SAVE_DATA_SIZE];
+        library->getData()(data, proc);
+        uint32_t at;
+        std::memcpy(&at, data + KX_SAVE_READ_POS_OFFSET, sizeof at);
+        return at != *slideEnd;
+    }
+    // The end of the slides where another slide follows.
+    std::optional<RecordHead> next = HeadAt(salvageBytes, littleEndian, *slideEnd);
+    return next && next->Is(kSlideContainer);
+}
+
+void ReaderImpl::CheckDeadline() {
+    if (deadline && std::chrono::steady_clock::now() >= *deadline)
+        throw Error(ErrorKind::Stopped, name, "stopped: reading took longer than its time limit");
 }
 
 void ReaderImpl::RethrowFailure() {
@@ -236,6 +415,12 @@ void ReaderImpl::FlushPicture() {
 }
 
 std::optional<uint32_t> ReaderImpl::StoppedAt() {
+    std::optional<uint32_t> at = AskPosition();
+    if (at && dataEnd && *at > *dataEnd) at = dataEnd;
+    return at;
+}
+
+std::optional<uint32_t> ReaderImpl::AskPosition() {
     // Ask the filter (KxStreamTell), with an impossible position planted
     // first: when it has no reader left to tell, the plant stays.
     if (proc != nullptr) {
@@ -255,8 +440,15 @@ std::optional<uint32_t> ReaderImpl::StoppedAt() {
     return std::nullopt;
 }
 
+void ReaderImpl::CheckFile(const std::optional<uint32_t>& at) {
+    if (!fileCheck) return;
+    std::string failed = fileCheck();
+    if (!failed.empty()) throw Error(ErrorKind::ReadError, name, "read error: " + failed, at);
+}
+
 void ReaderImpl::ThrowDamaged(const std::string& what) {
     std::optional<uint32_t> at = StoppedAt();
+    CheckFile(at);
     std::string message = what;
     if (at) message += ": reading stopped at byte " + std::to_string(*at);
     throw Error(ErrorKind::Damaged, name, message, at);
@@ -328,6 +520,15 @@ void ReaderImpl::TabStop(const TabStopInfo* stop) {
 }
 
 int16_t ReaderImpl::BreakOut(uint32_t code) {
+    CheckDeadline();
+    // With salvage, a section or end break waits for Read to see where the
+    // slide's records ended (RanPastSlide).
+    if (salvageBytes && !muted && (code == KX_BREAK_SECTION || code == KX_BREAK_END)) {
+        FlushText();
+        if (picture && !pictureTagOpen) FlushPicture();
+        heldBreak = lastBreak = code == KX_BREAK_SECTION ? Stop::Section : Stop::End;
+        return 1;
+    }
     switch (code) {
         case KX_BREAK_PARAGRAPH: Emit(ParagraphBreak{}); return 0;
         case KX_BREAK_OBJECT:

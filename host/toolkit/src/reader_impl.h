@@ -2,6 +2,7 @@
 // the handlers of the output routines, which turn each call into events.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -26,7 +27,10 @@ struct ReaderImpl {
     void FlushText();
     void FlushPicture();
     [[noreturn]] void ThrowDamaged(const std::string& what);
+    // Where reading stopped: the filter's position, the fallback's, no
+    // further than the end of the data.
     std::optional<uint32_t> StoppedAt();
+    std::optional<uint32_t> AskPosition();
     // The ReadingState of the stop the filter has just returned at.
     void SendReadingState();
 
@@ -62,6 +66,13 @@ struct ReaderImpl {
     // entry point has returned.
     std::exception_ptr failure;
     std::function<std::optional<uint32_t>()> fallback;
+    std::optional<uint32_t> dataEnd;
+    std::function<std::string()> fileCheck;
+    // Throws Error(ReadError) when the file failed.
+    void CheckFile(const std::optional<uint32_t>& at);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Throws Error(Stopped) once the deadline has passed.
+    void CheckDeadline();
     TextDecoder decoder;
 
     void* proc = nullptr;
@@ -80,6 +91,24 @@ struct ReaderImpl {
     void CheckAmplification();
     // At the section start: passes over the master phase when the master's objects are not wanted.
     void PassOverMaster();
+    StreamBytes salvageBytes;  // salvage is on when set
+    // The reading state where the current slide began (with salvage): a
+    // KxGetData copy, kept in place.
+    std::array<uint8_t, KX_SAVE_DATA_SIZE> slideStart{};
+    bool slideStartKept = false;
+    // Where the current slide's container ends (the next one begins), when
+    // its header says so.
+    std::optional<uint64_t> slideEnd;
+    bool littleEndian = true;  // the stream's byte order
+    // A section or end break not handed to the sink yet.
+    std::optional<Stop> heldBreak;
+    void KeepSlideStart(bool atOpen);
+    // Whether the filter's walk of the current slide went past the slide's
+    // container: a section break elsewhere than at its end, or the end of
+    // the slides where another slide follows.
+    bool RanPastSlide(Stop held);
+    std::vector<Damage> damage;
+    bool muted = false;  // events are not handed to the sink (moving past a damaged slide)
 
     // State of the reading.
     int sectionIndex = 0;

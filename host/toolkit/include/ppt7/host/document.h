@@ -23,6 +23,8 @@ public:
     // NoPresentationStream.
     static std::unique_ptr<Document> Open(const std::string& path);
     static std::unique_ptr<Document> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
+    // The bytes of standard input (a pipe, say), named "standard input".
+    static std::unique_ptr<Document> FromStandardInput();
     ~Document();
 
     // The file object to hand to the filter (Reader::Open).
@@ -33,7 +35,19 @@ public:
     // The presentation stream: its size, and `length` bytes at `offset`
     // (fewer when the stream ends before).
     uint32_t streamSize() const;
+    // Bytes cut off the end of the presentation stream: a stream shorter
+    // than its outer container says (by up to 1 MiB) is read at its full
+    // length, zeros past the cut, so that every record that is there is read.
+    // 0 for a whole stream.
+    uint32_t missingBytes() const;
     std::vector<uint8_t> ReadStream(uint32_t offset, uint32_t length) const;
+    // What is odd about the file but does not keep it from being read (two
+    // streams named "PowerPoint Document"), one sentence each.
+    const std::vector<std::string>& warnings() const;
+    // The first read or seek of the file that failed while the filter read
+    // it, in a few words ("the read at byte 4096 failed: Input/output
+    // error"); empty while none has (Reader::SetFileCheck).
+    std::string fileFailure() const;
     // The bytes of a stream at the root of a compound file (a property set),
     // whole; empty when there is no such stream, it is larger than `limit`
     // or the file is not compound.

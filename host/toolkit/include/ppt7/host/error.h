@@ -16,8 +16,11 @@ enum class ErrorKind {
     NoPresentationStream,  // a compound file without a readable "PowerPoint Document"
     Damaged,               // the filter met damaged data
     Amplified,             // the read passed its amplification limit (reader.h)
+    ReadError,             // the file failed a read or a seek while the filter read it
     FilterLoad,            // the filter library could not be loaded
     Output,                // an output file or directory could not be written
+    Stopped,               // reading took longer than its time limit (Reader::SetDeadline)
+    Memory,                // the filter could not have the memory it needs
 };
 
 // A short name for each kind ("file-missing", "damaged", ...), stable for

@@ -11,6 +11,7 @@
 // by one thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,16 @@ enum class MasterObjects {
     Once,   // on the first slide that shows each master only
     None,   // never
 };
+// Damaged data that a salvaging Reader read past: the slide it gave up.
+struct Damage {
+    int slide = 0;                     // the slide given up, from 1
+    std::optional<uint32_t> position;  // where the filter stopped, in the presentation stream
+    std::string message;               // what happened, without the file name
+};
+
+// Reads `length` bytes of the presentation stream at `offset` (fewer at its
+// end).
+using StreamBytes = std::function<std::vector<uint8_t>(uint32_t offset, uint32_t length)>;
 
 class Reader {
 public:
@@ -101,15 +112,45 @@ public:
     // Where reading stopped when the filter cannot say: the furthest byte
     // of the presentation stream the filter has read, as the file saw it.
     void SetPositionFallback(std::function<std::optional<uint32_t>()> fallback);
+    // Where the data of the presentation stream ends, when the stream is
+    // read past it (Document::missingBytes): a stop beyond is told as a
+    // stop there.
+    void SetDataEnd(uint32_t end);
+    // Asked when the filter stops on what looks like damaged data: a file
+    // that failed a read or a seek (its words, as FileObject::failure) makes
+    // it a read error, Error(ReadError), and no slide is salvaged past it.
+    void SetFileCheck(std::function<std::string()> failure);
+    // A time limit: reading past this moment throws Error(Stopped), at the
+    // next break the filter reports (object or paragraph) or read call.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline);
+
+    // Salvage: damaged data in a slide costs that slide, not the rest of the
+    // deck. The Reader keeps the reading state at the start of every slide;
+    // when the filter meets damaged data, the slide is given up (its events
+    // end with an AbortEvent and no SectionBreak), a fresh filter instance
+    // is opened on the same file, restored to the state saved where the
+    // damaged slide began, and moved past that slide's container, whose end
+    // the 16-byte record header at its start gives (read with `bytes`);
+    // reading goes on with the next slide. Each slide given up is listed in
+    // damage(). Reading stops with Error(Damaged) as without salvage when
+    // the damage is not inside a slide (the index read at open, a slide
+    // header that is itself damaged) or after kMostSlidesGivenUp slides.
+    // Off unless set; takes effect at the next Open.
+    void SetSalvage(StreamBytes bytes);
+    static constexpr int kMostSlidesGivenUp = 1000;
+    const std::vector<Damage>& damage() const;
 
     // KxStreamOpen on `file` (which must outlive the Reader or Close).
     // `name` is the file name for messages; `inputBytes` the size of the
     // presentation stream, which the amplification limit measures against
     // (0 when unknown: then the threshold alone limits). Throws Error.
     void Open(HostFile* file, const std::string& name, uint64_t inputBytes = 0);
-    // KxStreamSection: begins the next section.
+    // KxStreamSection: begins the next section (with salvage, a damaged
+    // one may be given up instead: then the next is still to begin).
     void BeginSection();
-    // One KxStreamRead call; returns what stopped it. Throws Error(Damaged).
+    // One KxStreamRead call (after BeginSection when a section is to
+    // begin); returns what stopped it (Section too when salvage gave the
+    // slide up). Throws Error(Damaged).
     Stop Read();
     // Sections and reads until the end break.
     void ReadToEnd();
@@ -135,6 +176,12 @@ public:
     const FilterInfo& info() const;
 
 private:
+    // Damaged data in the current slide: salvaged (the Stop after it) or
+    // thrown.
+    Stop GiveUpSlide(const std::string& what);
+    // A fresh filter instance on the document, KxStreamOpen'ed; false when
+    // the open fails.
+    bool StartInstance();
     std::unique_ptr<ReaderImpl> impl_;
 };
 
