@@ -12,3 +12,8 @@ build/release/bin/ppt7 text "$sample"
 echo
 echo "== ppt7 info $sample"
 build/release/bin/ppt7 info "$sample"
+echo
+echo "== ppt7 render $sample (the slides drawn)"
+build/release/bin/ppt7 render "$sample" -o build/release/examples/rendered --format png
+build/release/bin/ppt7 render "$sample" -o build/release/examples/rendered
+ls build/release/examples/rendered/*.png build/release/examples/rendered/*.pdf

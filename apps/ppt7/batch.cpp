@@ -18,6 +18,7 @@
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
+#include "render_command.h"
 #include "ppt7/host/error.h"
 #include "text_writer.h"
 
@@ -102,7 +103,11 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
 // a symbolic link).
 std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& inputs, const std::string& directory,
                           const std::string& format) {
-    const std::string extension = format == "text" ? ".txt" : format == "json" ? ".json" : ".info.json";
+    const std::string extension = format == "text"   ? ".txt"
+                                  : format == "json" ? ".json"
+                                  : format == "pdf"  ? ".pdf"
+                                  : IsRenderFormat(format) ? ""  // a directory
+                                                           : ".info.json";
     std::set<fs::path> used = {"manifest.jsonl"};
     std::vector<Job> jobs;
     for (const auto& [input, relative] : inputs) {
@@ -118,47 +123,51 @@ std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& i
 }
 
 Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job,
-            std::chrono::steady_clock::duration timeout) {
+            std::chrono::steady_clock::duration timeout, const RenderLibrary* renderer) {
     Outcome outcome;
     auto start = std::chrono::steady_clock::now();
     ConversionOptions limited = options;
     if (timeout.count() > 0) limited.deadline = start + timeout;
     std::unique_ptr<host::Document> document;
     try {
-        document = host::Document::Open(job.input);
-        outcome.warnings = document->warnings();
-        AtomicFile out(job.output);
         std::optional<host::Error> stopped;  // damaged data that ended the reading
-        auto convert = [&](host::SlideHandler& handler) {
-            try {
-                Convert(limited, *document, handler, outcome.stats);
-            } catch (const host::Error& e) {
-                // Damaged data after the open: what was read is the result.
-                if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
-                stopped = e;
-            }
-        };
-        if (format == "text") {
-            TextWriter writer(out);
-            limited.textOnly = true;
-            convert(writer);
-        } else if (format == "json") {
-            JsonWriter writer(out, job.input, host::ReadPropertySets(*document));
-            convert(writer);
-            if (stopped)
-                writer.FinishWithError(*stopped, outcome.stats.fonts, DamageJson(outcome.stats));
-            else
-                writer.Finish(outcome.stats.fonts, outcome.stats.slides, DamageJson(outcome.stats));
+        if (renderer != nullptr) {
+            RenderForBatch(limited, *renderer, job.input, format, job.output, outcome.stats);
         } else {
-            InfoCollector info(host::ReadPropertySets(*document));
-            limited.masterObjects = host::MasterObjects::Once;  // as ppt7 info: a master counts once
-            convert(info);
-            Json j = info.ToJson(job.input, document->compound(), outcome.stats);
-            j.update(DamageJson(outcome.stats));
-            if (stopped) j["error"] = StopJson(*stopped);
-            out.Write(Dump(j) + "\n");
+            document = host::Document::Open(job.input);
+            outcome.warnings = document->warnings();
+            AtomicFile out(job.output);
+            auto convert = [&](host::SlideHandler& handler) {
+                try {
+                    Convert(limited, *document, handler, outcome.stats);
+                } catch (const host::Error& e) {
+                    // Damaged data after the open: what was read is the result.
+                    if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
+                    stopped = e;
+                }
+            };
+            if (format == "text") {
+                TextWriter writer(out);
+                limited.textOnly = true;
+                convert(writer);
+            } else if (format == "json") {
+                JsonWriter writer(out, job.input, host::ReadPropertySets(*document));
+                convert(writer);
+                if (stopped)
+                    writer.FinishWithError(*stopped, outcome.stats.fonts, DamageJson(outcome.stats));
+                else
+                    writer.Finish(outcome.stats.fonts, outcome.stats.slides, DamageJson(outcome.stats));
+            } else {
+                InfoCollector info(host::ReadPropertySets(*document));
+                limited.masterObjects = host::MasterObjects::Once;  // as ppt7 info: a master counts once
+                convert(info);
+                Json j = info.ToJson(job.input, document->compound(), outcome.stats);
+                j.update(DamageJson(outcome.stats));
+                if (stopped) j["error"] = StopJson(*stopped);
+                out.Write(Dump(j) + "\n");
+            }
+            out.Commit();
         }
-        out.Commit();
         outcome.result = stopped || outcome.stats.damaged() ? Result::Damaged : Result::Ok;
         for (const std::string& message : DamageMessages(outcome.stats))
             outcome.messages.push_back(job.input + ": " + message);
@@ -256,6 +265,16 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
 
+    std::shared_ptr<const RenderLibrary> renderer;
+    if (IsRenderFormat(batch.format)) {
+        try {
+            renderer = RenderLibrary::Load(options.library->path());
+        } catch (const host::Error& e) {
+            Report(e.what());
+            return kExitFilter;
+        }
+    }
+
     std::vector<Job> jobs;
     std::string manifestPath = (fs::path(batch.out) / "manifest.jsonl").string();
     std::unique_ptr<AtomicFile> manifest;
@@ -286,7 +305,7 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     bool manifestFailed = false;
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            Outcome outcome = Run(options, batch.format, jobs[i], timeout);
+            Outcome outcome = Run(options, batch.format, jobs[i], timeout, renderer.get());
             std::string line = ManifestLine(jobs[i], outcome);
             std::lock_guard<std::mutex> guard(lock);
             try {

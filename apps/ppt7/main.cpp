@@ -1,5 +1,5 @@
 // ppt7: the command line of the filter. Subcommands text, info, json,
-// pictures, trace and batch; `ppt7 SUBCOMMAND --help` explains each.
+// pictures, trace, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "core/host_files.h"
 #include "exit_status.h"
+#include "render_command.h"
 
 using namespace ppt7::cli;
 
@@ -25,7 +26,7 @@ void AddAmplification(CLI::App* command, CommonOptions& common) {
         ->default_str(std::to_string(common.maxAmplification));
 }
 
-constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "batch"};
+constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "render", "html", "batch"};
 
 // The first word that is not an option (nor the value of --filter), when it
 // names no subcommand.
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
     trace->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
     AddCommon(trace, common, false, true);
 
+    RenderCommandLine renderLine;
+    AddRenderSubcommands(app, renderLine, [&](CLI::App* command) { AddCommon(command, common, true, false); });
+
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
@@ -154,6 +158,11 @@ int main(int argc, char** argv) {
     batchCommand->add_option("--format", batch.format, "What to make of each file")
         ->check(CLI::IsMember({"text", "json", "info"}))
         ->default_str("text");
+    batchCommand
+        ->add_option("--to", batch.format,
+                     "Render each file: a PDF (NAME.pdf), or a directory NAME/ of SVG or PNG files or of a viewer")
+        ->check(CLI::IsMember({"pdf", "svg", "png", "html"}))
+        ->excludes("--format");
     batchCommand->add_flag("!--no-progress", batch.progress,
                            "No progress bar on standard error (there is none when it is not a terminal)");
     AddCommon(batchCommand, common, true, false);
@@ -162,7 +171,7 @@ int main(int argc, char** argv) {
     ppt7::host::KeepLibraryMessages();
     if (const char* unknown = UnknownSubcommand(argc, argv)) {
         std::fprintf(stderr,
-                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, batch)\n"
+                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, render, html, batch)\n"
                      "Run 'ppt7 --help' for usage.\n",
                      unknown);
         return kExitUsage;
@@ -188,6 +197,8 @@ int main(int argc, char** argv) {
         if (*pictures) return RunPictures(common, file, directory);
         if (*trace) return RunTrace(common, file);
         if (*batchCommand) return RunBatch(common, batch);
+        int status = kExitUsage;
+        if (RunRenderSubcommands(common, renderLine, &status)) return status;
     } catch (const std::bad_alloc&) {
         Report("out of memory");
         return kExitMemory;

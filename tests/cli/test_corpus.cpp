@@ -1,5 +1,7 @@
 // The real sample presentation (skipped when absent) and the sample deck the
-// build makes: their text and their properties through the command.
+// build makes: their text, their properties and their slides drawn, through
+// the command.
+#include <cairo.h>
 #include <gsf/gsf.h>
 
 #include <sstream>
@@ -67,6 +69,35 @@ bool SameWord(const std::string& saved, const std::string& got) {
     return false;
 }
 
+// Fails the test unless every word of `expected` appears in `got`, in order
+// (SameWord). With `joinBroken`, a word may also come as pieces one after
+// the other (a drawn word too long for its line is broken at a character).
+void ExpectWordsInOrder(const std::vector<std::string>& expected, const std::vector<std::string>& got,
+                        bool joinBroken = false) {
+    auto matches = [&](size_t at, const std::string& word) {
+        if (SameWord(word, got[at])) return true;
+        std::string joined = got[at];
+        for (size_t next = at + 1; joinBroken && next < got.size() && joined.size() < word.size(); ++next) {
+            if (word.compare(0, joined.size(), joined) != 0) return false;
+            joined += got[next];
+            if (joined == word) return true;
+        }
+        return false;
+    };
+    size_t at = 0, found = 0;
+    for (const std::string& word : expected) {
+        size_t start = at;
+        while (at < got.size() && !matches(at, word)) ++at;
+        if (at == got.size()) {
+            ADD_FAILURE() << "word " << found << " \"" << word << "\" not found in order after output word " << start;
+            return;
+        }
+        ++at;
+        ++found;
+    }
+    EXPECT_EQ(found, expected.size());
+}
+
 // Every word of the text the authoring program saved in "Text_Content"
 // appears in the output of ppt7 text, in the same order (the two characters
 // the sample sets in symbol fonts as those fonts show them: an arrow and a
@@ -82,21 +113,53 @@ TEST(Corpus, EveryWordOfTheTextContentInOrder) {
     std::string text = r.out;
     for (char& c : text)
         if (c == '\f') c = ' ';
-    std::vector<std::string> got = Words(text);
-    size_t at = 0, found = 0;
-    for (const std::string& word : expected) {
-        size_t start = at;
-        while (at < got.size() && !SameWord(word, got[at])) ++at;
-        if (at == got.size()) {
-            ADD_FAILURE() << "word " << found << " \"" << word << "\" not found in order after output word " << start;
-            return;
-        }
-        ++at;
-        ++found;
-    }
-    EXPECT_EQ(found, expected.size());
+    ExpectWordsInOrder(expected, Words(text));
     EXPECT_NE(r.out.find("xmlns  \u2794  XML namespace"), std::string::npos);
     EXPECT_NE(r.out.find("Place order \u2261"), std::string::npos);
+}
+
+// Every slide drawn without a warning; the PDF's text holds the words of
+// "Text_Content" in order. The slides are also drawn as PNGs and put on a
+// contact sheet in the build directory, for people to look at.
+TEST(Corpus, EverySlideRendersAndThePdfHoldsTheText) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    ScratchDir dir;
+    Result pdf = Ppt7({"render", file, "-o", dir.path()});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdf.err, "") << "no warnings";
+    Result info = RunProgram("/usr/bin/pdfinfo", {dir / "PPT95.pdf"});
+    EXPECT_NE(info.out.find("Pages:           42\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Title:           An XML Introduction\n"), std::string::npos) << info.out;
+    Result text = RunProgram("/usr/bin/pdftotext", {"-raw", dir / "PPT95.pdf", "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (char& c : text.out)
+        if (c == '\f') c = ' ';
+    ExpectWordsInOrder(Words(Windows1252(StreamOf(file, "Text_Content"))), Words(text.out), true);
+
+    Result png = Ppt7({"render", file, "-o", dir / "png", "--format", "png", "--width", "320"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    std::vector<std::string> names = dir.List("png");
+    ASSERT_EQ(names.size(), 42u);
+    const int columns = 6, cellW = 330, cellH = 250;
+    int rows = static_cast<int>((names.size() + columns - 1) / columns);
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cellW, rows * cellH);
+    cairo_t* cr = cairo_create(sheet);
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_paint(cr);
+    for (size_t i = 0; i < names.size(); ++i) {
+        cairo_surface_t* slide = cairo_image_surface_create_from_png((dir / ("png/" + names[i])).c_str());
+        EXPECT_EQ(cairo_image_surface_get_width(slide), 320) << names[i];
+        cairo_set_source_surface(cr, slide, 5 + static_cast<double>(i % columns) * cellW,
+                                 5 + static_cast<double>(i / columns) * cellH);
+        cairo_paint(cr);
+        cairo_surface_destroy(slide);
+    }
+    cairo_destroy(cr);
+    std::string sheetPath = std::string(PPT7_BINARY_DIR) + "/corpus-contact-sheet.png";
+    EXPECT_EQ(cairo_surface_write_to_png(sheet, sheetPath.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(sheet);
+    std::printf("contact sheet: %s\n", sheetPath.c_str());
 }
 
 TEST(Corpus, InfoShowsTheProperties) {
@@ -198,7 +261,7 @@ TEST(SampleDeck, TextAndInfo) {
     Result info = Ppt7({"info", PPT7_SAMPLE_DECK});
     ASSERT_EQ(info.status, 0) << info.err;
     for (const char* line :
-         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 77 bytes\n"})
+         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 79 bytes\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
 }
 

@@ -167,6 +167,8 @@ void SlideAssembler::OnEvent(const Event& event) {
             shape_->pen = pen_;
             shape_->brush = brush_;
             shape_->transform = transform_;
+            shape_->rop = rop_;
+            shape_->backgroundMode = backgroundMode_;
         }
         if (shape_->geometry == "none") shape_->geometry = geometry;
         return *shape_;
@@ -230,6 +232,10 @@ void SlideAssembler::OnEvent(const Event& event) {
                    },
                    [&](const TransformEvent& e) {
                        if (!e.reset()) transform_ = e.entries;
+                   },
+                   [&](const ModeEvent& e) {
+                       if (e.code == KX_ATTR_ROP) rop_ = e.value;
+                       if (e.code == KX_ATTR_BK_MODE) backgroundMode_ = e.value;
                    },
                    [&](const ColourAttrEvent& e) {
                        if (e.code == KX_ATTR_BK_COLOUR) pendingBackground_ = e.colour;

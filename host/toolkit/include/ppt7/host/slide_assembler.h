@@ -76,6 +76,7 @@ private:
     Pen pen_;
     Brush brush_;
     std::vector<Transform> transform_;
+    uint32_t rop_ = 13, backgroundMode_ = 1;
     std::optional<Shape> shape_;
     std::vector<Picture> pictures_;
     std::optional<TextFrame> frame_;

@@ -80,6 +80,9 @@ struct Shape {
     Pen pen;
     Brush brush;
     std::vector<Transform> transform;
+    // The raster operation and background mode the shape was drawn with
+    // (GDI codes: 13 copy, 9 mask; 1 transparent, 2 opaque).
+    uint32_t rop = 13, backgroundMode = 1;
     ObjectRole role;
 };
 

@@ -1,0 +1,103 @@
+// render and html: one document drawn into a directory.
+#include "render_command.h"
+
+#include <filesystem>
+
+#include "exit_status.h"
+#include "ppt7/host/error.h"
+
+namespace ppt7::cli {
+
+void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line,
+                          const std::function<void(CLI::App*)>& addSelection) {
+    line.render = app.add_subcommand(
+        "render", "Draw the slides: one PDF with a page a slide, or an SVG or PNG file a slide (NAME-003.png)");
+    line.render->add_option("file", line.file, "Presentation file")->type_name("FILE")->required();
+    line.render->add_option("-o,--output", line.directory, "Directory to write to (made when missing)")
+        ->type_name("DIR")
+        ->required();
+    line.render->add_option("--format", line.format, "pdf, svg or png")
+        ->check(CLI::IsMember({"pdf", "svg", "png"}))
+        ->default_str("pdf");
+    CLI::Option* dpi = line.render->add_option("--dpi", line.dpi, "PNG: pixels per inch of the slide; PDF, SVG: of the metafile pictures (default 96)")
+                           ->type_name("N")
+                           ->check(CLI::Range(1.0, 1200.0));
+    line.render->add_option("--width", line.width, "PNG: the width of each picture in pixels")
+        ->type_name("PX")
+        ->check(CLI::Range(1, 20000))
+        ->excludes(dpi);
+    addSelection(line.render);
+
+    line.html = app.add_subcommand(
+        "html", "Write a viewer that opens in a browser from the disk: slides, their text, properties, thumbnails");
+    line.html->add_option("file", line.file, "Presentation file")->type_name("FILE")->required();
+    line.html->add_option("-o,--output", line.directory, "Directory to write the viewer to (made when missing)")
+        ->type_name("DIR")
+        ->required();
+    addSelection(line.html);
+}
+
+namespace {
+
+render::Format FormatNamed(const std::string& name) {
+    if (name == "svg") return render::Format::Svg;
+    if (name == "png") return render::Format::Png;
+    return render::Format::Pdf;
+}
+
+std::string Stem(const std::string& file) {
+    std::string stem = std::filesystem::path(file).stem().string();
+    return stem.empty() || stem[0] == '.' ? "presentation" + stem : stem;
+}
+
+}  // namespace
+
+bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& line, int* status) {
+    if (!*line.render && !*line.html) return false;
+    ConversionOptions options;
+    *status = kExitOk;
+    if (!PrepareConversion(common, options, status)) return true;
+    try {
+        std::shared_ptr<const RenderLibrary> library = RenderLibrary::Load(options.library->path());
+        std::unique_ptr<host::Document> document = host::Document::Open(line.file);
+        ConversionStats stats;
+        if (*line.html) {
+            WriteViewer(options, *library, *document, line.directory, stats, Report);
+        } else {
+            RenderRequest request;
+            request.settings.format = FormatNamed(line.format);
+            request.settings.dpi = line.dpi;
+            request.settings.width = line.width;
+            request.settings.name = Stem(line.file);
+            request.directory = line.directory;
+            RenderDocument(options, *library, *document, request, stats, Report);
+        }
+    } catch (const host::Error& e) {
+        Report(e.what());
+        *status = StatusFor(e.kind());
+    }
+    return true;
+}
+
+bool IsRenderFormat(const std::string& format) {
+    return format == "pdf" || format == "svg" || format == "png" || format == "html";
+}
+
+void RenderForBatch(const ConversionOptions& options, const RenderLibrary& library, const std::string& file,
+                    const std::string& format, const std::string& output, ConversionStats& stats) {
+    std::unique_ptr<host::Document> document = host::Document::Open(file);
+    auto quiet = [](const std::string&) {};  // a batch reports failures, not warnings
+    if (format == "html") {
+        WriteViewer(options, library, *document, output, stats, quiet);
+        return;
+    }
+    RenderRequest request;
+    request.settings.format = FormatNamed(format);
+    std::filesystem::path path(output);
+    // A PDF is the output file itself; SVG and PNG files go into the output directory.
+    request.settings.name = format == "pdf" ? path.stem().string() : Stem(file);
+    request.directory = format == "pdf" ? path.parent_path().string() : output;
+    RenderDocument(options, library, *document, request, stats, quiet);
+}
+
+}  // namespace ppt7::cli

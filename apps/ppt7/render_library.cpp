@@ -1,0 +1,95 @@
+// RenderLibrary: dlopen of the renderer module, and a document rendered.
+#include "render_library.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "output.h"
+#include "ppt7/host/error.h"
+
+namespace ppt7::cli {
+
+std::shared_ptr<const RenderLibrary> RenderLibrary::Load(const std::string& filterPath) {
+    const char* fromEnvironment = std::getenv("PPT7_RENDER");
+    std::string path = fromEnvironment != nullptr && *fromEnvironment != '\0'
+                           ? fromEnvironment
+                           : (std::filesystem::path(filterPath).parent_path() / "libppt7render.so").string();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        throw host::Error(host::ErrorKind::FilterLoad, path,
+                          std::string("cannot load the renderer: ") + (why != nullptr ? why : "?") +
+                              " (set PPT7_RENDER to its path)");
+    }
+    void* symbol = dlsym(handle, PPT7_RENDER_ENTRY);
+    if (symbol == nullptr)
+        throw host::Error(host::ErrorKind::FilterLoad, path, "not the renderer: it has no " PPT7_RENDER_ENTRY);
+    auto library = std::make_shared<RenderLibrary>();
+    library->path_ = path;
+    static_assert(sizeof library->create_ == sizeof symbol);
+    std::memcpy(&library->create_, &symbol, sizeof symbol);
+    return library;
+}
+
+std::unique_ptr<render::DeckRenderer> RenderLibrary::Create(const render::RenderSettings& settings,
+                                                            render::PictureBytes pictures, render::FileSink files,
+                                                            render::WarningSink warnings) const {
+    return std::unique_ptr<render::DeckRenderer>(
+        create_(settings, std::move(pictures), std::move(files), std::move(warnings)));
+}
+
+namespace {
+
+// Hands the assembled slides to the renderer (and to the observer).
+class RenderingHandler final : public host::SlideHandler {
+public:
+    RenderingHandler(render::DeckRenderer& renderer, host::SlideHandler* observer)
+        : renderer_(renderer), observer_(observer) {}
+    void OnProperties(const std::vector<host::DocumentProperty>& properties) override {
+        renderer_.SetProperties(properties);
+        if (observer_) observer_->OnProperties(properties);
+    }
+    void OnSlide(const host::Slide& slide) override {
+        renderer_.AddSlide(slide);
+        if (observer_) observer_->OnSlide(slide);
+    }
+
+private:
+    render::DeckRenderer& renderer_;
+    host::SlideHandler* observer_;
+};
+
+}  // namespace
+
+void RenderDocument(const ConversionOptions& options, const RenderLibrary& library, host::Document& document,
+                    const RenderRequest& request, ConversionStats& stats,
+                    const std::function<void(const std::string&)>& warn) {
+    MakeOutputDirectory(request.directory);
+    std::string failedFile;
+    auto pictures = [&document](const host::PictureEvent& p) {
+        if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
+        return document.ReadStream(p.dataPosition, p.dataLength);
+    };
+    auto files = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::string path = (std::filesystem::path(request.directory) / name).string();
+        try {
+            WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        } catch (const host::Error&) {
+            failedFile = path;
+            return false;
+        }
+        return true;
+    };
+    auto warnings = [&](const std::string& message) { warn(document.name() + ": " + message); };
+    std::unique_ptr<render::DeckRenderer> renderer = library.Create(request.settings, pictures, files, warnings);
+    RenderingHandler handler(*renderer, request.observer);
+    Convert(options, document, handler, stats);
+    if (!renderer->Finish() || !failedFile.empty())
+        throw host::Error(host::ErrorKind::Output, failedFile.empty() ? request.directory : failedFile,
+                          "cannot write the rendered file");
+}
+
+}  // namespace ppt7::cli

@@ -1,0 +1,174 @@
+// DeckRenderer: PDF, SVG and PNG outputs, and the library's entry point.
+#include "ppt7/render/deck_renderer.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "picture_decoder.h"
+#include "ppt7/render/slide_title.h"
+#include "slide_painter.h"
+
+namespace ppt7::render {
+
+namespace {
+
+constexpr double kUnitsPerInch = 576;
+
+// cairo writes the fonts of a PDF page from FreeType faces that all
+// documents of the process share, and does that unsafely when two threads
+// do it at once (batch --to pdf); the pages of different documents are
+// finished one at a time. Drawing them still goes on in parallel.
+std::mutex pdfFontLock;
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+struct PageSize {
+    double width, height;
+};
+
+class Renderer final : public DeckRenderer {
+public:
+    Renderer(const RenderSettings& settings, PictureBytes pictures, FileSink files, WarningSink warnings)
+        : settings_(settings),
+          files_(std::move(files)),
+          decoder_(std::move(pictures)),
+          // Metafiles on vector pages: played at the resolution asked for (96
+          // pixels an inch by default, the screens of their day).
+          painter_(decoder_, std::move(warnings), settings.dpi) {}
+
+    ~Renderer() override {
+        if (pdf_ != nullptr) cairo_surface_destroy(pdf_);
+    }
+
+    void SetProperties(const std::vector<host::DocumentProperty>& properties) override {
+        properties_ = properties;
+    }
+
+    void AddSlide(const host::Slide& slide) override {
+        if (failed_) return;
+        const host::Rect& f = slide.frame;
+        double fw = f.right - f.left, fh = f.bottom - f.top;
+        if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+        switch (settings_.format) {
+            case Format::Pdf: AddPdfPage(slide, PageSize{fw / kUnitsPerInch * 72, fh / kUnitsPerInch * 72}); break;
+            case Format::Svg: AddSvg(slide, PageSize{fw / kUnitsPerInch * 72, fh / kUnitsPerInch * 72}); break;
+            case Format::Png: AddPng(slide, fw, fh); break;
+        }
+    }
+
+    bool Finish() override {
+        if (pdf_ != nullptr) {
+            {
+                std::lock_guard<std::mutex> guard(pdfFontLock);
+                cairo_surface_finish(pdf_);
+            }
+            bool ok = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(pdf_);
+            pdf_ = nullptr;
+            if (!ok || !files_(settings_.name + ".pdf", pdfBytes_)) failed_ = true;
+        }
+        return !failed_;
+    }
+
+private:
+    std::string Property(const char* name) const {
+        for (const host::DocumentProperty& p : properties_)
+            if (p.name == name) return p.text;
+        return "";
+    }
+
+    void AddPdfPage(const host::Slide& slide, PageSize page) {
+        if (pdf_ == nullptr) {
+            pdf_ = cairo_pdf_surface_create_for_stream(Append, &pdfBytes_, page.width, page.height);
+            struct {
+                cairo_pdf_metadata_t key;
+                const char* property;
+            } metadata[] = {{CAIRO_PDF_METADATA_TITLE, "title"},
+                            {CAIRO_PDF_METADATA_AUTHOR, "author"},
+                            {CAIRO_PDF_METADATA_SUBJECT, "subject"},
+                            {CAIRO_PDF_METADATA_KEYWORDS, "keywords"}};
+            for (const auto& m : metadata) {
+                std::string value = Property(m.property);
+                if (!value.empty()) cairo_pdf_surface_set_metadata(pdf_, m.key, value.c_str());
+            }
+            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "ppt7 render");
+        } else {
+            cairo_pdf_surface_set_size(pdf_, page.width, page.height);
+        }
+        ++pages_;
+        cairo_t* cr = cairo_create(pdf_);
+        painter_.Paint(cr, slide, page.width, page.height);
+        std::string link = "page=" + std::to_string(pages_);
+        cairo_pdf_surface_add_outline(pdf_, CAIRO_PDF_OUTLINE_ROOT, SlideTitle(slide).c_str(), link.c_str(),
+                                      static_cast<cairo_pdf_outline_flags_t>(0));
+        {
+            std::lock_guard<std::mutex> guard(pdfFontLock);
+            cairo_show_page(cr);
+        }
+        cairo_destroy(cr);
+    }
+
+    void AddSvg(const host::Slide& slide, PageSize page) {
+        std::vector<uint8_t> bytes;
+        cairo_surface_t* surface = cairo_svg_surface_create_for_stream(Append, &bytes, page.width, page.height);
+        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
+        cairo_t* cr = cairo_create(surface);
+        painter_.Paint(cr, slide, page.width, page.height);
+        cairo_destroy(cr);
+        {
+            std::lock_guard<std::mutex> guard(pdfFontLock);  // SVG writes its fonts as PDF does
+            cairo_surface_finish(surface);
+        }
+        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        Write(SlideFileName(settings_, slide.number), bytes, ok);
+    }
+
+    void AddPng(const host::Slide& slide, double fw, double fh) {
+        double scale = settings_.width > 0 ? settings_.width / fw : settings_.dpi / kUnitsPerInch;
+        int w = std::max(1, static_cast<int>(std::lround(fw * scale)));
+        int h = std::max(1, static_cast<int>(std::lround(fh * scale)));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(surface);
+        painter_.Paint(cr, slide, w, h);
+        cairo_destroy(cr);
+        std::vector<uint8_t> bytes;
+        bool ok = cairo_surface_write_to_png_stream(surface, Append, &bytes) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        Write(SlideFileName(settings_, slide.number), bytes, ok);
+    }
+
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes, bool ok) {
+        if (!ok || !files_(name, bytes)) failed_ = true;
+    }
+
+    RenderSettings settings_;
+    FileSink files_;
+    PictureDecoder decoder_;
+    SlidePainter painter_;
+    std::vector<host::DocumentProperty> properties_;
+    cairo_surface_t* pdf_ = nullptr;
+    std::vector<uint8_t> pdfBytes_;
+    int pages_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+
+}  // namespace ppt7::render
+
+extern "C" __attribute__((visibility("default"))) ppt7::render::DeckRenderer* Ppt7CreateRenderer(
+    const ppt7::render::RenderSettings& settings,
+                                               ppt7::render::PictureBytes pictures, ppt7::render::FileSink files,
+                                               ppt7::render::WarningSink warnings) {
+    return new ppt7::render::Renderer(settings, std::move(pictures), std::move(files), std::move(warnings));
+}

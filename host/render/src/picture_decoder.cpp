@@ -1,0 +1,406 @@
+// Pictures: gdk-pixbuf for bitmaps, libwmf for metafiles.
+#include "picture_decoder.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "ppt7/host/picture_type.h"
+
+namespace ppt7::render {
+
+namespace {
+
+uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t LE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr int kMaxSide = 4096;  // pixels: larger pictures are decoded smaller
+
+// An image surface from a pixbuf: cairo wants premultiplied native-endian ARGB.
+cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
+    int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+    int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+    bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    cairo_surface_flush(surface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    int outStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const guchar* in = pixels + static_cast<size_t>(y) * stride;
+        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outStride);
+        for (int x = 0; x < w; ++x, in += channels) {
+            uint32_t a = alpha ? in[3] : 255;
+            uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// A bitmap larger than kMaxSide either way is decoded smaller.
+void LimitSize(GdkPixbufLoader* loader, int width, int height, gpointer) {
+    if (width <= kMaxSide && height <= kMaxSide) return;
+    double f = std::min(double(kMaxSide) / width, double(kMaxSide) / height);
+    gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f)),
+                               std::max(1, static_cast<int>(height * f)));
+}
+
+cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* why) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(LimitSize), nullptr);
+    GError* error = nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
+              gdk_pixbuf_loader_close(loader, error == nullptr ? &error : nullptr);
+    if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    cairo_surface_t* surface = nullptr;
+    if (pixbuf != nullptr) {
+        surface = SurfaceFromPixbuf(pixbuf);
+    } else {
+        *why = error != nullptr ? error->message : "the bitmap cannot be decoded";
+    }
+    if (error != nullptr) g_error_free(error);
+    g_object_unref(loader);
+    return surface;
+}
+
+// libwmf keeps state of its own in globals (its font cache and gd's); one
+// metafile is played at a time in the process.
+std::mutex wmfLock;
+
+// libwmf draws a metafile's text in the 35 PostScript faces, which it looks
+// for as Type 1 files that few machines have; it is given the files of
+// their metric-compatible faces through fontconfig instead. Built once,
+// under the lock.
+wmfMapping* PostScriptFaces() {
+    static std::vector<std::string> files;
+    static std::vector<wmfMapping> table;
+    if (!table.empty()) return table.data();
+    struct Face {
+        const char* psName;
+        const char* family;
+        int weight, slant;
+    };
+    static const Face faces[] = {
+        {"Helvetica", "Liberation Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+        {"Helvetica-Bold", "Liberation Sans", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
+        {"Helvetica-Oblique", "Liberation Sans", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
+        {"Helvetica-BoldOblique", "Liberation Sans", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
+        {"Times-Roman", "Liberation Serif", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+        {"Times-Bold", "Liberation Serif", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
+        {"Times-Italic", "Liberation Serif", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
+        {"Times-BoldItalic", "Liberation Serif", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
+        {"Courier", "Liberation Mono", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+        {"Courier-Bold", "Liberation Mono", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
+        {"Courier-Oblique", "Liberation Mono", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
+        {"Courier-BoldOblique", "Liberation Mono", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
+        {"Symbol", "DejaVu Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+        {"ZapfDingbats", "DejaVu Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
+    };
+    files.reserve(std::size(faces));
+    for (const Face& face : faces) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family));
+        FcPatternAddInteger(pattern, FC_WEIGHT, face.weight);
+        FcPatternAddInteger(pattern, FC_SLANT, face.slant);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* file = nullptr;
+        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            files.emplace_back(reinterpret_cast<const char*>(file));
+            table.push_back(wmfMapping{const_cast<char*>(face.psName), files.back().data(), FT_ENCODING_NONE});
+        }
+        if (match != nullptr) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    table.push_back(wmfMapping{nullptr, nullptr, FT_ENCODING_NONE});
+    return table.data();
+}
+
+// The metafiles of real decks are bitmaps and nothing else: a window, and
+// one bitmap stretched over all of it (copied), or two (ORed then ANDed
+// onto what lies beneath, which makes the parts around the picture clear).
+// Those are composed here straight from their DIBs, at the bitmaps' own
+// size; libwmf plays every other metafile (and takes ten times as long).
+cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
+    size_t at = 0;
+    if (wmf.size() >= 22 && LE32(wmf.data()) == 0x9AC6CDD7u) at = 22;
+    if (wmf.size() < at + 18) return nullptr;
+    at += static_cast<size_t>(LE16(wmf.data() + at + 2)) * 2;
+    struct Blit {
+        uint32_t rop;
+        int dx, dy, dw, dh, sx, sy, sw, sh;
+        size_t dib, dibSize;
+    };
+    std::vector<Blit> blits;
+    int orgX = 0, orgY = 0, extX = 0, extY = 0;
+    auto Word16 = [&](size_t p) { return static_cast<int>(static_cast<int16_t>(LE16(wmf.data() + p))); };
+    bool ended = false;
+    while (at + 6 <= wmf.size() && !ended) {
+        uint64_t size = static_cast<uint64_t>(LE32(wmf.data() + at)) * 2;
+        uint16_t function = LE16(wmf.data() + at + 4);
+        if (size < 6 || at + size > wmf.size()) return nullptr;
+        switch (function) {
+            case 0x0000: ended = true; break;                            // end
+            case 0x0103: case 0x001E: case 0x0127: case 0x0107: break;  // map mode, save, restore, stretch mode
+            case 0x020B:                                                 // window origin: y, x
+                if (size < 10) return nullptr;
+                orgY = Word16(at + 6), orgX = Word16(at + 8);
+                break;
+            case 0x020C:  // window extent: y, x
+                if (size < 10) return nullptr;
+                extY = Word16(at + 6), extX = Word16(at + 8);
+                break;
+            case 0x0B41:    // DIBStretchBlt: rop, source h, w, y, x, destination h, w, y, x, DIB
+            case 0x0F43: {  // StretchDIBits: rop, colour use, then the same
+                size_t p = at + 6 + 4 + (function == 0x0F43 ? 2 : 0);
+                size_t dib = p + 16;
+                if (size < dib - at + 40 || blits.size() == 2) return nullptr;
+                if (function == 0x0F43 && LE16(wmf.data() + at + 10) != 0) return nullptr;  // palette indices
+                blits.push_back(Blit{LE32(wmf.data() + at + 6), Word16(p + 14), Word16(p + 12), Word16(p + 10), Word16(p + 8),
+                                     Word16(p + 6), Word16(p + 4), Word16(p + 2), Word16(p), dib,
+                                     static_cast<size_t>(at + size - dib)});
+                break;
+            }
+            default: return nullptr;  // anything that draws otherwise
+        }
+        at += size;
+    }
+    if (blits.empty() || extX <= 0 || extY <= 0) return nullptr;
+    // Each bitmap whole, all at the same place inside the window and of the
+    // same size; the window is made as many pixels across as the bitmaps make
+    // it, the parts they do not cover clear.
+    std::vector<cairo_surface_t*> images;
+    auto release = [&] {
+        for (cairo_surface_t* i : images) cairo_surface_destroy(i);
+        return nullptr;
+    };
+    const Blit& first = blits[0];
+    for (const Blit& b : blits) {
+        bool known = b.rop == 0x00CC0020 || b.rop == 0x00EE0086 || b.rop == 0x008800C6;  // copy, or, and
+        bool placed = b.dx == first.dx && b.dy == first.dy && b.dw == first.dw && b.dh == first.dh &&
+                      b.sw == first.sw && b.sh == first.sh;
+        bool inside = b.dw > 0 && b.dh > 0 && b.dx >= orgX && b.dy >= orgY && b.dx + b.dw <= orgX + extX + 1 &&
+                      b.dy + b.dh <= orgY + extY + 1;
+        if (!known || !placed || !inside || b.sx != 0 || b.sy != 0) return release();
+        std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
+                                 wmf.begin() + static_cast<long>(b.dib + b.dibSize));
+        std::string why;
+        cairo_surface_t* image = DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, dib), &why);
+        if (image == nullptr) return release();
+        images.push_back(image);
+        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(image) != b.sw ||
+            cairo_image_surface_get_height(image) != b.sh)
+            return release();
+    }
+    // One bitmap copied over the whole window is the picture itself.
+    if (images.size() == 1 && first.rop == 0x00CC0020 && first.dx == orgX && first.dy == orgY && first.dw == extX &&
+        first.dh == extY)
+        return images[0];
+    double sx = double(first.sw) / first.dw, sy = double(first.sh) / first.dh;
+    int w = std::clamp(static_cast<int>(std::lround(extX * sx)), 1, kMaxSide);
+    int h = std::clamp(static_cast<int>(std::lround(extY * sy)), 1, kMaxSide);
+    int left = static_cast<int>(std::lround((first.dx - orgX) * sx)), top = static_cast<int>(std::lround((first.dy - orgY) * sy));
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(out);
+    unsigned char* data = cairo_image_surface_get_data(out);
+    int stride = cairo_image_surface_get_stride(out);
+    std::memset(data, 0, static_cast<size_t>(stride) * h);
+    for (int y = 0; y < first.sh && top + y < h; ++y) {
+        if (top + y < 0) continue;
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(top + y) * stride);
+        const uint32_t* sources[2] = {};
+        for (size_t i = 0; i < images.size(); ++i)
+            sources[i] = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(images[i]) +
+                                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(images[i]));
+        for (int x = 0; x < first.sw && left + x < w; ++x) {
+            if (left + x < 0) continue;
+            // The raster operations on white and on black paper: what stays
+            // the same is the picture, what follows the paper is clear.
+            uint32_t onWhite = 0xFFFFFF, onBlack = 0;
+            for (size_t i = 0; i < images.size(); ++i) {
+                uint32_t c = sources[i][x] & 0xFFFFFF;
+                switch (blits[i].rop) {
+                    case 0x00EE0086: onWhite |= c, onBlack |= c; break;
+                    case 0x008800C6: onWhite &= c, onBlack &= c; break;
+                    default: onWhite = c, onBlack = c; break;
+                }
+            }
+            uint32_t clear = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                clear += ((onWhite >> shift) & 0xFF) - std::min((onWhite >> shift) & 0xFF, (onBlack >> shift) & 0xFF);
+            uint32_t alpha = 255 - std::min<uint32_t>(255, clear / 3);
+            // Premultiplied: on black paper the picture shows its colour times its cover.
+            uint32_t r = std::min((onBlack >> 16) & 0xFF, alpha), g = std::min((onBlack >> 8) & 0xFF, alpha),
+                     bl = std::min(onBlack & 0xFF, alpha);
+            row[left + x] = (alpha << 24) | (r << 16) | (g << 8) | bl;
+        }
+    }
+    cairo_surface_mark_dirty(out);
+    release();
+    return out;
+}
+
+cairo_surface_t* PlayMetafile(std::vector<uint8_t> bytes, int width, int height, std::string* why) {
+    MetafileBitmaps bitmaps = PrepareMetafile(bytes);
+    if (bitmaps.width > 0 && bitmaps.height > 0) {
+        double f = std::min(1.0, std::max(double(bitmaps.width) / width, double(bitmaps.height) / height));
+        width = std::max(1, static_cast<int>(std::ceil(width * f)));
+        height = std::max(1, static_cast<int>(std::ceil(height * f)));
+    }
+    std::lock_guard<std::mutex> guard(wmfLock);
+    wmfAPI* api = nullptr;
+    wmfAPI_Options options{};
+    options.function = wmf_gd_function;
+    options.font.ps = PostScriptFaces();
+    unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_FONTMAP | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api != nullptr) wmf_api_destroy(api);
+        *why = "libwmf cannot start";
+        return nullptr;
+    }
+    cairo_surface_t* surface = nullptr;
+    wmfD_Rect bbox{};
+    if (wmf_mem_open(api, bytes.data(), static_cast<long>(bytes.size())) != wmf_E_None ||
+        wmf_scan(api, 0, &bbox) != wmf_E_None) {
+        *why = "the metafile cannot be read";
+    } else {
+        wmf_gd_t* gd = WMF_GD_GetData(api);
+        gd->type = wmf_gd_image;
+        gd->bbox = bbox;
+        gd->width = static_cast<unsigned>(width);
+        gd->height = static_cast<unsigned>(height);
+        int* pixels = nullptr;
+        if (wmf_play(api, 0, &bbox) == wmf_E_None && gd->gd_image != nullptr)
+            pixels = wmf_gd_image_pixels(gd->gd_image);
+        if (pixels == nullptr) {
+            *why = "the metafile cannot be played";
+        } else {
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            cairo_surface_flush(surface);
+            unsigned char* out = cairo_image_surface_get_data(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
+                for (int x = 0; x < width; ++x) {
+                    uint32_t c = static_cast<uint32_t>(pixels[static_cast<size_t>(y) * width + x]);
+                    // gd keeps 7 bits of transparency (127 clear) above red, green, blue.
+                    uint32_t a = 255 - ((c >> 24) & 0x7F) * 255 / 127;
+                    uint32_t r = ((c >> 16) & 0xFF) * a / 255, g = ((c >> 8) & 0xFF) * a / 255,
+                             b = (c & 0xFF) * a / 255;
+                    row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+                }
+            }
+            cairo_surface_mark_dirty(surface);
+        }
+        wmf_mem_close(api);
+    }
+    wmf_api_destroy(api);
+    return surface;
+}
+
+}  // namespace
+
+MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf) {
+    MetafileBitmaps found;
+    size_t at = 0;
+    if (wmf.size() >= 22 && LE32(wmf.data()) == 0x9AC6CDD7u) at = 22;  // the placeable header
+    if (wmf.size() < at + 18) return found;
+    at += static_cast<size_t>(LE16(wmf.data() + at + 2)) * 2;  // the metafile header, in words
+    while (at + 6 <= wmf.size()) {
+        uint64_t size = static_cast<uint64_t>(LE32(wmf.data() + at)) * 2;
+        uint16_t function = LE16(wmf.data() + at + 4);
+        if (size < 6 || function == 0) break;  // the end record, or a broken one
+        // Where the DIB starts inside each bitmap record.
+        size_t dib = 0;
+        switch (function) {
+            case 0x0F43: dib = 28; break;  // StretchDIBits
+            case 0x0B41: dib = 26; break;  // DIBStretchBlt
+            case 0x0940: dib = 22; break;  // DIBBitBlt
+            case 0x0D33: dib = 24; break;  // SetDIBitsToDevice
+            case 0x0142: dib = 10; break;  // DIBCreatePatternBrush
+            default: break;
+        }
+        if (dib != 0 && size >= dib + 40 && at + size <= wmf.size()) {
+            uint8_t* h = wmf.data() + at + dib;
+            uint16_t bits = LE16(h + 14);
+            if (LE32(h) >= 40) {
+                int w = static_cast<int>(std::min<uint32_t>(LE32(h + 4), 1u << 16));
+                int32_t rawHeight = static_cast<int32_t>(LE32(h + 8));
+                int hh = rawHeight == INT32_MIN ? 1 << 16 : std::min(std::abs(rawHeight), 1 << 16);
+                if (static_cast<int64_t>(w) * hh > static_cast<int64_t>(found.width) * found.height)
+                    found.width = w, found.height = hh;
+            }
+            if (LE32(h) >= 40 && bits <= 8 && bits != 0 && LE32(h + 32) == 0) {
+                uint32_t count = 1u << bits;
+                for (int i = 0; i < 4; ++i) h[32 + i] = static_cast<uint8_t>(count >> (8 * i));
+                ++found.completed;
+            }
+        }
+        at += size;
+    }
+    return found;
+}
+
+PictureDecoder::~PictureDecoder() {
+    for (auto& [key, entry] : cache_)
+        if (entry.surface != nullptr) cairo_surface_destroy(entry.surface);
+}
+
+cairo_surface_t* PictureDecoder::Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight,
+                                     std::string* why) {
+    host::PictureEvent start = picture;
+    start.dataLength = std::min(picture.dataLength, 600u);
+    std::vector<uint8_t> head = bytes_(start);
+    host::PictureType type = host::SniffPicture(head.data(), head.size());
+    bool metafile = type.name == "wmf";
+    pixelWidth = std::clamp(pixelWidth, 1, kMaxSide);
+    pixelHeight = std::clamp(pixelHeight, 1, kMaxSide);
+    auto key = std::make_tuple(picture.dataPosition, picture.dataLength, metafile ? pixelWidth : 0,
+                               metafile ? pixelHeight : 0);
+    auto found = cache_.find(key);
+    if (found == cache_.end()) {
+        Entry entry;
+        std::vector<uint8_t> bytes = bytes_(picture);
+        if (bytes.empty() || bytes.size() < picture.dataLength) {
+            entry.why = "its bytes lie outside the file";
+        } else if (metafile) {
+            PrepareMetafile(bytes);
+            entry.surface = ComposeBitmapMetafile(bytes);
+            if (entry.surface == nullptr)
+                entry.surface = PlayMetafile(std::move(bytes), pixelWidth, pixelHeight, &entry.why);
+        } else if (type.name == "png" || type.name == "jpeg" || type.name == "bmp" || type.name == "dib" ||
+                   type.name == "gif" || type.name == "tiff") {
+            entry.surface = DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why);
+        } else {
+            entry.why = "pictures of type " + type.name + " are not drawn";
+        }
+        if (entry.surface != nullptr && cairo_surface_status(entry.surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(entry.surface);
+            entry.surface = nullptr;
+            entry.why = "the picture is too large";
+        }
+        found = cache_.emplace(key, std::move(entry)).first;
+    }
+    if (found->second.surface == nullptr) *why = found->second.why;
+    return found->second.surface;
+}
+
+}  // namespace ppt7::render

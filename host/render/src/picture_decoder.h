@@ -1,0 +1,57 @@
+// Pictures: the bytes a picture shape or picture fill points at, decoded into
+// cairo images, each once per deck.
+//
+// PNG, JPEG, BMP and device-independent bitmaps go through gdk-pixbuf;
+// Windows metafiles are played through libwmf into an image of the size the
+// slide gives them. Metafiles of real decks wrap bitmaps (StretchDIBits,
+// often a mask and an image) whose 8-bit DIBs store a palette count of 0,
+// which means "a full palette" to Windows and "no palette" to libwmf; such
+// counts are written out in full before the metafile is played.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ppt7/render/deck_renderer.h"
+
+namespace ppt7::render {
+
+class PictureDecoder {
+public:
+    explicit PictureDecoder(PictureBytes bytes) : bytes_(std::move(bytes)) {}
+    ~PictureDecoder();
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    // The picture as an image (owned by the decoder), or nullptr with the
+    // reason in *why. `pixelWidth` and `pixelHeight` are the size a metafile
+    // is played at; bitmaps keep their own.
+    cairo_surface_t* Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, std::string* why);
+
+private:
+    struct Entry {
+        cairo_surface_t* surface = nullptr;
+        std::string why;
+    };
+    PictureBytes bytes_;
+    // By data position, length, and the play size of a metafile (0 x 0 for a bitmap).
+    std::map<std::tuple<uint32_t, uint32_t, int, int>, Entry> cache_;
+};
+
+// What the bitmap records of a metafile hold.
+struct MetafileBitmaps {
+    int completed = 0;          // palettes given their full count
+    int width = 0, height = 0;  // the largest bitmap, in pixels
+};
+// Gives every 1-, 4- and 8-bit DIB of a metafile's bitmap records whose
+// palette count is 0 its full count (2, 16, 256), in place, and measures
+// the bitmaps (a metafile is never played larger than its largest bitmap:
+// that would only cost time).
+MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf);
+
+}  // namespace ppt7::render

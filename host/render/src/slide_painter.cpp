@@ -1,0 +1,489 @@
+// SlidePainter: background, shapes, pictures, and the text frames handed to
+// the text painter.
+#include "slide_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "text_painter.h"
+
+namespace ppt7::render {
+
+namespace {
+
+constexpr double kUnitsPerInch = 576;
+// A pattern bitmap's pixel is a screen pixel of its day: 1/96 inch.
+constexpr double kPatternCell = kUnitsPerInch / 96;
+
+void SetColour(cairo_t* cr, const host::Rgb& c) { cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+double Ratio(int16_t num, int16_t den) { return den == 0 ? 1.0 : static_cast<double>(num) / den; }
+
+// Angles: tenths of a degree, counter-clockwise on the page (y down).
+double Radians(int32_t tenths) { return tenths * M_PI / 1800.0; }
+
+cairo_matrix_t EntryMatrix(const host::Transform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    double ox = t.origin.x, oy = t.origin.y;
+    auto about = [&](const cairo_matrix_t& core) {
+        cairo_matrix_t to, back, r;
+        cairo_matrix_init_translate(&to, -ox, -oy);
+        cairo_matrix_init_translate(&back, ox, oy);
+        cairo_matrix_multiply(&r, &to, &core);
+        cairo_matrix_multiply(&m, &r, &back);
+    };
+    cairo_matrix_t core;
+    switch (t.flags) {
+        case KX_TRANSFORM_SCALE_X:
+            cairo_matrix_init_scale(&core, Ratio(t.xScaleNum, t.xScaleDen), 1);
+            about(core);
+            break;
+        case KX_TRANSFORM_SCALE_XY:
+            cairo_matrix_init_scale(&core, Ratio(t.xScaleNum, t.xScaleDen), Ratio(t.yScaleNum, t.yScaleDen));
+            about(core);
+            break;
+        case KX_TRANSFORM_TURN:
+            cairo_matrix_init_rotate(&core, -Radians(t.angle));
+            about(core);
+            break;
+        case KX_TRANSFORM_OFFSET_SCALE: {
+            // Points given in one frame, drawn in another: back by the offset,
+            // then scaled about the origin.
+            double sx = Ratio(t.xScaleNum, t.xScaleDen), sy = Ratio(t.yScaleNum, t.yScaleDen);
+            cairo_matrix_init(&m, sx, 0, 0, sy, ox - (ox + t.offset.x) * sx, oy - (oy + t.offset.y) * sy);
+            break;
+        }
+        default: break;  // reset, or a kind the filter does not send
+    }
+    return m;
+}
+
+bool Visible(const host::Pen& pen) { return pen.style != 5; }
+
+void ApplyPen(cairo_t* cr, const host::Pen& pen) {
+    // A pen thinner than a device pixel draws one pixel, as on a screen.
+    double px = 1, py = 0;
+    cairo_device_to_user_distance(cr, &px, &py);
+    double width = std::max<double>(pen.width, std::hypot(px, py));
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    double dash[4];
+    int count = 0;
+    switch (pen.style) {
+        case 1: dash[0] = 4 * width, dash[1] = 2 * width, count = 2; break;                                      // dash
+        case 2: dash[0] = width, dash[1] = width, count = 2; break;                                              // dot
+        case 3: dash[0] = 4 * width, dash[1] = 2 * width, dash[2] = width, dash[3] = 2 * width, count = 4; break;  // dash-dot
+        default: break;
+    }
+    cairo_set_line_cap(cr, count == 0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_dash(cr, dash, count, 0);
+    SetColour(cr, pen.colour.rgb.value_or(host::Rgb{}));
+}
+
+void EllipsePath(cairo_t* cr, double left, double top, double right, double bottom) {
+    double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
+    if (rx <= 0 || ry <= 0) return;
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_translate(cr, (left + right) / 2, (top + bottom) / 2);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(cr);
+    cairo_set_matrix(cr, &saved);
+}
+
+void RoundRectPath(cairo_t* cr, const host::Rect& r, int32_t cornerWidth, int32_t cornerHeight) {
+    double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    double rx = std::min(std::abs(cornerWidth) / 2.0, (right - left) / 2);
+    double ry = std::min(std::abs(cornerHeight) / 2.0, (bottom - top) / 2);
+    if (rx <= 0 || ry <= 0) {
+        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        return;
+    }
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    auto corner = [&](double cx, double cy, double from) {
+        cairo_get_matrix(cr, &saved);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
+        cairo_set_matrix(cr, &saved);
+    };
+    cairo_new_sub_path(cr);
+    corner(right - rx, top + ry, -M_PI / 2);
+    corner(right - rx, bottom - ry, 0);
+    corner(left + rx, bottom - ry, M_PI / 2);
+    corner(left + rx, top + ry, M_PI);
+    cairo_close_path(cr);
+}
+
+// The arc of an ellipse from one angle to the other: counter-clockwise on
+// the page for a positive sweep, clockwise for a negative one.
+void ArcPath(cairo_t* cr, const host::Shape& s, bool pie) {
+    const host::Rect& r = s.rect;
+    double rx = std::abs(r.right - r.left) / 2.0, ry = std::abs(r.bottom - r.top) / 2.0;
+    if (rx <= 0 || ry <= 0) return;
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_translate(cr, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    cairo_scale(cr, rx, ry);
+    double from = -Radians(s.arcStart), to = -Radians(s.arcEnd);
+    cairo_new_sub_path(cr);
+    if (pie) cairo_move_to(cr, 0, 0);
+    if (s.arcNegative)
+        cairo_arc(cr, 0, 0, 1, from, to);
+    else
+        cairo_arc_negative(cr, 0, 0, 1, from, to);
+    if (pie) cairo_close_path(cr);
+    cairo_set_matrix(cr, &saved);
+}
+
+void PointListPath(cairo_t* cr, const host::PointList& list, bool close) {
+    const auto& p = list.points;
+    if (p.empty()) return;
+    cairo_move_to(cr, p[0].x, p[0].y);
+    if (list.kind == KX_POINTS_BEZIER) {
+        size_t i = 1;
+        for (; i + 2 < p.size(); i += 3)
+            cairo_curve_to(cr, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
+        for (; i < p.size(); ++i) cairo_line_to(cr, p[i].x, p[i].y);  // a segment left incomplete
+    } else {
+        for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, p[i].x, p[i].y);
+    }
+    if (close) cairo_close_path(cr);
+}
+
+// The outline of a shape as the current path. A fill path closes every
+// area; a stroke path leaves open what was drawn open, and has the lines.
+void ShapePath(cairo_t* cr, const host::Shape& s, bool forStroke) {
+    const std::string& g = s.geometry;
+    if (g == "rectangle") {
+        cairo_rectangle(cr, s.rect.left, s.rect.top, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top);
+    } else if (g == "ellipse") {
+        EllipsePath(cr, s.rect.left, s.rect.top, s.rect.right, s.rect.bottom);
+    } else if (g == "rounded-rectangle") {
+        RoundRectPath(cr, s.rect, s.cornerWidth, s.cornerHeight);
+    } else if (g == "arc") {
+        ArcPath(cr, s, !forStroke);
+    }
+    if (!s.pointLists.empty()) {
+        cairo_matrix_t saved;
+        cairo_get_matrix(cr, &saved);
+        if (s.pathTransform) {
+            cairo_matrix_t m = EntryMatrix(*s.pathTransform), check = m;
+            if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_transform(cr, &m);
+        }
+        // The outline closes when the shape says so; lines of points
+        // (a balloon's tail) never do. A fill closes every area.
+        for (const host::PointList& list : s.pointLists) {
+            bool open = list.kind == KX_POINTS_OPEN || !s.closed;
+            PointListPath(cr, list, !forStroke || !open);
+        }
+        cairo_set_matrix(cr, &saved);
+    }
+    if (forStroke)
+        for (const host::LineItem& line : s.lines) {
+            cairo_move_to(cr, line.from.x, line.from.y);
+            cairo_line_to(cr, line.to.x, line.to.y);
+        }
+}
+
+// A brush's pattern bitmap as an 8 x 8 image: bits of 0 in the foreground
+// colour, bits of 1 in the background colour when the background is opaque
+// (clear otherwise), the leftmost pixel in the high bit, as GDI draws them.
+cairo_pattern_t* PatternBrush(const host::PatternEvent& bits, const host::Rgb& fore,
+                              const std::optional<host::Rgb>& back) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    int stride = cairo_image_surface_get_stride(image);
+    auto pixel = [](const host::Rgb& c) {
+        return 0xFF000000u | (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    };
+    for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < 8; ++x) {
+            bool set = (bits.rows[y] >> (7 - x)) & 1;
+            row[x] = !set ? pixel(fore) : back ? pixel(*back) : 0;
+        }
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+    cairo_surface_destroy(image);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1 / kPatternCell, 1 / kPatternCell);
+    cairo_pattern_set_matrix(pattern, &m);
+    return pattern;
+}
+
+void AddStop(cairo_pattern_t* p, double at, const host::Rgb& c) {
+    cairo_pattern_add_color_stop_rgb(p, at, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
+
+// A shading over the box (x0, y0)-(x1, y1): linear along its angle from the
+// first colour to the second (mirrored about the middle when its horizontal
+// focus is 50), or centred on its focus point with the first colour there.
+cairo_pattern_t* ShadingBrush(const host::GradientEvent& g, const host::Rgb& first, const host::Rgb& second,
+                              double x0, double y0, double x1, double y1) {
+    cairo_pattern_t* pattern = nullptr;
+    if (g.shape == 2) {
+        double fx = x0 + (x1 - x0) * std::min(g.horizontalFocus, 100u) / 100.0;
+        double fy = y0 + (y1 - y0) * std::min(g.verticalFocus, 100u) / 100.0;
+        double radius = 0;
+        for (double cx : {x0, x1})
+            for (double cy : {y0, y1}) radius = std::max(radius, std::hypot(cx - fx, cy - fy));
+        pattern = cairo_pattern_create_radial(fx, fy, 0, fx, fy, std::max(radius, 1.0));
+        AddStop(pattern, 0, first);
+        AddStop(pattern, 1, second);
+        return pattern;
+    }
+    double a = (g.angle % 360) * M_PI / 180;
+    double dx = std::cos(a), dy = -std::sin(a);
+    double lo = 1e300, hi = -1e300;
+    for (double cx : {x0, x1})
+        for (double cy : {y0, y1}) {
+            double t = cx * dx + cy * dy;
+            lo = std::min(lo, t), hi = std::max(hi, t);
+        }
+    if (hi - lo < 1) hi = lo + 1;
+    pattern = cairo_pattern_create_linear(lo * dx, lo * dy, hi * dx, hi * dy);
+    if (g.horizontalFocus == 50) {
+        AddStop(pattern, 0, first);
+        AddStop(pattern, 0.5, second);
+        AddStop(pattern, 1, first);
+    } else {
+        AddStop(pattern, 0, first);
+        AddStop(pattern, 1, second);
+    }
+    return pattern;
+}
+
+}  // namespace
+
+cairo_matrix_t TransformMatrix(const std::vector<host::Transform>& entries) {
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    for (const host::Transform& t : entries) {
+        if (t.flags == KX_TRANSFORM_RESET) {
+            cairo_matrix_init_identity(&m);
+            continue;
+        }
+        cairo_matrix_t e = EntryMatrix(t), r;
+        cairo_matrix_multiply(&r, &m, &e);  // m first, then e
+        m = r;
+    }
+    return m;
+}
+
+void SlidePainter::Warn(int slideNumber, const std::string& message) {
+    if (warnings_) warnings_("slide " + std::to_string(slideNumber) + ": " + message);
+}
+
+void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, double height) {
+    const host::Rect& f = slide.frame;
+    double fw = f.right - f.left, fh = f.bottom - f.top;
+    if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, width / fw, height / fh);
+    cairo_translate(cr, -f.left, -f.top);
+    PaintBackground(cr, slide);
+    TextPainter text(cr);
+    for (const host::SlideObject& object : slide.objects) {
+        if (const auto* shape = std::get_if<host::Shape>(&object))
+            PaintShape(cr, *shape, slide);
+        else if (const auto* picture = std::get_if<host::Picture>(&object))
+            PaintPicture(cr, *picture, slide);
+        else if (const auto* frame = std::get_if<host::TextFrame>(&object))
+            text.Paint(*frame);
+    }
+    cairo_restore(cr);
+}
+
+void SlidePainter::PaintBackground(cairo_t* cr, const host::Slide& slide) {
+    const host::Rect& f = slide.frame;
+    cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
+    const host::Brush& brush = slide.backgroundBrush;
+    // The drawing header's background is the second colour of a pattern or
+    // shading; a solid background without a colour is the white paper.
+    if (brush.style == 0 && !brush.colour.rgb) {
+        if (slide.background.rgb) SetColour(cr, *slide.background.rgb), cairo_fill(cr);
+        cairo_new_path(cr);
+        return;
+    }
+    FillWith(cr, brush, slide.background.rgb, true, 13, slide);
+    cairo_new_path(cr);
+}
+
+void SlidePainter::FillWith(cairo_t* cr, const host::Brush& brush, const std::optional<host::Rgb>& second,
+                            bool opaque, uint32_t rop, const host::Slide& slide) {
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    const host::Rgb fore = brush.colour.rgb.value_or(host::Rgb{});
+    switch (brush.style) {
+        case 0:  // solid
+            if (!brush.colour.rgb) return;
+            SetColour(cr, fore);
+            cairo_fill_preserve(cr);
+            return;
+        case 3: {  // pattern bitmap: fill kind 3 masks it onto what lies beneath
+            if (!brush.pattern) {
+                Warn(slide.number, "a pattern fill without its pattern is drawn solid");
+                SetColour(cr, fore);
+                cairo_fill_preserve(cr);
+                return;
+            }
+            cairo_pattern_t* p = PatternBrush(*brush.pattern, fore, opaque ? second : std::nullopt);
+            cairo_save(cr);
+            if (rop == 9) cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+            cairo_set_source(cr, p);
+            cairo_fill_preserve(cr);
+            cairo_restore(cr);
+            cairo_pattern_destroy(p);
+            return;
+        }
+        case 6: {  // shaded
+            if (!brush.gradient) {
+                SetColour(cr, fore);
+                cairo_fill_preserve(cr);
+                return;
+            }
+            cairo_pattern_t* p = ShadingBrush(*brush.gradient, fore, second.value_or(fore), x0, y0, x1, y1);
+            cairo_set_source(cr, p);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(p);
+            return;
+        }
+        case 7:  // the brush of fill kind 2: the slide's background colour
+            SetColour(cr, slide.background.rgb.value_or(host::Rgb{255, 255, 255}));
+            cairo_fill_preserve(cr);
+            return;
+        case 8: {  // picture fill, stretched over the filled area
+            auto found = fills_.find(brush.pictureTag);
+            if (found == fills_.end()) {
+                Warn(slide.number, "a picture fill names picture " + std::to_string(brush.pictureTag) +
+                                       ", which was never described");
+                return;
+            }
+            cairo_save(cr);
+            cairo_clip_preserve(cr);
+            DrawImage(cr, found->second, x0, y0, x1 - x0, y1 - y0, 0, 0, 0, 0, slide.number);
+            cairo_restore(cr);
+            return;
+        }
+        default: return;  // 1: no fill
+    }
+}
+
+void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host::Slide& slide) {
+    cairo_matrix_t base;
+    cairo_get_matrix(cr, &base);
+    cairo_matrix_t turn = TransformMatrix(shape.transform);
+    cairo_matrix_t check = turn;
+    // A transform that flattens the shape to nothing draws nothing (cairo
+    // would refuse every later drawing on the page).
+    if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
+    cairo_new_path(cr);
+    if (shape.brush.style != 1) {
+        // The path and the brush's layout are made in the shape's turned
+        // frame; the fill happens there too.
+        cairo_transform(cr, &turn);
+        ShapePath(cr, shape, false);
+        FillWith(cr, shape.brush, shape.brush.background ? shape.brush.background->rgb : std::nullopt,
+                 shape.backgroundMode == 2, shape.rop, slide);
+        cairo_set_matrix(cr, &base);
+        cairo_new_path(cr);
+    }
+    if (Visible(shape.pen)) {
+        // The outline is made in the turned frame, the pen applied in the
+        // slide's, so that a mirror or a scale does not change its width.
+        cairo_transform(cr, &turn);
+        ShapePath(cr, shape, true);
+        cairo_set_matrix(cr, &base);
+        ApplyPen(cr, shape.pen);
+        cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+}
+
+void SlidePainter::PaintPicture(cairo_t* cr, const host::Picture& picture, const host::Slide& slide) {
+    const host::PictureEvent& p = picture.source;
+    if (p.fill) {  // a picture fill's description: brushes name it by its tag
+        fills_[p.tag] = p;
+        return;
+    }
+    double x = p.placement.left, y = p.placement.top;
+    double w = p.placement.right - p.placement.left, h = p.placement.bottom - p.placement.top;
+    if (w <= 0 || h <= 0) return;
+    // The crops are parts of the frame; as fractions of the picture they say
+    // which part of it the frame shows.
+    double fw = p.frameWidth != 0 ? p.frameWidth : w, fh = p.frameHeight != 0 ? p.frameHeight : h;
+    DrawImage(cr, p, x, y, w, h, p.cropLeft / fw, p.cropTop / fh, p.cropRight / fw, p.cropBottom / fh,
+              slide.number);
+}
+
+void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, double x, double y, double w, double h,
+                             double cropLeft, double cropTop, double cropRight, double cropBottom, int slideNumber) {
+    double shownW = std::max(1.0 - cropLeft - cropRight, 1e-3), shownH = std::max(1.0 - cropTop - cropBottom, 1e-3);
+    // A metafile is played at the size it takes on the page (the whole
+    // picture, crops included) in device pixels, or at the raster resolution
+    // on a vector page.
+    double ax = w / shownW, ay = 0, bx = 0, by = h / shownH;
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    double pw = std::hypot(ax, ay), ph = std::hypot(bx, by);
+    cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
+    if (target == CAIRO_SURFACE_TYPE_PDF || target == CAIRO_SURFACE_TYPE_SVG) {
+        pw = w / shownW * rasterDpi_ / kUnitsPerInch;
+        ph = h / shownH * rasterDpi_ / kUnitsPerInch;
+    }
+    std::string why;
+    cairo_surface_t* image =
+        pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), &why);
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    if (image == nullptr) {
+        // A picture that cannot be drawn is a grey box with a cross, and a
+        // warning the first time.
+        if (unreadable_.insert(picture.dataPosition).second)
+            Warn(slideNumber, "picture at byte " + std::to_string(picture.dataPosition) + " not drawn: " + why);
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+        cairo_fill_preserve(cr);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + w, y + h);
+        cairo_move_to(cr, x + w, y);
+        cairo_line_to(cr, x, y + h);
+        cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+        double px = 1, py = 0;
+        cairo_device_to_user_distance(cr, &px, &py);
+        cairo_set_line_width(cr, std::max(8.0, std::hypot(px, py)));
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        return;
+    }
+    cairo_clip(cr);
+    double iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
+    // The shown part of the picture stretched over the frame.
+    double sx = w / (iw * shownW), sy = h / (ih * shownH);
+    cairo_translate(cr, x - cropLeft * iw * sx, y - cropTop * ih * sy);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, image, 0, 0);
+    // Enlarged pictures keep their pixels sharp, as GDI stretched them;
+    // reduced ones are smoothed. The edges do not fade.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    cairo_pattern_set_filter(cairo_get_source(cr), std::hypot(ux, uy) > 1.5 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace ppt7::render

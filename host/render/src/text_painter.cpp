@@ -1,0 +1,281 @@
+// TextPainter: paragraphs, runs, bullets and tab stops through pango.
+#include "text_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font_map.h"
+
+namespace ppt7::render {
+
+namespace {
+
+constexpr double kUnitsPerPoint = 8;  // 576 units an inch, 72 points
+constexpr uint32_t kDefaultSizeEighths = 18 * 8;
+
+// Frame flags: where the text sits in its frame.
+constexpr uint32_t kAnchorMiddle = 0x20, kAnchorBottom = 0x40;
+
+double SizeUnits(uint32_t sizeEighths) {
+    return (sizeEighths != 0 ? sizeEighths : kDefaultSizeEighths) / 8.0 * kUnitsPerPoint;
+}
+
+PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bool bold, bool italic) {
+    FontChoice choice = ChooseFont(font);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, choice.families.c_str());
+    pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * PANGO_SCALE);
+    PangoWeight weight = choice.heavy ? PANGO_WEIGHT_HEAVY : PANGO_WEIGHT_NORMAL;
+    if (bold) weight = choice.heavy ? PANGO_WEIGHT_ULTRAHEAVY : PANGO_WEIGHT_BOLD;
+    pango_font_description_set_weight(d, weight);
+    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+void Insert(PangoAttrList* list, PangoAttribute* a, size_t start, size_t end) {
+    a->start_index = static_cast<guint>(start);
+    a->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(list, a);
+}
+
+guint16 Channel(uint8_t v) { return static_cast<guint16>(v * 257); }
+
+struct Line {
+    PangoLayoutLine* line;  // owned by its layout
+    double x = 0;           // of its logical left edge, from the frame's left
+    double height = 0, ascent = 0;
+};
+
+// One paragraph laid out, with the place of each of its lines.
+struct LaidOut {
+    PangoLayout* layout = nullptr;
+    PangoLayout* shadow = nullptr;  // the shadowed runs alone, when there are any
+    std::vector<Line> lines;
+    std::vector<double> baselines;  // from the top of the text
+    PangoLayout* bullet = nullptr;
+    double bulletX = 0;
+};
+
+void Free(LaidOut& p) {
+    if (p.layout) g_object_unref(p.layout);
+    if (p.shadow) g_object_unref(p.shadow);
+    if (p.bullet) g_object_unref(p.bullet);
+}
+
+// A line box's height by the paragraph's line spacing.
+double LineStep(const host::Spacing& spacing, double natural) {
+    if (spacing.relative) return natural * spacing.value / 240.0;
+    return spacing.value > 0 ? spacing.value : natural;
+}
+
+double Space(const host::Spacing& spacing, double lineHeight) {
+    return spacing.relative ? lineHeight * spacing.value / 240.0 : spacing.value;
+}
+
+}  // namespace
+
+TextPainter::TextPainter(cairo_t* cr) : cr_(cr), context_(pango_cairo_create_context(cr)) {
+    // Outlines scaled exactly: the same line breaks at every output size.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+}
+
+TextPainter::~TextPainter() { g_object_unref(context_); }
+
+void TextPainter::Paint(const host::TextFrame& frame) {
+    const host::Rect& r = frame.rect;
+    double frameWidth = std::max(1, r.right - r.left);
+    cairo_save(cr_);
+    if (frame.turn) {
+        const host::Transform& t = *frame.turn;
+        cairo_translate(cr_, t.origin.x, t.origin.y);
+        cairo_rotate(cr_, -t.angle * M_PI / 1800.0);
+        cairo_translate(cr_, -t.origin.x, -t.origin.y);
+    }
+    pango_cairo_update_context(cr_, context_);
+
+    // Pass one: every paragraph laid out and its lines placed.
+    std::vector<LaidOut> paragraphs;
+    double y = 0;
+    host::RunFormat last;  // the format an empty paragraph takes its height from
+    for (size_t index = 0; index < frame.paragraphs.size(); ++index) {
+        const host::Paragraph& paragraph = frame.paragraphs[index];
+        const host::ParagraphFormat& para = *paragraph.format;  // shared with the paragraphs of its format
+        LaidOut out;
+        out.layout = pango_layout_new(context_);
+        PangoLayout* layout = out.layout;
+        // The ruler's two indents: the text's left edge (the first) and
+        // where a paragraph begins (the second): a bullet stands there and
+        // its text hangs at the first; without a bullet the first line
+        // begins there.
+        bool hasBullet = para.bullet && !para.bullet->text.empty() && !paragraph.runs.empty();
+        double textLeft = para.indentFirst;
+        double firstIndent = hasBullet ? 0.0 : double(para.indentSecond) - para.indentFirst;
+        if (hasBullet) {
+            const host::Bullet& b = *para.bullet;
+            const host::RunFormat& f = *paragraph.runs.front().format;
+            out.bullet = pango_layout_new(context_);
+            PangoFontDescription* d = Describe(b.font.empty() ? f.font : b.font,
+                                               b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
+            pango_layout_set_font_description(out.bullet, d);
+            pango_font_description_free(d);
+            pango_layout_set_text(out.bullet, b.text.data(), static_cast<int>(b.text.size()));
+            host::Rgb c = b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{}));
+            PangoAttrList* battrs = pango_attr_list_new();
+            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, b.text.size());
+            pango_layout_set_attributes(out.bullet, battrs);
+            pango_attr_list_unref(battrs);
+            out.bulletX = para.indentSecond;
+            // Text that would begin at its bullet (no hanging indent) begins after it.
+            PangoRectangle markBox;
+            pango_layout_get_extents(out.bullet, nullptr, &markBox);
+            double width = markBox.width / double(PANGO_SCALE);
+            if (textLeft <= out.bulletX) firstIndent = out.bulletX + width * 1.5 - textLeft;
+        }
+        pango_layout_set_width(layout, static_cast<int>(std::max(1.0, frameWidth - textLeft) * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_indent(layout, static_cast<int>(firstIndent * PANGO_SCALE));
+        switch (para.alignment) {
+            case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+            case 3: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+            case 4: pango_layout_set_justify(layout, TRUE); break;
+            default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+        }
+        if (!frame.tabs.empty()) {
+            PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
+            int n = 0;
+            for (const host::TabStopEvent& tab : frame.tabs) {
+                double at = tab.position - textLeft;
+                if (at <= 0) continue;
+                PangoTabAlign align = tab.kind == 2   ? PANGO_TAB_CENTER
+                                      : tab.kind == 3 ? PANGO_TAB_RIGHT
+                                      : tab.kind == 4 ? PANGO_TAB_DECIMAL
+                                                      : PANGO_TAB_LEFT;
+                pango_tab_array_resize(tabs, n + 1);
+                pango_tab_array_set_tab(tabs, n, align, static_cast<int>(at * PANGO_SCALE));
+                if (tab.kind == 4) pango_tab_array_set_decimal_point(tabs, n, tab.character ? tab.character : '.');
+                ++n;
+            }
+            pango_layout_set_tabs(layout, tabs);
+            pango_tab_array_free(tabs);
+        }
+
+        // The text: line breaks inside a paragraph as U+2028, so that the
+        // first-line indent is not taken again after them.
+        std::string text;
+        PangoAttrList* attrs = pango_attr_list_new();
+        PangoAttrList* shadowAttrs = pango_attr_list_new();
+        bool anyShadow = false;
+        for (const host::Run& run : paragraph.runs) {
+            size_t start = text.size();
+            for (char c : run.text) {
+                if (c == '\n')
+                    text += "\xE2\x80\xA8";
+                else
+                    text += c;
+            }
+            size_t end = text.size();
+            const host::RunFormat& f = *run.format;
+            last = f;
+            PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic);
+            host::Rgb c = f.colour.rgb.value_or(host::Rgb{});
+            auto style = [&](PangoAttrList* list, bool visible, const host::Rgb& colour) {
+                Insert(list, pango_attr_font_desc_new(d), start, end);
+                Insert(list, pango_attr_foreground_new(Channel(colour.r), Channel(colour.g), Channel(colour.b)), start,
+                       end);
+                if (!visible) Insert(list, pango_attr_foreground_alpha_new(1), start, end);
+                if (f.underline) Insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+                if (f.superscript || f.subscript) {
+                    double size = SizeUnits(f.sizeEighths);
+                    Insert(list, pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
+                           start, end);
+                    Insert(list, pango_attr_scale_new(0.67), start, end);
+                }
+            };
+            style(attrs, true, c);
+            // The shadow: the run again, grey, below and to the right.
+            style(shadowAttrs, f.shadow, host::Rgb{128, 128, 128});
+            anyShadow = anyShadow || f.shadow;
+            pango_font_description_free(d);
+        }
+        PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic);
+        pango_layout_set_font_description(layout, base);
+        // An empty paragraph is as high as a space in the last font (pango's
+        // own height for an empty line is the font's whole extent).
+        if (text.empty()) text = " ";
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        pango_layout_set_attributes(layout, attrs);
+        if (anyShadow) {
+            out.shadow = pango_layout_copy(layout);
+            pango_layout_set_attributes(out.shadow, shadowAttrs);
+        }
+        pango_attr_list_unref(attrs);
+        pango_attr_list_unref(shadowAttrs);
+
+        // The lines, stacked by the paragraph's spacing.
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        bool first = true;
+        do {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            Line line;
+            line.line = pango_layout_iter_get_line_readonly(iter);
+            line.x = textLeft + logical.x / double(PANGO_SCALE);
+            line.height = logical.height / double(PANGO_SCALE);
+            line.ascent = (pango_layout_iter_get_baseline(iter) - logical.y) / double(PANGO_SCALE);
+            if (first && index > 0) y += Space(para.spaceBefore, line.height);
+            double step = LineStep(para.lineSpacing, line.height);
+            // A line box smaller or larger than the line keeps its descent at the bottom.
+            out.baselines.push_back(y + step - (line.height - line.ascent));
+            y += step;
+            out.lines.push_back(line);
+            first = false;
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height);
+
+        pango_font_description_free(base);
+        paragraphs.push_back(std::move(out));
+    }
+
+    // Pass two: the text anchored in its frame, and drawn.
+    double height = r.bottom - r.top, top = r.top;
+    if (frame.flags & kAnchorMiddle)
+        top += (height - y) / 2;
+    else if (frame.flags & kAnchorBottom)
+        top += height - y;
+    for (LaidOut& p : paragraphs) {
+        for (size_t i = 0; i < p.lines.size(); ++i) {
+            double baseline = top + p.baselines[i];
+            if (p.shadow) {
+                double offset = std::max(4.0, p.lines[i].height / 20);
+                PangoLayoutLine* shadowLine = pango_layout_get_line_readonly(p.shadow, static_cast<int>(i));
+                if (shadowLine != nullptr) {
+                    cairo_move_to(cr_, r.left + p.lines[i].x + offset, baseline + offset);
+                    pango_cairo_show_layout_line(cr_, shadowLine);
+                }
+            }
+            cairo_move_to(cr_, r.left + p.lines[i].x, baseline);
+            pango_cairo_show_layout_line(cr_, p.lines[i].line);
+        }
+        if (p.bullet && !p.lines.empty()) {
+            PangoLayoutIter* iter = pango_layout_get_iter(p.bullet);
+            double ascent = pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE);
+            pango_layout_iter_free(iter);
+            cairo_move_to(cr_, r.left + p.bulletX, top + p.baselines[0] - ascent);
+            pango_cairo_show_layout(cr_, p.bullet);
+        }
+        Free(p);
+    }
+    cairo_restore(cr_);
+    cairo_new_path(cr_);
+}
+
+}  // namespace ppt7::render

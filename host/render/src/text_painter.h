@@ -1,0 +1,35 @@
+// TextPainter: the text frames of one slide laid out with pango.
+//
+// Each paragraph is a pango layout as wide as its frame less its indent,
+// wrapping at word boundaries; the painter stacks their lines itself so
+// that the deck's line spacing (in 240ths of a line or in units) and its
+// space before and after paragraphs hold. Runs carry their font (through
+// the font table of font_map.h), size, weight, slant, underline, shadow,
+// colour and raised or lowered position; a bullet is drawn at the first
+// indent on the first line. A frame anchors its text at the top, the middle
+// or the bottom by its flags, and a turned or vertical frame turns about
+// the centre of its shape.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "ppt7/host/slide_model.h"
+
+namespace ppt7::render {
+
+class TextPainter {
+public:
+    explicit TextPainter(cairo_t* cr);
+    ~TextPainter();
+    TextPainter(const TextPainter&) = delete;
+    TextPainter& operator=(const TextPainter&) = delete;
+
+    void Paint(const host::TextFrame& frame);
+
+private:
+    cairo_t* cr_;
+    PangoContext* context_;
+};
+
+}  // namespace ppt7::render

@@ -1,0 +1,493 @@
+// ppt7 render: decks built in code drawn to PNG and looked at, pixel by
+// pixel, where each thing the filter describes must (and must not) leave
+// ink; SVG that parses, PDF with a page a slide, its text and metadata.
+//
+// The PNGs are drawn at 96 pixels an inch: a pixel is 6 of the deck's units
+// (576 an inch), so a point (x, y) of the slide lies at pixel (x / 6, y / 6).
+#include <cairo.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "cli_support.h"
+
+namespace ppt7::clitest {
+namespace {
+
+// The form codes of the two plain form shapes.
+constexpr uint32_t kRectangleForm = 4093, kEllipseForm = 4095;
+
+constexpr uint32_t Explicit(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFE000000u | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) | r;
+}
+constexpr uint32_t kWhite = Explicit(255, 255, 255), kRed = Explicit(220, 0, 0), kBlue = Explicit(0, 0, 200),
+                   kGreen = Explicit(0, 160, 0);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A PNG read back with cairo.
+class Png {
+public:
+    explicit Png(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Png() { cairo_surface_destroy(surface_); }
+    bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+    // The pixel under the deck's point (x, y).
+    Rgb At(int x, int y) const { return Pixel(x / 6, y / 6); }
+    Rgb Pixel(int px, int py) const {
+        cairo_surface_flush(surface_);
+        const unsigned char* row = cairo_image_surface_get_data(surface_) + py * cairo_image_surface_get_stride(surface_);
+        uint32_t v = reinterpret_cast<const uint32_t*>(row)[px];
+        return Rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+bool Near(const Rgb& a, uint32_t documentColour, int tolerance = 40) {
+    int r = documentColour & 0xFF, g = (documentColour >> 8) & 0xFF, b = (documentColour >> 16) & 0xFF;
+    return std::abs(a.r - r) <= tolerance && std::abs(a.g - g) <= tolerance && std::abs(a.b - b) <= tolerance;
+}
+std::string Show(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// A deck of one slide per body, on white paper.
+test::PresentationPlan Deck(const std::vector<std::function<void(test::StreamWriter&)>>& bodies) {
+    test::PresentationPlan plan;
+    plan.mainMaster.style.fillColour = kWhite;
+    plan.slides.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].body = bodies[i];
+    }
+    return plan;
+}
+
+test::StyleFields Filled(uint32_t colour) {
+    test::StyleFields s;
+    s.lineNone = 1;
+    s.fillColour = colour;
+    return s;
+}
+test::StyleFields Outlined(uint32_t colour, uint8_t width = 4) {
+    test::StyleFields s;
+    s.fillNone = 1;
+    s.lineColour = colour;
+    s.lineWidth = width;  // code 4: 45 units
+    return s;
+}
+
+void FormShape(test::StreamWriter& w, uint32_t form, test::Rect frame, const test::StyleFields& style,
+               int32_t rotation = 0, uint8_t flip = 0) {
+    test::ShapeFields shape;
+    shape.shapeKind = form;
+    shape.frame = frame;
+    shape.rotation = rotation;
+    shape.flip = flip;
+    test::Shape(w, shape);
+    test::Style(w, style);
+}
+
+void PolygonShape(test::StreamWriter& w, const std::vector<std::pair<int32_t, int32_t>>& points, bool closed) {
+    test::Rect frame{1000, 1000, 2000, 2000};
+    test::Polygon(w, frame, frame, static_cast<uint32_t>(points.size()), closed);
+    test::Style(w, Outlined(kBlue));
+    test::PolygonPointsRecord(w, points);
+}
+
+struct Rendered {
+    Result run;
+    ScratchDir dir;
+};
+
+void Render(Rendered& out, const test::PresentationPlan& plan, const std::vector<std::string>& extra = {}) {
+    std::string deck = out.dir.Write("deck.ppt", CompoundDeck(plan));
+    std::vector<std::string> args = {"render", deck, "-o", out.dir / "out"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    out.run = Ppt7(args);
+}
+
+// A 20 x 10 PNG: red on the left half, green on the right.
+test::Bytes HalvesPng() {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 220 / 255.0, 0, 0);
+    cairo_rectangle(cr, 0, 0, 10, 10);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 160 / 255.0, 0);
+    cairo_rectangle(cr, 10, 0, 10, 10);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    test::Bytes bytes;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* b = static_cast<test::Bytes*>(closure);
+            b->insert(b->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+void Le16(test::Bytes& b, uint16_t v) { test::PutLE16(b, v); }
+void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
+
+// A metafile as real decks hold them: one StretchDIBits record with an
+// 8-bit DIB whose palette count is 0 (a full palette of 256), every pixel
+// of colour 1, which is blue. With `outline`, a rectangle is drawn around
+// the bitmap as well, so that the metafile is played, not only composed.
+test::Bytes BlueMetafile(bool outline) {
+    test::Bytes dib;
+    Le32(dib, 40), Le32(dib, 4), Le32(dib, 4), Le16(dib, 1), Le16(dib, 8);
+    Le32(dib, 0), Le32(dib, 16), Le32(dib, 2835), Le32(dib, 2835), Le32(dib, 0), Le32(dib, 0);
+    for (int i = 0; i < 256; ++i) {
+        bool blue = i == 1;
+        dib.insert(dib.end(), {static_cast<uint8_t>(blue ? 200 : 0), 0, static_cast<uint8_t>(blue ? 0 : 230), 0});
+    }
+    dib.insert(dib.end(), 16, 1);
+    test::Bytes record;
+    uint32_t words = static_cast<uint32_t>((6 + 22 + dib.size()) / 2);
+    Le32(record, words), Le16(record, 0x0F43);
+    Le32(record, 0x00CC0020);  // SRCCOPY
+    Le16(record, 0);           // DIB_RGB_COLORS
+    for (uint16_t v : {4, 4, 0, 0, 100, 100, 0, 0}) Le16(record, v);  // source h, w, y, x; destination h, w, y, x
+    record.insert(record.end(), dib.begin(), dib.end());
+    test::Bytes window;  // SetWindowExt 100 x 100, SetWindowOrg 0, 0
+    Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
+    Le32(window, 5), Le16(window, 0x020C), Le16(window, 100), Le16(window, 100);
+    if (outline) {  // Rectangle: bottom, right, top, left
+        Le32(record, 7), Le16(record, 0x041B);
+        for (uint16_t v : {100, 100, 0, 0}) Le16(record, v);
+    }
+    test::Bytes wmf;
+    uint32_t total = static_cast<uint32_t>((18 + window.size() + record.size() + 6) / 2);
+    Le16(wmf, 1), Le16(wmf, 9), Le16(wmf, 0x300), Le32(wmf, total), Le16(wmf, 0), Le32(wmf, words), Le16(wmf, 0);
+    wmf.insert(wmf.end(), window.begin(), window.end());
+    wmf.insert(wmf.end(), record.begin(), record.end());
+    Le32(wmf, 3), Le16(wmf, 0);
+    return wmf;
+}
+
+void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
+    test::ShapeFields shape;
+    shape.frame = frame;
+    shape.pictureFlag = 1;
+    test::Shape(w, shape);
+    test::Style(w, test::StyleFields{});
+    test::Crop(w, cropLeft, 0, 0, 0);
+    test::PictureRef(w, index);
+}
+
+// Where ink must be and where it must not, slide by slide.
+struct Probe {
+    int x, y;
+    uint32_t colour;  // a document colour
+    const char* what;
+};
+struct PixelCase {
+    const char* name;
+    std::function<void(test::StreamWriter&)> body;
+    std::vector<Probe> probes;
+};
+
+std::vector<PixelCase> PixelCases() {
+    return {
+        {"a filled rectangle: its colour inside, the paper outside",
+         [](test::StreamWriter& w) { FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, Filled(kRed)); },
+         {{1800, 1800, kRed, "inside"}, {1260, 1260, kRed, "inside near a corner"}, {1100, 1800, kWhite, "left of it"},
+          {1800, 2500, kWhite, "below it"}}},
+        {"an ellipse fills its middle, not the corners of its frame",
+         [](test::StreamWriter& w) { FormShape(w, kEllipseForm, {1200, 1200, 3600, 2400}, Filled(kBlue)); },
+         {{2400, 1800, kBlue, "the middle"}, {1300, 1800, kBlue, "near the left end"},
+          {1290, 1290, kWhite, "the top-left corner of the frame"}, {3510, 2310, kWhite, "the bottom-right corner"}}},
+        {"a shape turned a quarter turn stands upright",
+         // 3000 wide and 360 high about (2400, 2400): turned, 360 wide and 3000 high.
+         [](test::StreamWriter& w) {
+             FormShape(w, kRectangleForm, {900, 2220, 3900, 2580}, Filled(kRed), 1440);
+         },
+         {{2400, 1200, kRed, "high above the centre"}, {2400, 3600, kRed, "far below it"},
+          {1200, 2400, kWhite, "where its left end was"}, {3600, 2400, kWhite, "where its right end was"}}},
+        {"a mirrored right triangle has its right angle on the right",
+         // Form 2: (L, T), (L, B), (R, B); mirrored: (R, T), (R, B), (L, B).
+         [](test::StreamWriter& w) { FormShape(w, 2, {1200, 1200, 2400, 2400}, Filled(kGreen), 0, 1); },
+         {{2340, 1320, kGreen, "the top-right corner"}, {1260, 1320, kWhite, "the top-left corner"},
+          {1320, 2340, kGreen, "the bottom-left corner"}}},
+        {"an open polyline leaves out the closing edge a closed polygon draws",
+         [](test::StreamWriter& w) {
+             PolygonShape(w, {{1000, 1000}, {1000, 2000}, {2000, 2000}}, false);
+             test::Polygon(w, {3000, 1000, 4000, 2000}, {3000, 1000, 4000, 2000}, 3, true);
+             test::Style(w, Outlined(kRed));
+             test::PolygonPointsRecord(w, {{3000, 1000}, {3000, 2000}, {4000, 2000}});
+         },
+         {{1000, 1500, kBlue, "the open one's first edge"}, {1500, 2000, kBlue, "its second edge"},
+          {1500, 1500, kWhite, "where its closing edge would be"}, {3500, 1500, kRed, "the closed one's closing edge"}}},
+        {"an arc of a quarter turn from the right, counter-clockwise",
+         [](test::StreamWriter& w) {
+             // As decks hold an arc: its shape atom (neither turned nor mirrored), then the arc.
+             test::ShapeFields shape;
+             shape.frame = {1200, 1200, 3600, 3600};
+             test::Shape(w, shape);
+             test::Arc(w, {1200, 1200, 3600, 3600}, 0, 1440, 0);
+             test::Style(w, Outlined(kBlue));
+         },
+         {{2400 + 849, 2400 - 849, kBlue, "its middle, up and to the right"}, {3600, 2400, kBlue, "its start"},
+          {2400 - 849, 2400 + 849, kWhite, "the opposite quarter"}, {2400, 2400, kWhite, "the centre"}}},
+        {"a two-colour pattern alternates its colours row by row",
+         // Pattern 11: rows of set bits (the second colour) and clear bits (the first).
+         [](test::StreamWriter& w) {
+             test::StyleFields s = Filled(kRed);
+             s.fillKind = 4;
+             s.fillParam = 11;
+             s.fillBackColour = kBlue;
+             FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, s);
+         },
+         {{1800, 1800, kBlue, "an even row"}, {1800, 1806, kRed, "the odd row below"},
+          {1800, 1812, kBlue, "the even row after"}, {1100, 1800, kWhite, "outside"}}},
+        {"a linear shading runs from the first colour to the second",
+         // Shade code 257 with high byte 1: both colours from the style, angle 0.
+         [](test::StreamWriter& w) {
+             test::StyleFields s = Filled(kRed);
+             s.fillKind = 5;
+             s.fillParam = 0x01000000 | 257;
+             s.fillBackColour = kBlue;
+             FormShape(w, kRectangleForm, {1200, 1200, 4800, 2400}, s);
+         },
+         {{1230, 1800, kRed, "its start"}, {4770, 1800, kBlue, "its end"}}},
+        {"a picture is placed in its frame and cropped to the part it shows",
+         // The left half of the picture cropped away: the green half fills the frame.
+         [](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 1800}, 5000); },
+         {{1260, 1500, kGreen, "the frame's left edge"}, {2340, 1500, kGreen, "its right edge"},
+          {1100, 1500, kWhite, "left of the frame"}, {1800, 1900, kWhite, "below it"}}},
+        {"a metafile's bitmap keeps its palette when the count says 0",
+         [](test::StreamWriter& w) { PictureShape(w, 1, {1200, 1200, 2400, 2400}); },
+         {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
+        {"and so does the bitmap of a metafile that draws more than it",
+         [](test::StreamWriter& w) { PictureShape(w, 2, {1200, 1200, 2400, 2400}); },
+         {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
+    };
+}
+
+TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
+    std::vector<PixelCase> cases = PixelCases();
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    for (const PixelCase& c : cases) bodies.push_back(c.body);
+    test::PresentationPlan plan = Deck(bodies);
+    plan.pictures = {HalvesPng(), BlueMetafile(false), BlueMetafile(true)};
+    Rendered out;
+    Render(out, plan, {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.run.err, "") << "no warnings";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
+        Png png(out.dir / ("out/" + std::string(name)));
+        ASSERT_TRUE(png.ok()) << name;
+        EXPECT_EQ(png.width(), 960);
+        EXPECT_EQ(png.height(), 720);
+        for (const Probe& p : cases[i].probes) {
+            Rgb got = png.At(p.x, p.y);
+            EXPECT_TRUE(Near(got, p.colour)) << cases[i].name << ": " << p.what << " is " << Show(got);
+        }
+    }
+}
+
+// Dark pixels of a picture, row by row.
+std::vector<int> InkPerRow(const Png& png, int fromX, int toX) {
+    std::vector<int> rows(static_cast<size_t>(png.height()), 0);
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = fromX; x < toX; ++x) {
+            Rgb c = png.Pixel(x, y);
+            if (c.r + c.g + c.b < 300) ++rows[static_cast<size_t>(y)];
+        }
+    return rows;
+}
+
+TEST(Render, TextStaysInItsFrameAndWrapsBelowTheFirstLine) {
+    test::TextFramePlan text = TextOf("Several words that cannot share one line of this narrow frame", 24);
+    text.rect = test::Rect{1200, 1200, 3000, 3000};
+    test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
+    Rendered out;
+    Render(out, plan, {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    Png png(out.dir / "out/deck-001.png");
+    ASSERT_TRUE(png.ok());
+    // No ink left or right of the frame; every inked row inside it.
+    std::vector<int> all = InkPerRow(png, 0, png.width()), inside = InkPerRow(png, 1200 / 6, 3000 / 6 + 1);
+    int firstRow = -1, lastRow = -1, bands = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        EXPECT_EQ(all[static_cast<size_t>(y)], inside[static_cast<size_t>(y)]) << "ink outside the frame, row " << y;
+        if (all[static_cast<size_t>(y)] > 0) {
+            if (firstRow < 0) firstRow = y;
+            if (y == 0 || all[static_cast<size_t>(y - 1)] == 0) ++bands;
+            lastRow = y;
+        }
+    }
+    ASSERT_GE(firstRow, 0) << "no text drawn";
+    EXPECT_GE(firstRow, 1200 / 6);
+    EXPECT_LE(lastRow, 3000 / 6);
+    EXPECT_GE(bands, 3) << "the text wraps onto lines below the first";
+    // A 24-point line is about 29 points: the second line starts well below the first.
+    EXPECT_GT(lastRow - firstRow, 2 * 24 * 96 / 72);
+}
+
+TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 2400}); }});
+    plan.pictures = {test::Bytes(400, 0x5A)};
+    Rendered out;
+    Render(out, plan, {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_NE(out.run.err.find("slide 1: picture"), std::string::npos) << out.run.err;
+    Png png(out.dir / "out/deck-001.png");
+    ASSERT_TRUE(png.ok());
+    Rgb box = png.At(1300, 1800);
+    EXPECT_TRUE(box.r < 240 && box.r > 150 && box.r == box.g && box.g == box.b) << "a grey box: " << Show(box);
+    EXPECT_TRUE(Near(png.At(1100, 1800), kWhite));
+}
+
+TEST(Render, SizeAndSlidesAreChosen) {
+    test::PresentationPlan plan = Deck({[](test::StreamWriter&) {}, [](test::StreamWriter&) {},
+                                        [](test::StreamWriter&) {}});
+    Rendered out;
+    Render(out, plan, {"--format", "png", "--width", "400", "--slides", "2-3"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.dir.List("out"), (std::vector<std::string>{"deck-002.png", "deck-003.png"}));
+    Png png(out.dir / "out/deck-002.png");
+    EXPECT_EQ(png.width(), 400);
+    EXPECT_EQ(png.height(), 300);
+}
+
+test::PresentationPlan TitledDeck() {
+    test::PresentationPlan plan = Deck({});
+    std::vector<std::string> titles = {"Alpha opening words", "Beta middle words", "Gamma closing words"};
+    plan.slides.resize(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].body = [t = titles[i]](test::StreamWriter& w) {
+            test::TextFramePlan frame = TextOf(t, 32);
+            frame.rect = test::Rect{600, 600, 5000, 1400};
+            test::TextBox(w, frame);
+        };
+    }
+    return plan;
+}
+
+TEST(Render, PdfHasAPageASlideItsTextMetadataAndOutline) {
+    Rendered out;
+    std::string deck = out.dir.Write("talk.ppt", [] {
+        test::PropertyPlan properties;
+        properties.title = "The Talk";
+        properties.author = "Ada Lovelace";
+        properties.subject = "Engines";
+        properties.keywords = "analytical";
+        return CompoundDeck(TitledDeck(), &properties);
+    }());
+    out.run = Ppt7({"render", deck, "-o", out.dir / "pdf"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    std::string pdf = out.dir / "pdf/talk.pdf";
+    Result info = RunProgram("/usr/bin/pdfinfo", {pdf});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Page size:       720 x 540 pts"), std::string::npos) << info.out;
+    for (const char* field : {"Title:           The Talk", "Author:          Ada Lovelace",
+                              "Subject:         Engines", "Keywords:        analytical"})
+        EXPECT_NE(info.out.find(field), std::string::npos) << field << "\n" << info.out;
+    Result text = RunProgram("/usr/bin/pdftotext", {pdf, "-"});
+    ASSERT_EQ(text.status, 0);
+    size_t a = text.out.find("Alpha opening words"), b = text.out.find("Beta middle words"),
+           c = text.out.find("Gamma closing words");
+    ASSERT_NE(a, std::string::npos) << text.out;
+    ASSERT_NE(b, std::string::npos) << text.out;
+    ASSERT_NE(c, std::string::npos) << text.out;
+    EXPECT_TRUE(a < b && b < c);
+    // The outline names each page by its slide's title.
+    std::string bytes = ReadFile(pdf);
+    for (const char* title : {"(Alpha opening words)", "(Beta middle words)", "(Gamma closing words)"})
+        EXPECT_NE(bytes.find(std::string("/Title ") + title), std::string::npos) << title;
+}
+
+TEST(Render, SvgFilesParseAsXml) {
+    Rendered out;
+    Render(out, TitledDeck(), {"--format", "svg"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.dir.List("out"), (std::vector<std::string>{"deck-001.svg", "deck-002.svg", "deck-003.svg"}));
+    Result parsed = RunProgram("/usr/bin/python3",
+                               {"-c",
+                                "import sys, xml.dom.minidom\n"
+                                "for f in sys.argv[1:]:\n"
+                                "    d = xml.dom.minidom.parse(f)\n"
+                                "    assert d.documentElement.tagName == 'svg', f\n"
+                                "    print(d.documentElement.getAttribute('width'))\n",
+                                out.dir / "out/deck-001.svg", out.dir / "out/deck-003.svg"});
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "720pt\n720pt\n");
+}
+
+TEST(Render, FailuresHaveTheirExitStatus) {
+    ScratchDir dir;
+    std::string deck = dir.Write("deck.ppt", CompoundDeck(TitledDeck()));
+    EXPECT_EQ(Ppt7({"render", dir / "missing.ppt", "-o", dir / "out"}).status, 3);
+    EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--format", "gif"}).status, 2);
+    EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--dpi", "90", "--width", "300"}).status, 2);
+    dir.Write("file", std::string("not a directory"));
+    EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "file"}).status, 8);
+}
+
+// batch --to renders each file: a PDF, or a directory of pictures or a
+// viewer, named after the file, with a line of the manifest each.
+TEST(Render, BatchRendersEveryFileAndWritesTheManifest) {
+    ScratchDir dir;
+    std::string one = dir.Write("one.ppt", CompoundDeck(TitledDeck()));
+    std::string two = dir.Write("two.ppt", CompoundDeck(Deck({[](test::StreamWriter&) {}})));
+    std::string broken = dir.Write("broken.ppt", std::string("not a presentation at all, not even close"));
+    struct Case {
+        const char* format;
+        std::vector<std::string> oneFiles;  // what one.ppt becomes in the output directory
+    };
+    for (const Case& c : std::vector<Case>{{"pdf", {"one.pdf"}},
+                                           {"png", {"one-001.png", "one-002.png", "one-003.png"}},
+                                           {"svg", {"one-001.svg", "one-002.svg", "one-003.svg"}},
+                                           {"html", {"index.html", "slides"}}}) {
+        std::string out = dir / (std::string("out-") + c.format);
+        Result r = Ppt7({"batch", "--to", c.format, "--out", out, "-j", "2", "--no-progress", one, two, broken});
+        EXPECT_EQ(r.status, 10) << c.format << ": one file failed\n" << r.err;
+        std::string onePath = std::string(c.format) == "pdf" ? out + "/one.pdf" : out + "/one";
+        std::vector<std::string> made;
+        if (std::string(c.format) == "pdf") {
+            for (const std::string& name : dir.List("out-pdf"))
+                if (name.rfind("one", 0) == 0) made.push_back(name);
+        } else {
+            made = dir.List(std::string("out-") + c.format + "/one");
+        }
+        EXPECT_EQ(made, c.oneFiles) << c.format;
+        std::istringstream manifest(ReadFile(out + "/manifest.jsonl"));
+        int ok = 0, failed = 0;
+        for (std::string line; std::getline(manifest, line);) {
+            nlohmann::json entry = ParseJson(line);
+            if (entry["status"] == "ok") {
+                ++ok;
+                if (entry["file"] == one) {
+                    EXPECT_EQ(entry["output"], onePath) << c.format;
+                    EXPECT_EQ(entry["slides"], 3) << c.format;
+                }
+            } else {
+                ++failed;
+                EXPECT_EQ(entry["file"], broken);
+            }
+        }
+        EXPECT_EQ(ok, 2) << c.format;
+        EXPECT_EQ(failed, 1) << c.format;
+    }
+    Result pages = RunProgram("/usr/bin/pdfinfo", {dir / "out-pdf/one.pdf"});
+    EXPECT_NE(pages.out.find("Pages:           3"), std::string::npos) << pages.out;
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
