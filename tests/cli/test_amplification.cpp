@@ -193,7 +193,7 @@ TEST(Amplification, CommandsStopWithTheirOwnStatus) {
 
 // Runs ppt7 in a child whose address space is limited to `bytes`; returns
 // its exit status (128 + the signal when killed).
-int RunLimited(const std::vector<std::string>& args, uint64_t bytes) {
+[[maybe_unused]] int RunLimited(const std::vector<std::string>& args, uint64_t bytes) {
     pid_t pid = fork();
     if (pid == 0) {
         rlimit limit{bytes, bytes};
