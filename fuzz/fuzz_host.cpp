@@ -164,10 +164,11 @@ uint64_t FileCallsOf(const host::FileObject& file) {
     return calls;
 }
 
-void ReadPresentation(host::FileObject& file, size_t inputSize) {
+ReadEnd ReadPresentation(host::FileObject& file, size_t inputSize) {
     FuzzHost host(inputSize, inputSize % 4 == 3 ? AbortMode::LongJmp : AbortMode::Return, (inputSize / 4) % 2 == 1);
     host.Run(file.file(), [&file] { return FileCallsOf(file); });
     if (file.openChildren() != 0) Fail("a child stream the filter opened is still open", file.openChildren(), 0);
+    return ReadEnd{host.aborts != 0, host.endBreak};
 }
 
 // ----- The driver --------------------------------------------------------
@@ -244,6 +245,7 @@ bool FuzzHost::ReadSection(HostFile* file) {
         lastBreak = 0;
         switch (code) {
             case KX_BREAK_END:
+                endBreak = true;
                 return false;
             case KX_BREAK_SECTION:
                 if (!sectionRestored_) {
@@ -294,7 +296,7 @@ void FuzzHost::CheckAbortedStaysQuiet(HostFile* file, bool opened) {
     uint64_t before = routineCalls;
     int16_t section = Call(KX_SLOT_STREAM_SECTION, file);
     int16_t read = Call(KX_SLOT_STREAM_READ, file);
-    int16_t want = opened ? KX_ERR_ABORTED : section;
+    int16_t want = opened ? static_cast<int16_t>(KX_ERR_ABORTED) : section;
     if (section != want || section == KX_OK) Fail("KxStreamSection after an abort did not fail with -2", section, 0);
     if (read != want) Fail("KxStreamRead after an abort did not fail like KxStreamSection", read, 0);
     if (routineCalls != before) Fail("output after an abort", routineCalls - before, 0);

@@ -56,6 +56,7 @@ public:
     int aborts = 0;
     uint64_t objectBreaks = 0;
     uint64_t checksum = 0;  // every byte handed over is added in here
+    bool endBreak = false;  // KxStreamRead reported the end break
 
     // Where SoAbort jumps in LongJmp mode.
     std::jmp_buf abortJump;
@@ -87,7 +88,11 @@ uint64_t FileCallsOf(const host::FileObject& file);
 // ways follow the input's size: sizes that leave 3 when divided by 4 get a
 // host that leaves SoAbort by longjmp, and every other group of four sizes a
 // host that answers 0 at section and end breaks.
-void ReadPresentation(host::FileObject& file, size_t inputSize);
+struct ReadEnd {
+    bool aborted = false;   // the filter called SoAbort
+    bool endBreak = false;  // the read ended with the end break
+};
+ReadEnd ReadPresentation(host::FileObject& file, size_t inputSize);
 
 // Prints what went wrong and traps (the fault libFuzzer reports).
 [[noreturn]] void Fail(const char* what, uint64_t value = 0, uint64_t bound = 0);

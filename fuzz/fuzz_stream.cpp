@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_host.h"
+#include "entries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace ppt7::fuzz;
-    auto file = ppt7::host::OpenMemory(std::vector<uint8_t>(data, data + size));
-    ReadPresentation(*file, size);
+    ppt7::fuzz::ReadStreamInput(data, size);
     return 0;
 }

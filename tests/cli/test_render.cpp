@@ -413,6 +413,22 @@ TEST(Render, PdfHasAPageASlideItsTextMetadataAndOutline) {
         EXPECT_NE(bytes.find(std::string("/Title ") + title), std::string::npos) << title;
 }
 
+
+// A metafile made of one bitmap is decoded once, whatever size each slide
+// shows it at: the PDF holds one image for both slides.
+TEST(Render, APictureShownAtTwoSizesIsOneImageInThePdf) {
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 2400}); },
+                                        [](test::StreamWriter& w) { PictureShape(w, 0, {600, 600, 4800, 3600}); }});
+    plan.pictures = {BlueMetafile(false)};
+    Rendered out;
+    Render(out, plan, {"--format", "pdf"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    std::string bytes = ReadFile(out.dir / "out/deck.pdf");
+    size_t images = 0;
+    for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos; at = bytes.find("/Subtype /Image", at + 1))
+        ++images;
+    EXPECT_EQ(images, 1u);
+}
 TEST(Render, SvgFilesParseAsXml) {
     Rendered out;
     Render(out, TitledDeck(), {"--format", "svg"});

@@ -373,9 +373,16 @@ cairo_surface_t* PictureDecoder::Get(const host::PictureEvent& picture, int pixe
     bool metafile = type.name == "wmf";
     pixelWidth = std::clamp(pixelWidth, 1, kMaxSide);
     pixelHeight = std::clamp(pixelHeight, 1, kMaxSide);
-    auto key = std::make_tuple(picture.dataPosition, picture.dataLength, metafile ? pixelWidth : 0,
-                               metafile ? pixelHeight : 0);
+    // A metafile that wraps bitmaps is composed from them at their own size,
+    // whatever size it is shown at: one image for every slide that shows it
+    // (and, in a PDF, one image object). Only metafiles that are played
+    // depend on the size.
+    auto key = std::make_tuple(picture.dataPosition, picture.dataLength, 0, 0);
     auto found = cache_.find(key);
+    if (metafile && found != cache_.end() && found->second.surface == nullptr) {
+        key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
+        found = cache_.find(key);
+    }
     if (found == cache_.end()) {
         Entry entry;
         std::vector<uint8_t> bytes = bytes_(picture);
@@ -383,9 +390,13 @@ cairo_surface_t* PictureDecoder::Get(const host::PictureEvent& picture, int pixe
             entry.why = "its bytes lie outside the file";
         } else if (metafile) {
             PrepareMetafile(bytes);
-            entry.surface = ComposeBitmapMetafile(bytes);
-            if (entry.surface == nullptr)
+            if (std::get<2>(key) == 0) entry.surface = ComposeBitmapMetafile(bytes);
+            if (entry.surface == nullptr) {
+                // Not made of bitmaps: remembered as such, and played at this size.
+                if (std::get<2>(key) == 0) cache_.emplace(key, Entry{});
+                key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
                 entry.surface = PlayMetafile(std::move(bytes), pixelWidth, pixelHeight, &entry.why);
+            }
         } else if (type.name == "png" || type.name == "jpeg" || type.name == "bmp" || type.name == "dib" ||
                    type.name == "gif" || type.name == "tiff") {
             entry.surface = DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why);

@@ -39,7 +39,9 @@ private:
         std::string why;
     };
     PictureBytes bytes_;
-    // By data position, length, and the play size of a metafile (0 x 0 for a bitmap).
+    // By data position and length; a metafile that is played, not composed
+    // from its bitmaps, also by its play size (an entry of 0 x 0 without an
+    // image says it is one of those).
     std::map<std::tuple<uint32_t, uint32_t, int, int>, Entry> cache_;
 };
 

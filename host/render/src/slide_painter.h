@@ -17,6 +17,7 @@
 
 #include "picture_decoder.h"
 #include "ppt7/render/deck_renderer.h"
+#include "text_painter.h"
 
 namespace ppt7::render {
 
@@ -50,6 +51,7 @@ private:
     double rasterDpi_;
     std::map<uint32_t, host::PictureEvent> fills_;  // picture fills by tag, for the whole deck
     std::set<uint32_t> unreadable_;                 // pictures already reported, by data position
+    TextPainter text_;                              // one pango context for the deck
 };
 
 // The transform list of a shape as one matrix: each entry acts on the points

@@ -77,19 +77,22 @@ double Space(const host::Spacing& spacing, double lineHeight) {
 
 }  // namespace
 
-TextPainter::TextPainter(cairo_t* cr) : cr_(cr), context_(pango_cairo_create_context(cr)) {
-    // Outlines scaled exactly: the same line breaks at every output size.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(context_, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context_, FALSE);
+TextPainter::~TextPainter() {
+    if (context_ != nullptr) g_object_unref(context_);
 }
 
-TextPainter::~TextPainter() { g_object_unref(context_); }
-
-void TextPainter::Paint(const host::TextFrame& frame) {
+void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
+    cr_ = cr;
+    if (context_ == nullptr) {
+        context_ = pango_cairo_create_context(cr);
+        // Outlines scaled exactly: the same line breaks at every output size.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(context_, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context_, FALSE);
+    }
     const host::Rect& r = frame.rect;
     double frameWidth = std::max(1, r.right - r.left);
     cairo_save(cr_);

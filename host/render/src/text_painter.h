@@ -20,16 +20,20 @@ namespace ppt7::render {
 
 class TextPainter {
 public:
-    explicit TextPainter(cairo_t* cr);
+    TextPainter() = default;
     ~TextPainter();
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
-    void Paint(const host::TextFrame& frame);
+    // Draws `frame` on `cr`. Every call of one painter draws on the same kind
+    // of surface (a deck's pages): its pango context, made at the first call,
+    // serves them all, so that fonts and their metrics are looked up once a
+    // deck rather than once a slide.
+    void Paint(cairo_t* cr, const host::TextFrame& frame);
 
 private:
-    cairo_t* cr_;
-    PangoContext* context_;
+    cairo_t* cr_ = nullptr;
+    PangoContext* context_ = nullptr;
 };
 
 }  // namespace ppt7::render
