@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/routine_table.h"
+
 namespace ppt7::bench {
 namespace {
 
@@ -11,8 +13,8 @@ NullHostState* State(uintptr_t user1) { return reinterpret_cast<NullHostState*>(
 // ----- Memory stream -------------------------------------------------------
 MemoryStream* Stream(HostFile* file) { return reinterpret_cast<MemoryStream*>(file); }
 
-int32_t StreamClose(HostFile*) { return 0; }
-int32_t StreamRead(HostFile* file, void* buffer, uint32_t count, uint32_t* got) {
+int32_t KX_CALL StreamClose(HostFile*) { return 0; }
+int32_t KX_CALL StreamRead(HostFile* file, void* buffer, uint32_t count, uint32_t* got) {
     MemoryStream* s = Stream(file);
     uint32_t left = s->position < s->size ? s->size - s->position : 0;
     uint32_t n = count < left ? count : left;
@@ -21,51 +23,34 @@ int32_t StreamRead(HostFile* file, void* buffer, uint32_t count, uint32_t* got) 
     if (got != nullptr) *got = n;
     return 0;
 }
-int32_t StreamSeek(HostFile* file, uint32_t, uint32_t position) {
+int32_t KX_CALL StreamSeek(HostFile* file, uint32_t, uint32_t position) {
     Stream(file)->position = position;
     return 0;
 }
-int32_t StreamTell(HostFile* file, uint32_t* position) {
+int32_t KX_CALL StreamTell(HostFile* file, uint32_t* position) {
     if (position != nullptr) *position = Stream(file)->position;
     return 0;
 }
-int32_t StreamGetInfo(HostFile*, uint32_t item, void*) { return item == KX_FILE_INFO_COMPOUND ? 1 : 0; }
-int32_t StreamOpen(HostFile**, uint32_t, KxOpenRequest*, uint32_t) { return -1; }
+int32_t KX_CALL StreamGetInfo(HostFile*, uint32_t item, void*) { return item == KX_FILE_INFO_COMPOUND ? 1 : 0; }
+int32_t KX_CALL StreamOpen(HostFile**, uint32_t, KxOpenRequest*, uint32_t) { return -1; }
 
-// ----- Output routines: each of its own type, none doing anything ----------
-void CharOut(uint32_t, uintptr_t, uintptr_t) {}
-void SpecialCharOut(uint32_t, uintptr_t, uintptr_t) {}
-void TabStop(const TabStopInfo*, uintptr_t, uintptr_t) {}
-int16_t BreakOut(uint32_t code, uint32_t, uintptr_t user1, uintptr_t) {
-    State(user1)->lastBreak = code;
-    return code == KX_BREAK_SECTION || code == KX_BREAK_END ? 1 : 0;
-}
-void SectionKind(uint32_t, uint32_t, uint32_t, uintptr_t, uintptr_t) {}
-void Abort(uint32_t, uintptr_t user1, uintptr_t) { ++State(user1)->aborts; }
-void PaletteBegin(uintptr_t, uintptr_t) {}
-void PaletteEntry(uint32_t, uint32_t, uint32_t, uintptr_t, uintptr_t) {}
-void PaletteEnd(uintptr_t, uintptr_t) {}
-void FontName(uint32_t, const char*, uintptr_t, uintptr_t) {}
-void DrawingHeaderOut(const DrawingHeader*, uintptr_t, uintptr_t) {}
-void DrawObject(uint32_t, uint16_t, const void*, uintptr_t, uintptr_t) {}
-void DrawAttr(uint32_t, uint16_t, const void*, uintptr_t, uintptr_t) {}
-void GraphicObject(const GraphicDescriptor*, uintptr_t, uintptr_t) {}
-void TagOpen(uint32_t, uint32_t, const void*, uintptr_t, uintptr_t) {}
-void TagClose(uint32_t, uint32_t, uintptr_t, uintptr_t) {}
-void Bullet(uint32_t, uint32_t, const BulletInfo*, uintptr_t, uintptr_t) {}
-void GraphicPlacementOut(uint32_t, uint32_t, const GraphicPlacement*, uintptr_t, uintptr_t) {}
-void TextColour(uint32_t, uint32_t, uintptr_t, uintptr_t) {}
-void CharSet(uint32_t, uintptr_t, uintptr_t) {}
-void PatternBitmapOut(uint32_t, uint32_t, uint32_t, const PatternBitmap*, uint32_t*, uintptr_t, uintptr_t) {}
-void GradientFill(const GradientInfo*, uint32_t*, uintptr_t, uintptr_t) {}
-void TextAttr(uint32_t, uint32_t, uint32_t, uint32_t, uintptr_t, uintptr_t) {}
+// ----- Output routines: made from the routine table, none doing anything ----
+struct Routines {
+    static NullHostState& HostOf(uintptr_t user1, uintptr_t) { return *State(user1); }
 
-// Checks at compile time that each routine has exactly the type of its
-// number before it is stored as a KxRoutine.
-template <typename Fn>
-KxRoutine Routine(Fn routine) {
-    return reinterpret_cast<KxRoutine>(routine);
-}
+    // Every routine does nothing (one with a result answers 0) ...
+    template <int N, typename... A>
+    static host::RoutineResult<N> On(host::RoutineTag<N>, NullHostState&, A...) {
+        return host::RoutineResult<N>();
+    }
+    // ... but these two.
+
+    static int16_t On(host::RoutineTag<SO_BREAK_OUT>, NullHostState& state, uint32_t code, uint32_t) {
+        state.lastBreak = code;
+        return code == KX_BREAK_SECTION || code == KX_BREAK_END ? 1 : 0;
+    }
+    static void On(host::RoutineTag<SO_ABORT>, NullHostState& state, uint32_t) { ++state.aborts; }
+};
 
 template <typename Fn>
 Fn Entry(const KxRoutine* table, int slot) {
@@ -91,30 +76,7 @@ NullHost::NullHost() {
     KxGetRtns(entries_, KX_TABLE_FULL_SLOTS);
     proc_ = Entry<KxAllocProcFn>(entries_, KX_SLOT_ALLOC_PROC)();
     if (proc_ == nullptr) return;
-    auto set = Entry<KxSetSoRtnFn>(entries_, KX_SLOT_SET_SO_RTN);
-    set(SO_CHAR_OUT, Routine<SoCharOutFn>(CharOut), proc_);
-    set(SO_SPECIAL_CHAR_OUT, Routine<SoSpecialCharOutFn>(SpecialCharOut), proc_);
-    set(SO_TAB_STOP, Routine<SoTabStopFn>(TabStop), proc_);
-    set(SO_BREAK_OUT, Routine<SoBreakOutFn>(BreakOut), proc_);
-    set(SO_SECTION_KIND, Routine<SoSectionKindFn>(SectionKind), proc_);
-    set(SO_ABORT, Routine<SoAbortFn>(Abort), proc_);
-    set(SO_PALETTE_BEGIN, Routine<SoPaletteBeginFn>(PaletteBegin), proc_);
-    set(SO_PALETTE_ENTRY, Routine<SoPaletteEntryFn>(PaletteEntry), proc_);
-    set(SO_PALETTE_END, Routine<SoPaletteEndFn>(PaletteEnd), proc_);
-    set(SO_FONT_NAME, Routine<SoFontNameFn>(FontName), proc_);
-    set(SO_DRAWING_HEADER, Routine<SoDrawingHeaderFn>(DrawingHeaderOut), proc_);
-    set(SO_DRAW_OBJECT, Routine<SoDrawObjectFn>(DrawObject), proc_);
-    set(SO_DRAW_ATTR, Routine<SoDrawAttrFn>(DrawAttr), proc_);
-    set(SO_GRAPHIC_OBJECT, Routine<SoGraphicObjectFn>(GraphicObject), proc_);
-    set(SO_TAG_OPEN, Routine<SoTagOpenFn>(TagOpen), proc_);
-    set(SO_TAG_CLOSE, Routine<SoTagCloseFn>(TagClose), proc_);
-    set(SO_BULLET, Routine<SoBulletFn>(Bullet), proc_);
-    set(SO_GRAPHIC_PLACEMENT, Routine<SoGraphicPlacementFn>(GraphicPlacementOut), proc_);
-    set(SO_TEXT_COLOUR, Routine<SoTextColourFn>(TextColour), proc_);
-    set(SO_CHAR_SET, Routine<SoCharSetFn>(CharSet), proc_);
-    set(SO_PATTERN_BITMAP, Routine<SoPatternBitmapFn>(PatternBitmapOut), proc_);
-    set(SO_GRADIENT_FILL, Routine<SoGradientFillFn>(GradientFill), proc_);
-    set(SO_TEXT_ATTR, Routine<SoTextAttrFn>(TextAttr), proc_);
+    host::InstallRoutines<Routines>(Entry<KxSetSoRtnFn>(entries_, KX_SLOT_SET_SO_RTN), proc_);
     Entry<KxSetUserFn>(entries_, KX_SLOT_SET_USER)(reinterpret_cast<uintptr_t>(&state_), 0, proc_);
 }
 

@@ -1,9 +1,9 @@
 // The null host: a host whose output routines all do nothing, so that what
 // a benchmark measures is the filter alone.
 //
-// Every routine is installed with its own exact type (ppt7/filter.h). The
-// only routines with an effect are the two the filter's pacing depends on:
-// SoBreakOut answers nonzero at section and end breaks (0 at object breaks,
+// Every routine of the routine table is installed with its own exact type
+// (host/core/routine_table.h). The only routines with an effect are the two
+// the filter's pacing depends on: SoBreakOut answers nonzero at section and end breaks (0 at object breaks,
 // so a read runs a whole slide), and SoAbort notes the abort and returns
 // (the filter then ends the walk itself). Both keep their note in the
 // NullHostState the first user word points at.
@@ -59,7 +59,7 @@ public:
 
 private:
     KxRoutine entries_[KX_TABLE_FULL_SLOTS] = {};
-    void* proc_ = nullptr;
+    KxProc* proc_ = nullptr;
     NullHostState state_;
 };
 

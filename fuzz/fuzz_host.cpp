@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
+#include "core/routine_table.h"
 #include "platform/memory.h"
 
 namespace ppt7::fuzz {
@@ -44,116 +46,70 @@ void touchStruct(FuzzHost* host, const T* data) {
     touch(host, data, sizeof(T));
 }
 
-void charOut(uint32_t code, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    h->checksum += code;
-}
-void specialCharOut(uint32_t code, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    h->checksum += code;
-}
-void tabStop(const TabStopInfo* stop, uintptr_t u1, uintptr_t) { touchStruct(enter(u1), stop); }
-int16_t breakOut(uint32_t code, uint32_t, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    switch (code) {
-        case KX_BREAK_PARAGRAPH:
-            return 0;
-        case KX_BREAK_OBJECT:
-            // Stop after every other object, so that calls both return and read on.
-            if ((++h->objectBreaks & 1) == 0) return 0;
-            h->lastBreak = code;
-            return 1;
-        case KX_BREAK_SECTION:
-        case KX_BREAK_END:
-            h->lastBreak = code;  // the call ends here whatever the answer
-            return h->zeroAtBreaks ? 0 : 1;
-        default:
-            Fail("unknown break code", code, 0);
+// Every routine counts the call and reads what it is handed, by type: a
+// number goes into the checksum, a structure is read whole, a string to its
+// NUL, a word for an id must be there and gets one. The routines below also
+// check or pace.
+struct Routines {
+    static FuzzHost& HostOf(uintptr_t user1, uintptr_t) { return *enter(user1); }
+
+    template <typename T>
+    static void Take(FuzzHost& h, T value) {
+        if constexpr (std::is_integral_v<T>) {
+            h.checksum += value;
+        } else if constexpr (std::is_same_v<T, const char*>) {
+            if (value == nullptr) Fail("null string", 0, 0);
+            touch(&h, value, std::strlen(value) + 1);
+        } else if constexpr (std::is_same_v<T, uint32_t*>) {
+            if (value == nullptr) Fail("null id word", 0, 0);
+            *value = 100;
+        } else {
+            static_assert(std::is_class_v<std::remove_cv_t<std::remove_pointer_t<T>>>,
+                          "a routine with untyped data needs a handler of its own");
+            touchStruct(&h, value);
+        }
     }
-}
-void sectionKind(uint32_t kind, uint32_t, uint32_t, uintptr_t u1, uintptr_t) {
-    enter(u1);
-    if (kind != 7) Fail("section kind other than 7", kind, 7);
-}
-void abortRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    if (code != 1) Fail("abort code other than 1", code, 1);
-    h->aborts = 1;
-    if (h->abortMode == AbortMode::LongJmp) std::longjmp(h->abortJump, 1);
-}
-void paletteBegin(uintptr_t u1, uintptr_t) { enter(u1); }
-void paletteEntry(uint32_t r, uint32_t g, uint32_t b, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    h->checksum += r + g + b;
-}
-void paletteEnd(uintptr_t u1, uintptr_t) { enter(u1); }
-void fontName(uint32_t, const char* name, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    if (name == nullptr) Fail("null font name", 0, 0);
-    touch(h, name, std::strlen(name) + 1);
-}
-void drawingHeader(const DrawingHeader* header, uintptr_t u1, uintptr_t) { touchStruct(enter(u1), header); }
-void drawObject(uint32_t, uint16_t size, const void* data, uintptr_t u1, uintptr_t) { touch(enter(u1), data, size); }
-void drawAttr(uint32_t, uint16_t size, const void* data, uintptr_t u1, uintptr_t) { touch(enter(u1), data, size); }
-void graphicObject(const GraphicDescriptor* d, uintptr_t u1, uintptr_t) { touchStruct(enter(u1), d); }
-void tagOpen(uint32_t kind, uint32_t, const void* data, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    if (kind == KX_TAG_PROPERTY) touch(h, data, 4);
-}
-void tagClose(uint32_t, uint32_t, uintptr_t u1, uintptr_t) { enter(u1); }
-void bullet(uint32_t, uint32_t, const BulletInfo* b, uintptr_t u1, uintptr_t) { touchStruct(enter(u1), b); }
-void graphicPlacement(uint32_t, uint32_t, const GraphicPlacement* p, uintptr_t u1, uintptr_t) {
-    touchStruct(enter(u1), p);
-}
-void textColour(uint32_t, uint32_t colour, uintptr_t u1, uintptr_t) { enter(u1)->checksum += colour; }
-void charSet(uint32_t set, uintptr_t u1, uintptr_t) { enter(u1)->checksum += set; }
-void patternBitmap(uint32_t, uint32_t, uint32_t, const PatternBitmap* b, uint32_t* id, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    touchStruct(h, b);
-    if (id == nullptr) Fail("null id word", 0, 0);
-    *id = 100;
-}
-void gradientFill(const GradientInfo* g, uint32_t* id, uintptr_t u1, uintptr_t) {
-    FuzzHost* h = enter(u1);
-    touchStruct(h, g);
-    if (id == nullptr) Fail("null id word", 0, 0);
-    *id = 200;
-}
-void textAttr(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t u1, uintptr_t) {
-    enter(u1)->checksum += code + a + b + c;
-}
+    template <int N, typename... A>
+    static host::RoutineResult<N> On(host::RoutineTag<N>, FuzzHost& h, A... args) {
+        (Take(h, args), ...);
+        return host::RoutineResult<N>();
+    }
 
-template <typename Fn>
-void install(KxRoutine* table, void* proc, int number, Fn fn) {
-    reinterpret_cast<KxSetSoRtnFn>(table[KX_SLOT_SET_SO_RTN])(static_cast<int16_t>(number),
-                                                              reinterpret_cast<KxRoutine>(fn), proc);
-}
-
-void installAll(KxRoutine* table, void* proc) {
-    install(table, proc, SO_CHAR_OUT, charOut);
-    install(table, proc, SO_SPECIAL_CHAR_OUT, specialCharOut);
-    install(table, proc, SO_TAB_STOP, tabStop);
-    install(table, proc, SO_BREAK_OUT, breakOut);
-    install(table, proc, SO_SECTION_KIND, sectionKind);
-    install(table, proc, SO_ABORT, abortRoutine);
-    install(table, proc, SO_PALETTE_BEGIN, paletteBegin);
-    install(table, proc, SO_PALETTE_ENTRY, paletteEntry);
-    install(table, proc, SO_PALETTE_END, paletteEnd);
-    install(table, proc, SO_FONT_NAME, fontName);
-    install(table, proc, SO_DRAWING_HEADER, drawingHeader);
-    install(table, proc, SO_DRAW_OBJECT, drawObject);
-    install(table, proc, SO_DRAW_ATTR, drawAttr);
-    install(table, proc, SO_GRAPHIC_OBJECT, graphicObject);
-    install(table, proc, SO_TAG_OPEN, tagOpen);
-    install(table, proc, SO_TAG_CLOSE, tagClose);
-    install(table, proc, SO_BULLET, bullet);
-    install(table, proc, SO_GRAPHIC_PLACEMENT, graphicPlacement);
-    install(table, proc, SO_TEXT_COLOUR, textColour);
-    install(table, proc, SO_CHAR_SET, charSet);
-    install(table, proc, SO_PATTERN_BITMAP, patternBitmap);
-    install(table, proc, SO_GRADIENT_FILL, gradientFill);
-    install(table, proc, SO_TEXT_ATTR, textAttr);
-}
+    static int16_t On(host::RoutineTag<SO_BREAK_OUT>, FuzzHost& h, uint32_t code, uint32_t) {
+        switch (code) {
+            case KX_BREAK_PARAGRAPH:
+                return 0;
+            case KX_BREAK_OBJECT:
+                // Stop after every other object, so that calls both return and read on.
+                if ((++h.objectBreaks & 1) == 0) return 0;
+                h.lastBreak = code;
+                return 1;
+            case KX_BREAK_SECTION:
+            case KX_BREAK_END:
+                h.lastBreak = code;  // the call ends here whatever the answer
+                return h.zeroAtBreaks ? 0 : 1;
+            default:
+                Fail("unknown break code", code, 0);
+        }
+    }
+    static void On(host::RoutineTag<SO_SECTION_KIND>, FuzzHost&, uint32_t kind, uint32_t, uint32_t) {
+        if (kind != 7) Fail("section kind other than 7", kind, 7);
+    }
+    static void On(host::RoutineTag<SO_ABORT>, FuzzHost& h, uint32_t code) {
+        if (code != 1) Fail("abort code other than 1", code, 1);
+        h.aborts = 1;
+        if (h.abortMode == AbortMode::LongJmp) std::longjmp(h.abortJump, 1);
+    }
+    static void On(host::RoutineTag<SO_DRAW_OBJECT>, FuzzHost& h, uint32_t, uint16_t size, const void* data) {
+        touch(&h, data, size);
+    }
+    static void On(host::RoutineTag<SO_DRAW_ATTR>, FuzzHost& h, uint32_t, uint16_t size, const void* data) {
+        touch(&h, data, size);
+    }
+    static void On(host::RoutineTag<SO_TAG_OPEN>, FuzzHost& h, uint32_t kind, uint32_t, const void* data) {
+        if (kind == KX_TAG_PROPERTY) touch(&h, data, 4);
+    }
+};
 
 }  // namespace
 
@@ -189,7 +145,7 @@ void FuzzHost::Run(HostFile* file, std::function<uint64_t()> fileCalls) {
     KxGetRtns(table_, KX_TABLE_FULL_SLOTS);
     proc_ = reinterpret_cast<KxAllocProcFn>(table_[KX_SLOT_ALLOC_PROC])();
     if (proc_ == nullptr) Fail("KxAllocProc failed", 0, 0);
-    installAll(table_, proc_);
+    host::InstallRoutines<Routines>(reinterpret_cast<KxSetSoRtnFn>(table_[KX_SLOT_SET_SO_RTN]), proc_);
     reinterpret_cast<KxSetUserFn>(table_[KX_SLOT_SET_USER])(reinterpret_cast<uintptr_t>(this), 0, proc_);
 
     FilterInfo info{};

@@ -72,7 +72,7 @@ private:
     void CheckAbortedStaysQuiet(HostFile* file, bool opened);
 
     KxRoutine table_[KX_TABLE_FULL_SLOTS] = {};
-    void* proc_ = nullptr;
+    KxProc* proc_ = nullptr;
     size_t inputSize_;
     std::function<uint64_t()> fileCalls_;
     uint64_t sectionStartCalls_ = 0;

@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgsf-1-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
+  clang-tidy
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libwmf-dev fonts-liberation2 fonts-dejavu-core
   chromium poppler-utils
 )

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "core/host_calls.h"
 #include "core/proc_block.h"
@@ -82,6 +84,31 @@ TEST_F(EntryPointsTest, GetInfoAnswersEachItemWithItsConstantAndWidth) {
         EXPECT_EQ(value, c.value);
         for (size_t i = static_cast<size_t>(c.width); i < sizeof out; ++i) ASSERT_EQ(out[i], 0xAB) << "byte " << i;
     }
+}
+
+// The library's version, as the header that was built with it says.
+TEST_F(EntryPointsTest, GetInfoGivesTheLibrarysVersionInOneWord) {
+    unsigned char out[8];
+    std::memset(out, 0xAB, sizeof out);
+    EXPECT_EQ(KxGetInfo(out, KX_INFO_VERSION), 1);
+    uint32_t version = 0;
+    std::memcpy(&version, out, 4);
+    EXPECT_EQ(version, PPT7_VERSION);
+    EXPECT_EQ(version, (0u << 16) | (1u << 8) | 0u) << "0.1.0";
+    EXPECT_STREQ(PPT7_VERSION_STRING, "0.1.0");
+    for (size_t i = 4; i < sizeof out; ++i) EXPECT_EQ(out[i], 0xAB) << "byte " << i;
+    EXPECT_EQ(KxGetInfo(nullptr, KX_INFO_VERSION), 0);
+}
+
+TEST_F(EntryPointsTest, EveryStatusHasWordsOfItsOwn) {
+    std::set<std::string> words;
+    for (int status : {KX_OK, KX_ERR_SEEK, KX_ERR_ABORTED, KX_ERR_MEMORY, KX_ERR_REFUSED, KX_ERR_NO_STREAM}) {
+        ASSERT_NE(Ppt7StatusString(status), nullptr);
+        words.insert(Ppt7StatusString(status));
+    }
+    EXPECT_EQ(words.size(), 6u);
+    EXPECT_STREQ(Ppt7StatusString(KX_ERR_ABORTED), "damaged data: the read was aborted");
+    for (int status : {-6, 1, -32768}) EXPECT_STREQ(Ppt7StatusString(status), "unknown status") << status;
 }
 
 TEST_F(EntryPointsTest, GetInfoGivesTheBuildDateAndTimeAsText) {

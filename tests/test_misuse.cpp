@@ -29,7 +29,7 @@ struct Answers {
 };
 
 // Every entry point that takes an instance, once, with `instance`.
-Answers CallEvery(void* instance, HostFile* file) {
+Answers CallEvery(KxProc* instance, HostFile* file) {
     Answers a;
     FilterInfo info{};
     a.statuses.push_back(KxStreamOpen(file, 0, 0, &info, instance));
@@ -67,15 +67,15 @@ TEST(Misuse, WhatIsNotALiveInstanceIsRefusedWithoutBeingRead) {
     std::vector<uint64_t> foreign(sizeof(ProcBlock) / sizeof(uint64_t) + 1, 0);
     const std::vector<uint64_t> foreignBefore = foreign;
     // An instance already freed (AddressSanitizer reports any read of it).
-    void* freed = KxAllocProc();
+    KxProc* freed = KxAllocProc();
     ASSERT_NE(freed, nullptr);
     KxFreeProc(freed);
 
     struct Case {
         const char* name;
-        void* instance;
+        KxProc* instance;
     };
-    for (const Case& c : {Case{"null", nullptr}, Case{"never allocated", foreign.data()}, Case{"freed", freed}}) {
+    for (const Case& c : {Case{"null", nullptr}, Case{"never allocated", reinterpret_cast<KxProc*>(foreign.data())}, Case{"freed", freed}}) {
         auto file = MemoryFile(TextDeck());
         const Answers a = CallEvery(c.instance, file->file());
         EXPECT_EQ(a.statuses, kAllRefused) << c.name;
@@ -93,7 +93,7 @@ TEST(Misuse, FreeProcWithoutCloseClosesTheStreamAndFreesEveryBlock) {
         const Bytes stream = TextDeck();
         auto file = compound ? CompoundFile(BuildCompoundFile(stream)) : MemoryFile(stream);
         ASSERT_NE(file, nullptr);
-        void* proc = KxAllocProc();
+        KxProc* proc = KxAllocProc();
         ASSERT_NE(proc, nullptr);
         FilterInfo info{};
         ASSERT_EQ(KxStreamOpen(file->file(), 0, 0, &info, proc), KX_OK);
@@ -154,7 +154,7 @@ TEST(Misuse, CloseOrFreeFromInsideSoAbortIsSound) {
             {
                 auto file = CompoundFile(BuildCompoundFile(deck));
                 ASSERT_NE(file, nullptr);
-                static void* tInstance = nullptr;
+                static KxProc* tInstance = nullptr;
                 static HostFile* tFile = nullptr;
                 static Inside tWhat = Inside::Close;
                 RecordingHost host;

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "core/host_files.h"
 #include "exit_status.h"
+#include "ppt7/filter.h"
 #include "render_command.h"
 
 using namespace ppt7::cli;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     app.set_help_all_flag("--help-all", "Show the help of every subcommand");
     app.require_subcommand(1);
     app.fallthrough();
-    app.set_version_flag("--version", std::string("ppt7 ") + PPT7_VERSION);
+    app.set_version_flag("--version", std::string("ppt7 ") + PPT7_VERSION_STRING);
     app.footer(std::string("\n") + kExitStatusHelp +
                "\nA FILE of - is read from standard input. Damaged data costs the slide it is in (--no-salvage: "
                "reading stops there); what could be read is written.\nThe filter library is looked for in --filter "

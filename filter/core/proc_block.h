@@ -13,11 +13,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/atoms.h"
 #include "core/read_buffer.h"
 #include "platform/memory.h"
 #include "ppt7/filter.h"
+
+// The instance type of the public interface: the ProcBlock is one, so that
+// the entry points take it and hand it out with no cast.
+struct KxProc {};
 
 namespace ppt7 {
 
@@ -205,7 +210,7 @@ static_assert(offsetof(InstanceData, reserved) == offsetof(InstanceData, decodeD
 static_assert(sizeof(SaveData) == KX_SAVE_DATA_SIZE, "SaveData is 745 bytes");
 static_assert(sizeof(InstanceData) == KX_INSTANCE_DATA_SIZE, "the instance data is 1583 bytes");
 
-struct ProcBlock {
+struct ProcBlock : KxProc {
     InstanceData data;
     KxRoutine routines[SO_ROUTINE_COUNT];  // slot order: 1..35, 104, 36..103
     uintptr_t userWord1;
@@ -215,6 +220,7 @@ struct ProcBlock {
 };
 
 static_assert(offsetof(ProcBlock, data) == 0, "the instance data comes first");
+static_assert(std::is_standard_layout_v<ProcBlock>, "a ProcBlock is its instance data, byte for byte");
 
 // Table position (from 0) of host routine `number` (1 to 104).
 constexpr int RoutineSlot(int number) { return number <= 35 ? number - 1 : number == 104 ? 35 : number; }

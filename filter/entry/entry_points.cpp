@@ -8,24 +8,6 @@
 namespace ppt7 {
 namespace {
 
-// The information items of KxGetInfo.
-enum InfoItem : uint16_t {
-    INFO_SAVE_DATA_SIZE = 1,
-    INFO_INSTANCE_DATA_SIZE = 2,
-    INFO_WORD_3 = 3,
-    INFO_WORD_4 = 4,
-    INFO_WORD_5 = 5,
-    INFO_WORD_6 = 6,
-    INFO_FILE_TYPES = 7,  // the file-type table's identifiers
-    INFO_BUILD_DATE = 8,
-    INFO_BUILD_TIME = 9,
-    INFO_WORD_10 = 10,
-    INFO_WORD_11 = 11,
-    INFO_MARK = 12,  // a fixed 32-bit word
-    INFO_WORD_13 = 13,
-    INFO_LAST = 13,
-};
-
 // The constant answers besides the two sizes; a host reads them back as
 // they are.
 constexpr uint16_t kInfoWord3 = 608;
@@ -35,7 +17,7 @@ constexpr uint16_t kInfoWord6 = 1;
 constexpr uint32_t kInfoMark = 0x12345678u;
 
 // The file-type table: one format, identifier and name.
-constexpr uint16_t kFileTypeId = 0x0607;
+constexpr uint16_t kFileTypeId = KX_FILE_TYPE_ID;
 
 // The build date ("Mmm dd yyyy") and time ("hh:mm:ss"), with their NULs.
 constexpr char kBuildDate[] = __DATE__;
@@ -57,7 +39,7 @@ using namespace ppt7;
 
 extern "C" {
 
-void KxGetRtns(KxRoutine* table, uint16_t slots) {
+void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots) {
     if (table == nullptr) return;
     // Never a slot past the count the host gives; slots 19 and on are
     // cleared only in a table of the full count.
@@ -75,28 +57,29 @@ void KxGetRtns(KxRoutine* table, uint16_t slots) {
     }
 }
 
-int16_t KxGetInfo(void* out, uint16_t item) {
-    if (item < INFO_SAVE_DATA_SIZE || item > INFO_LAST) return 0;
+int16_t KX_CALL KxGetInfo(void* out, uint16_t item) {
     if (out == nullptr) return 0;
-    switch (static_cast<InfoItem>(item)) {
-        case INFO_SAVE_DATA_SIZE: Put16(out, KX_SAVE_DATA_SIZE); break;
-        case INFO_INSTANCE_DATA_SIZE: Put16(out, KX_INSTANCE_DATA_SIZE); break;
-        case INFO_WORD_3: Put16(out, kInfoWord3); break;
-        case INFO_WORD_4: Put16(out, kInfoWord4); break;
-        case INFO_WORD_5: Put16(out, kInfoWord5); break;
-        case INFO_WORD_6: Put16(out, kInfoWord6); break;
-        case INFO_FILE_TYPES: Put16(out, kFileTypeId); break;
-        case INFO_BUILD_DATE: std::memcpy(out, kBuildDate, sizeof kBuildDate); break;
-        case INFO_BUILD_TIME: std::memcpy(out, kBuildTime, sizeof kBuildTime); break;
-        case INFO_WORD_10:
-        case INFO_WORD_11: Put16(out, 0); break;
-        case INFO_MARK: Put32(out, kInfoMark); break;
-        case INFO_WORD_13: Put32(out, 0); break;
+    switch (item) {
+        case KX_INFO_SAVE_SIZE: Put16(out, KX_SAVE_DATA_SIZE); break;
+        case KX_INFO_INSTANCE_SIZE: Put16(out, KX_INSTANCE_DATA_SIZE); break;
+        case KX_INFO_RESERVED_3: Put16(out, kInfoWord3); break;
+        case KX_INFO_RESERVED_4: Put16(out, kInfoWord4); break;
+        case KX_INFO_RESERVED_5: Put16(out, kInfoWord5); break;
+        case KX_INFO_RESERVED_6: Put16(out, kInfoWord6); break;
+        case KX_INFO_FILE_TYPES: Put16(out, kFileTypeId); break;
+        case KX_INFO_BUILD_DATE: std::memcpy(out, kBuildDate, sizeof kBuildDate); break;
+        case KX_INFO_BUILD_TIME: std::memcpy(out, kBuildTime, sizeof kBuildTime); break;
+        case KX_INFO_RESERVED_10:
+        case KX_INFO_RESERVED_11: Put16(out, 0); break;
+        case KX_INFO_MARK: Put32(out, kInfoMark); break;
+        case KX_INFO_RESERVED_13: Put32(out, 0); break;
+        case KX_INFO_VERSION: Put32(out, PPT7_VERSION); break;
+        default: return 0;  // an item the filter does not know: nothing written
     }
     return 1;
 }
 
-void* KxAllocProc(void) {
+KxProc* KX_CALL KxAllocProc(void) {
     MemHandle handle = MemAlloc(MEM_FIXED | MEM_ZEROINIT, sizeof(ProcBlock));
     if (handle == 0) return nullptr;
     ProcBlock* proc = static_cast<ProcBlock*>(MemLock(handle));
@@ -111,7 +94,7 @@ void* KxAllocProc(void) {
 
 // A presentation the host never closed is closed first: its blocks freed,
 // its stream inside a compound file closed.
-void KxFreeProc(void* instance) {
+void KX_CALL KxFreeProc(KxProc* instance) {
     Guarded(instance, [instance](ProcBlock* proc) {
         ReleasePresentation(proc);
         RemoveInstance(instance);
@@ -124,32 +107,32 @@ void KxFreeProc(void* instance) {
 
 // A null routine leaves the slot empty, which every call treats as the
 // no-op routine.
-void KxSetSoRtn(int16_t number, KxRoutine routine, void* instance) {
+void KX_CALL KxSetSoRtn(int16_t number, KxRoutine routine, KxProc* instance) {
     if (number < 1 || number > SO_ROUTINE_COUNT) return;
     Guarded(instance, [number, routine](ProcBlock* proc) { proc->routines[RoutineSlot(number)] = routine; });
 }
 
-void KxSetUser(uintptr_t word1, uintptr_t word2, void* instance) {
+void KX_CALL KxSetUser(uintptr_t word1, uintptr_t word2, KxProc* instance) {
     Guarded(instance, [word1, word2](ProcBlock* proc) {
         proc->userWord1 = word1;
         proc->userWord2 = word2;
     });
 }
 
-void KxLocalUp(uint32_t value, uint32_t* target, void* instance) {
+void KX_CALL KxLocalUp(uint32_t value, uint32_t* target, KxProc* instance) {
     if (target != nullptr) *target = value;
     Guarded(instance, [](ProcBlock* proc) {
         for (KxRoutine& routine : proc->routines) routine = nullptr;
     });
 }
 
-void KxLocalDown(uint32_t value, uint32_t* target) {
+void KX_CALL KxLocalDown(uint32_t value, uint32_t* target) {
     if (target != nullptr) *target = value;
 }
 
-void KxStreamReadRecord(void) {}
-void KxDoSpecial(void) {}
-void KxGetSectionData(void) {}
-void KxSetSectionData(void) {}
+void KX_CALL KxStreamReadRecord(void) {}
+void KX_CALL KxDoSpecial(void) {}
+void KX_CALL KxGetSectionData(void) {}
+void KX_CALL KxSetSectionData(void) {}
 
 }  // extern "C"

@@ -9,14 +9,14 @@ using namespace ppt7;
 
 extern "C" {
 
-int16_t KxStreamTell(HostFile*, void* instance) {
+int16_t KX_CALL KxStreamTell(HostFile*, KxProc* instance) {
     return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
         if (ReadBuffer* reader = StreamReader(proc)) proc->data.save.readPos = ReadBufferTell(reader);
         return int16_t{KX_OK};
     });
 }
 
-int16_t KxStreamSeek(HostFile*, void* instance) {
+int16_t KX_CALL KxStreamSeek(HostFile*, KxProc* instance) {
     return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
         ReadBuffer* reader = StreamReader(proc);
         if (reader == nullptr) return int16_t{KX_OK};
@@ -24,12 +24,12 @@ int16_t KxStreamSeek(HostFile*, void* instance) {
     });
 }
 
-void KxGetData(void* dest, void* instance) {
+void KX_CALL KxGetData(void* dest, KxProc* instance) {
     if (dest == nullptr) return;
     Guarded(instance, [dest](ProcBlock* proc) { std::memcpy(dest, &proc->data.save, sizeof(SaveData)); });
 }
 
-void KxSetData(const void* src, void* instance) {
+void KX_CALL KxSetData(const void* src, KxProc* instance) {
     if (src == nullptr) return;
     Guarded(instance, [src](ProcBlock* proc) { std::memcpy(&proc->data.save, src, sizeof(SaveData)); });
 }

@@ -30,7 +30,7 @@ using namespace ppt7;
 
 extern "C" {
 
-int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void* instance) {
+int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, KxProc* instance) {
     return Guarded<int16_t>(instance, ReleasePresentation, [file, info](ProcBlock* proc) {
         ReleasePresentation(proc);  // a presentation the host opened here before and never closed
         const int16_t status = OpenPresentation(file, info, proc);
@@ -39,7 +39,7 @@ int16_t KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, void*
     });
 }
 
-int16_t KxStreamSection(HostFile* file, void* instance) {
+int16_t KX_CALL KxStreamSection(HostFile* file, KxProc* instance) {
     return Guarded<int16_t>(instance, ReleaseWalkBlocks, [file](ProcBlock* proc) {
         if (proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
         if (proc->data.reader.streamReader == 0) return int16_t{KX_OK};  // no presentation open: nothing to start
@@ -48,7 +48,7 @@ int16_t KxStreamSection(HostFile* file, void* instance) {
     });
 }
 
-int16_t KxStreamRead(HostFile*, void* instance) {
+int16_t KX_CALL KxStreamRead(HostFile*, KxProc* instance) {
     return Guarded<int16_t>(instance, ReleaseWalkBlocks, [](ProcBlock* proc) {
         if (proc->data.reader.streamReader == 0 || proc->data.aborted != 0) return int16_t{KX_ERR_ABORTED};
         ReadSlide(proc);
@@ -56,6 +56,6 @@ int16_t KxStreamRead(HostFile*, void* instance) {
     });
 }
 
-void KxStreamClose(HostFile*, void* instance) { Guarded(instance, ReleasePresentation); }
+void KX_CALL KxStreamClose(HostFile*, KxProc* instance) { Guarded(instance, ReleasePresentation); }
 
 }  // extern "C"

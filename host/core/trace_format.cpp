@@ -3,9 +3,11 @@
 #include "trace_format.h"
 
 #include <cinttypes>
+#include <concepts>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 namespace ppt7::trace {
@@ -46,16 +48,6 @@ private:
 };
 
 std::string Pair(int64_t a, int64_t b) { return "(" + Dec(a) + "," + Dec(b) + ")"; }
-
-// The line: name, then the arguments.
-std::string Line(const char* name, std::initializer_list<std::string> args) {
-    std::string line = name;
-    for (const auto& a : args) {
-        line += ' ';
-        line += a;
-    }
-    return line;
-}
 
 // Nonzero bytes in the ranges of a structure that the filter leaves zero.
 void OtherBytes(Fields& f, const uint8_t* bytes, std::initializer_list<std::pair<size_t, size_t>> ranges) {
@@ -166,15 +158,6 @@ std::string AttrData(uint32_t code, uint16_t size, const void* data) {
         break;
     }
     return {};
-}
-
-std::string DrawCall(const char* name, uint32_t code, uint16_t size, const void* data, bool item) {
-    std::string line = Line(name, {Hex(code), Dec(size)});
-    if (!data) return size ? line + " null" : line;
-    if (size == 0) return line;
-    std::string decoded = item ? ItemData(code, size, data) : AttrData(code, size, data);
-    if (decoded.empty()) decoded = DescribeBytes(data, size);
-    return line + " " + decoded;
 }
 
 }  // namespace
@@ -395,61 +378,118 @@ std::string DescribePathHeader(const void* data, uint16_t size) {
 
 // ----- Lines ------------------------------------------------------------------
 
-std::string SoCharOut(uint32_t code) { return Line("SoCharOut", {Dec(code)}); }
-std::string SoSpecialCharOut(uint32_t code) { return Line("SoSpecialCharOut", {Dec(code)}); }
-std::string SoTabStop(const TabStopInfo* stop) {
-    return Line("SoTabStop", {stop ? Describe(Load<TabStopInfo>(stop)) : "null"});
+namespace {
+
+// Appends the arguments of a line to it, each after a space.
+class Args {
+public:
+    explicit Args(std::string& line) : line_(line) {}
+    Args& operator<<(const std::string& argument) {
+        line_ += ' ';
+        line_ += argument;
+        return *this;
+    }
+
+private:
+    std::string& line_;
+};
+
+// An argument by its type.
+template <std::integral T>
+std::string Show(T v) {
+    return Dec(v);
 }
-std::string SoBreakOut(uint32_t code, uint32_t zero) { return Line("SoBreakOut", {Dec(code), Dec(zero)}); }
-std::string SoSectionKind(uint32_t kind, uint32_t zero1, uint32_t zero2) {
-    return Line("SoSectionKind", {Dec(kind), Dec(zero1), Dec(zero2)});
+// A font name is at most 32 bytes and a NUL; never read further.
+std::string Show(const char* text) { return Quote(text, 33); }
+std::string Show(HandedId id) { return "id=" + Hex(id.value); }
+template <typename T>
+    requires std::is_class_v<T>
+std::string Show(const T* data) {
+    return data ? Describe(Load<T>(data)) : "null";
 }
-std::string SoAbort(uint32_t code) { return Line("SoAbort", {Dec(code)}); }
-std::string SoPaletteBegin() { return "SoPaletteBegin"; }
-std::string SoPaletteEntry(uint32_t red, uint32_t green, uint32_t blue) {
-    return Line("SoPaletteEntry", {Dec(red), Dec(green), Dec(blue)});
+
+// The arguments of a routine: each by its type, unless the routine has a
+// line of its own below (a routine with untyped data must).
+template <int N, typename... A>
+void Arguments(Args& out, host::RoutineTag<N>, A... args) {
+    ((out << Show(args)), ...);
 }
-std::string SoPaletteEnd() { return "SoPaletteEnd"; }
-std::string SoFontName(uint32_t one, const char* name) {
-    // A font name is at most 32 bytes and a NUL; never read further.
-    return Line("SoFontName", {Dec(one), Quote(name, 33)});
+
+// Drawing items and attributes: the data decoded by code, or as bytes.
+void DrawArguments(Args& out, uint32_t code, uint16_t size, const void* data, bool item) {
+    out << Hex(code) << Dec(size);
+    if (!data) {
+        if (size) out << "null";
+    } else if (size != 0) {
+        std::string decoded = item ? ItemData(code, size, data) : AttrData(code, size, data);
+        out << (decoded.empty() ? DescribeBytes(data, size) : decoded);
+    }
 }
-std::string SoDrawingHeader(const DrawingHeader* header) {
-    return Line("SoDrawingHeader", {header ? Describe(Load<DrawingHeader>(header)) : "null"});
+void Arguments(Args& out, host::RoutineTag<SO_DRAW_OBJECT>, uint32_t code, uint16_t size, const void* data) {
+    DrawArguments(out, code, size, data, true);
 }
-std::string SoDrawObject(uint32_t code, uint16_t size, const void* data) {
-    return DrawCall("SoDrawObject", code, size, data, true);
+void Arguments(Args& out, host::RoutineTag<SO_DRAW_ATTR>, uint32_t code, uint16_t size, const void* data) {
+    DrawArguments(out, code, size, data, false);
 }
-std::string SoDrawAttr(uint32_t code, uint16_t size, const void* data) {
-    return DrawCall("SoDrawAttr", code, size, data, false);
-}
-std::string SoGraphicObject(const GraphicDescriptor* descriptor) {
-    return Line("SoGraphicObject", {descriptor ? Describe(Load<GraphicDescriptor>(descriptor)) : "null"});
-}
-std::string SoTagOpen(uint32_t kind, uint32_t id, const void* data) {
+// Tags: kind and id in hexadecimal; a property tag's data is its id.
+void Arguments(Args& out, host::RoutineTag<SO_TAG_OPEN>, uint32_t kind, uint32_t id, const void* data) {
     std::string what = "null";
     if (data) what = kind == KX_TAG_PROPERTY ? "property=" + Dec(Load<uint32_t>(data)) : "data";
-    return Line("SoTagOpen", {Hex(kind), Hex(id), what});
+    out << Hex(kind) << Hex(id) << what;
 }
-std::string SoTagClose(uint32_t kind, uint32_t id) { return Line("SoTagClose", {Hex(kind), Hex(id)}); }
-std::string SoBullet(uint32_t ten, uint32_t zero, const BulletInfo* bullet) {
-    return Line("SoBullet", {Dec(ten), Dec(zero), bullet ? Describe(Load<BulletInfo>(bullet)) : "null"});
+void Arguments(Args& out, host::RoutineTag<SO_TAG_CLOSE>, uint32_t kind, uint32_t id) { out << Hex(kind) << Hex(id); }
+void Arguments(Args& out, host::RoutineTag<SO_GRAPHIC_PLACEMENT>, uint32_t zero, uint32_t tag,
+               const GraphicPlacement* p) {
+    out << Dec(zero) << Hex(tag) << Show(p);
 }
-std::string SoGraphicPlacement(uint32_t zero, uint32_t tag, const GraphicPlacement* placement) {
-    return Line("SoGraphicPlacement",
-                {Dec(zero), Hex(tag), placement ? Describe(Load<GraphicPlacement>(placement)) : "null"});
+void Arguments(Args& out, host::RoutineTag<SO_TEXT_COLOUR>, uint32_t zero, uint32_t colour) {
+    out << Dec(zero) << Hex(colour);
 }
-std::string SoTextColour(uint32_t zero, uint32_t colour) { return Line("SoTextColour", {Dec(zero), Hex(colour)}); }
-std::string SoCharSet(uint32_t charSet) { return Line("SoCharSet", {Hex(charSet)}); }
-std::string SoPatternBitmap(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap, uint32_t id) {
-    return Line("SoPatternBitmap", {Dec(one), Dec(size), Dec(one2),
-                                    bitmap ? Describe(Load<PatternBitmap>(bitmap)) : "null", "id=" + Hex(id)});
+void Arguments(Args& out, host::RoutineTag<SO_CHAR_SET>, uint32_t charSet) { out << Hex(charSet); }
+
+// A word of CallObserver as an argument of type T.
+template <typename T>
+typename LineArg<T>::type FromWord(uintptr_t word) {
+    if constexpr (std::is_same_v<T, uint32_t*>) {
+        const auto* id = reinterpret_cast<const uint32_t*>(word);
+        return HandedId(id ? *id : 0);
+    } else if constexpr (std::is_pointer_v<T>) {
+        return reinterpret_cast<T>(word);
+    } else {
+        return static_cast<T>(word);
+    }
 }
-std::string SoGradientFill(const GradientInfo* gradient, uint32_t id) {
-    return Line("SoGradientFill", {gradient ? Describe(Load<GradientInfo>(gradient)) : "null", "id=" + Hex(id)});
+
+template <int N, typename... A, size_t... I>
+std::string LineFromWords(host::TypeList<A...>, std::index_sequence<I...>, const uintptr_t* words, int count) {
+    return LineOf<N>{}(FromWord<A>(static_cast<int>(I) < count ? words[I] : 0)...);
 }
-std::string SoTextAttr(uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
-    return Line("SoTextAttr", {Dec(code), Dec(a), Dec(b), Dec(c)});
+
+}  // namespace
+
+template <int N, typename... A>
+std::string LineOf<N, host::TypeList<A...>>::operator()(typename LineArg<A>::type... args) const {
+    std::string line = host::Routine<N>::name;
+    Args out(line);
+    Arguments(out, host::RoutineTag<N>{}, args...);
+    return line;
+}
+
+#define PPT7_TRACE_INSTANCE(number, constant, routineName, result, parameters) template struct LineOf<number>;
+PPT7_HOST_ROUTINES(PPT7_TRACE_INSTANCE)
+#undef PPT7_TRACE_INSTANCE
+
+std::string LineOfWords(int routine, const uintptr_t* words, int count) {
+    std::string line;
+    bool known = false;
+    host::ForEachRoutine([&]<int N>() {
+        using Types = typename host::Routine<N>::Args;
+        if (N != routine) return;
+        line = LineFromWords<N>(Types{}, std::make_index_sequence<Types::size>(), words, count);
+        known = true;
+    });
+    if (!known) line = "routine " + std::to_string(routine);
+    return line;
 }
 
 }  // namespace ppt7::trace

@@ -69,39 +69,58 @@
 //   SoTextAttr 27 513 0 0     (code and values decimal, values unsigned)
 //
 // All data is read with memcpy: the filter's blocks need not be aligned.
+//
+// The routines' names and argument types come from the routine table
+// (routine_table.h); each argument is shown by its type (a number in
+// decimal, a structure by its fields, a string quoted, a word the host
+// writes as id=0x..), and the few routines whose arguments are codes,
+// colours or untyped data have a line of their own in trace_format.cpp.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "core/routine_table.h"
 #include "ppt7/filter.h"
 
 namespace ppt7::trace {
 
-// Lines, one function per routine.
-std::string SoCharOut(uint32_t code);
-std::string SoSpecialCharOut(uint32_t code);
-std::string SoTabStop(const TabStopInfo* stop);
-std::string SoBreakOut(uint32_t code, uint32_t zero);
-std::string SoSectionKind(uint32_t kind, uint32_t zero1, uint32_t zero2);
-std::string SoAbort(uint32_t code);
-std::string SoPaletteBegin();
-std::string SoPaletteEntry(uint32_t red, uint32_t green, uint32_t blue);
-std::string SoPaletteEnd();
-std::string SoFontName(uint32_t one, const char* name);
-std::string SoDrawingHeader(const DrawingHeader* header);
-std::string SoDrawObject(uint32_t code, uint16_t size, const void* data);
-std::string SoDrawAttr(uint32_t code, uint16_t size, const void* data);
-std::string SoGraphicObject(const GraphicDescriptor* descriptor);
-std::string SoTagOpen(uint32_t kind, uint32_t id, const void* data);
-std::string SoTagClose(uint32_t kind, uint32_t id);
-std::string SoBullet(uint32_t ten, uint32_t zero, const BulletInfo* bullet);
-std::string SoGraphicPlacement(uint32_t zero, uint32_t tag, const GraphicPlacement* placement);
-std::string SoTextColour(uint32_t zero, uint32_t colour);
-std::string SoCharSet(uint32_t charSet);
-std::string SoPatternBitmap(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap, uint32_t id);
-std::string SoGradientFill(const GradientInfo* gradient, uint32_t id);
-std::string SoTextAttr(uint32_t code, uint32_t a, uint32_t b, uint32_t c);
+// A word the host writes (the id it gives a pattern or a shading), shown
+// by the value it was given: "id=0x64".
+struct HandedId {
+    HandedId(uint32_t v) : value(v) {}  // implicit: lines are written with the id as a number
+    uint32_t value;
+};
+
+// The argument types of a routine's line: the routine's own, with each word
+// the host writes given by its value.
+template <typename T>
+struct LineArg {
+    using type = T;
+};
+template <>
+struct LineArg<uint32_t*> {
+    using type = HandedId;
+};
+
+template <int N, typename Args = typename host::Routine<N>::Args>
+struct LineOf;
+template <int N, typename... A>
+struct LineOf<N, host::TypeList<A...>> {
+    // The line of a call of routine N with these arguments (before the user words).
+    std::string operator()(typename LineArg<A>::type... args) const;
+};
+
+// trace::SoCharOut(65) == "SoCharOut 65", and so on for every routine.
+#define PPT7_TRACE_LINE(number, constant, routineName, result, parameters) \
+    inline constexpr LineOf<number> routineName{};
+PPT7_HOST_ROUTINES(PPT7_TRACE_LINE)
+#undef PPT7_TRACE_LINE
+
+// The line of a call seen as words (host::CallObserver: each argument
+// before the user words as a uintptr_t; missing ones count as 0);
+// "routine N" for a number the table does not have.
+std::string LineOfWords(int routine, const uintptr_t* words, int count);
 
 // The structures alone, as they appear inside the lines.
 std::string Describe(const DrawingHeader& v);

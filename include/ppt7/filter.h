@@ -3,23 +3,41 @@
  *
  * A host loads the filter library, asks it for its entry table with
  * KxGetRtns and from then on calls it only through that table. Everything
- * the filter knows about one open presentation lives in an instance block
- * (the "proc") that KxAllocProc hands out and every later call takes back.
+ * the filter knows about one open presentation lives in an instance (a
+ * KxProc) that KxAllocProc hands out and every later call takes back.
  *
  * The filter reads through a HostFile, a table of file operations of the
  * host's making, and describes the presentation by calling output routines
- * that the host installs by number with KxSetSoRtn. Every output routine is
- * called as  routine(<its arguments>, userWord1, userWord2)  where the two
- * user words are the ones installed with KxSetUser. A routine the host did
- * not install is never called; where the filter reads its result, the result
- * counts as 0.
+ * that the host installs by number with KxSetSoRtn (the routines and what
+ * each is handed: ppt7/routines.h). Every output routine is called as
+ * routine(<its arguments>, userWord1, userWord2)  where the two user words
+ * are the ones installed with KxSetUser. A routine the host did not install
+ * is never called; where the filter reads its result, the result counts as 0.
+ *
+ * The order of calls:
+ *   KxGetRtns                       the entry table (KxGetInfo at any time)
+ *   KxAllocProc                     one instance per presentation
+ *   KxSetSoRtn ..., KxSetUser       the output routines and the user words
+ *   KxStreamOpen                    open the presentation in a HostFile
+ *   KxStreamSection                 start a section (the first, or the next
+ *                                   after a section break)
+ *   KxStreamRead ...                read on until a break the host stops at;
+ *                                   around any call: KxStreamTell + KxGetData
+ *                                   save the place, KxSetData + KxStreamSeek
+ *                                   go back to it
+ *   KxStreamClose, KxFreeProc       after the end break (or an abort)
+ * Different instances may be used from different threads at once; one
+ * instance by one thread at a time.
+ *
+ * Calling convention: __cdecl on 32-bit Windows for every entry point,
+ * output routine and file operation (KX_CALL, below).
  *
  * Layout rules: every structure below is packed byte to byte and has the
  * size asserted at the end of this file. Values that are pointers, and the
  * two user words, are pointer-sized; every other value has the fixed width
  * its type names. On a 32-bit target the layout is exactly the historic one.
  *
- * Plain C, includable from C and C++.
+ * Plain C (C11 or later), includable from C and C++.
  */
 #ifndef PPT7_FILTER_H
 #define PPT7_FILTER_H
@@ -27,14 +45,44 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ------------------------------------------------------------------ */
+/* Version of this interface and of the library (KX_INFO_VERSION).     */
+/* ------------------------------------------------------------------ */
+#define PPT7_VERSION_MAJOR 0
+#define PPT7_VERSION_MINOR 1
+#define PPT7_VERSION_PATCH 0
+/* One 32-bit number: major in bits 16-31, minor in 8-15, patch in 0-7. */
+#define PPT7_VERSION_ENCODE(major, minor, patch) \
+    ((uint32_t)(((uint32_t)(major) << 16) | ((uint32_t)(minor) << 8) | (uint32_t)(patch)))
+#define PPT7_VERSION PPT7_VERSION_ENCODE(PPT7_VERSION_MAJOR, PPT7_VERSION_MINOR, PPT7_VERSION_PATCH)
+/* The same as text: "0.1.0". */
+#define PPT7_VERSION_TEXT_(x) #x
+#define PPT7_VERSION_TEXT(x) PPT7_VERSION_TEXT_(x)
+#define PPT7_VERSION_STRING \
+    PPT7_VERSION_TEXT(PPT7_VERSION_MAJOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_MINOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#if defined(PPT7_BUILDING_FILTER) && defined(__GNUC__)
+#if defined(PPT7_BUILDING_FILTER) && defined(__GNUC__) && !defined(_WIN32)
 #define PPT7_API __attribute__((visibility("default")))
 #else
 #define PPT7_API
+#endif
+
+/* The calling convention of every entry point and of every host routine:
+ * __cdecl on 32-bit Windows (the caller removes the arguments), whatever
+ * default convention the host is compiled with (/Gz, /Gr, -mrtd). It stands
+ * on every declaration and every routine pointer type below; a host writes
+ * it on the routines it installs and the file operations it hands over, e.g.
+ *     static void KX_CALL MyCharOut(uint32_t code, uintptr_t u1, uintptr_t u2);
+ * Elsewhere there is one convention and the macro is empty. On Windows the
+ * library is ppt7filter.dll and exports the twenty Kx names undecorated. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define KX_CALL __cdecl
+#else
+#define KX_CALL
 #endif
 
 /* ------------------------------------------------------------------ */
@@ -49,9 +97,29 @@ enum {
     KX_ERR_NO_STREAM = -5  /* a compound file without presentation stream */
 };
 
+/* A status code in words, for messages; never null. Part of this header,
+ * not of the library (which exports only its twenty Kx entry points). */
+static inline const char* Ppt7StatusString(int status) {
+    switch (status) {
+        case KX_OK: return "ok";
+        case KX_ERR_SEEK: return "the host file could not be moved";
+        case KX_ERR_ABORTED: return "damaged data: the read was aborted";
+        case KX_ERR_MEMORY: return "out of memory";
+        case KX_ERR_REFUSED: return "refused: not a live instance, or a call from inside a routine";
+        case KX_ERR_NO_STREAM: return "no presentation stream in the file";
+        default: return "unknown status";
+    }
+}
+
 /* The generic slot type of the entry table and of the routine table. A
  * routine is always cast back to its own type (below) before it is called. */
-typedef void (*KxRoutine)(void);
+/* clang-format off */
+typedef void (KX_CALL *KxRoutine)(void);
+/* clang-format on */
+
+/* One instance of the filter: opaque to the host, which only passes the
+ * pointer KxAllocProc gave back to the calls that take it. */
+typedef struct KxProc KxProc;
 
 /* ------------------------------------------------------------------ */
 /* Host file objects.                                                  */
@@ -59,20 +127,23 @@ typedef void (*KxRoutine)(void);
 typedef struct HostFile HostFile;
 typedef struct KxOpenRequest KxOpenRequest;
 
-typedef int32_t (*HostFileCloseFn)(HostFile* file);
-typedef int32_t (*HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
-typedef int32_t (*HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
-typedef int32_t (*HostFileTellFn)(HostFile* file, uint32_t* position);
-typedef int32_t (*HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
-typedef int32_t (*HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
+/* Each operation returns 0 on success, anything else on failure. */
+/* clang-format off */
+typedef int32_t (KX_CALL *HostFileCloseFn)(HostFile* file);
+typedef int32_t (KX_CALL *HostFileReadFn)(HostFile* file, void* buffer, uint32_t count, uint32_t* got);
+typedef int32_t (KX_CALL *HostFileSeekFn)(HostFile* file, uint32_t origin, uint32_t position);
+typedef int32_t (KX_CALL *HostFileTellFn)(HostFile* file, uint32_t* position);
+typedef int32_t (KX_CALL *HostFileGetInfoFn)(HostFile* file, uint32_t item, void* out);
+typedef int32_t (KX_CALL *HostFileOpenFn)(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag);
+/* clang-format on */
 
 /* A HostFile begins with its seven operation slots; the host's own data
  * follows (embed HostFile as the first member of the host's object). */
 struct HostFile {
-    HostFileCloseFn close;     /* slot 0 */
-    HostFileReadFn read;       /* slot 1 */
+    HostFileCloseFn close;     /* slot 0: closes a child stream the filter opened */
+    HostFileReadFn read;       /* slot 1: up to count bytes; *got says how many */
     KxRoutine unused;          /* slot 2, never called by the filter */
-    HostFileSeekFn seek;       /* slot 3, origin is always 0 */
+    HostFileSeekFn seek;       /* slot 3, origin is always 0 (from the start) */
     HostFileTellFn tell;       /* slot 4 */
     HostFileGetInfoFn getInfo; /* slot 5, item 4: 0 means compound file */
     HostFileOpenFn open;       /* slot 6, opens a named child stream */
@@ -88,6 +159,7 @@ struct KxOpenRequest {
     char name[256];
 };
 
+/* The streams the filter opens in a compound file. */
 #define KX_STREAM_NAME "PowerPoint Document"
 #define KX_PROPERTY_STREAM_NAME "\005SummaryInformation"
 
@@ -126,53 +198,136 @@ enum {
 };
 
 /* Types of the entry points, for casting entry-table slots back. */
-typedef void (*KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
-typedef int16_t (*KxGetInfoFn)(void* out, uint16_t item);
-typedef void* (*KxAllocProcFn)(void);
-typedef void (*KxFreeProcFn)(void* proc);
-typedef void (*KxSetSoRtnFn)(int16_t number, KxRoutine routine, void* proc);
-typedef void (*KxSetUserFn)(uintptr_t word1, uintptr_t word2, void* proc);
-typedef void (*KxLocalUpFn)(uint32_t value, uint32_t* target, void* proc);
-typedef void (*KxLocalDownFn)(uint32_t value, uint32_t* target);
-typedef int16_t (*KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
-                                  void* proc);
-typedef void (*KxStreamCloseFn)(HostFile* file, void* proc);
-typedef int16_t (*KxStreamFn)(HostFile* file, void* proc); /* Section, Read, Tell, Seek */
-typedef void (*KxGetDataFn)(void* dest, void* proc);
-typedef void (*KxSetDataFn)(const void* src, void* proc);
-typedef void (*KxNoArgFn)(void);
+/* clang-format off */
+typedef void (KX_CALL *KxGetRtnsFn)(KxRoutine* table, uint16_t slots);
+typedef int16_t (KX_CALL *KxGetInfoFn)(void* out, uint16_t item);
+typedef KxProc* (KX_CALL *KxAllocProcFn)(void);
+typedef void (KX_CALL *KxFreeProcFn)(KxProc* proc);
+typedef void (KX_CALL *KxSetSoRtnFn)(int16_t number, KxRoutine routine, KxProc* proc);
+typedef void (KX_CALL *KxSetUserFn)(uintptr_t word1, uintptr_t word2, KxProc* proc);
+typedef void (KX_CALL *KxLocalUpFn)(uint32_t value, uint32_t* target, KxProc* proc);
+typedef void (KX_CALL *KxLocalDownFn)(uint32_t value, uint32_t* target);
+typedef int16_t (KX_CALL *KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
+                                         KxProc* proc);
+typedef void (KX_CALL *KxStreamCloseFn)(HostFile* file, KxProc* proc);
+typedef int16_t (KX_CALL *KxStreamFn)(HostFile* file, KxProc* proc); /* Section, Read, Tell, Seek */
+typedef void (KX_CALL *KxGetDataFn)(void* dest, KxProc* proc);
+typedef void (KX_CALL *KxSetDataFn)(const void* src, KxProc* proc);
+typedef void (KX_CALL *KxNoArgFn)(void);
+/* clang-format on */
 
-PPT7_API void KxGetRtns(KxRoutine* table, uint16_t slots);
-PPT7_API int16_t KxGetInfo(void* out, uint16_t item);
-PPT7_API void* KxAllocProc(void);
-PPT7_API void KxFreeProc(void* proc);
-PPT7_API void KxSetSoRtn(int16_t number, KxRoutine routine, void* proc);
-PPT7_API void KxSetUser(uintptr_t word1, uintptr_t word2, void* proc);
-PPT7_API void KxLocalUp(uint32_t value, uint32_t* target, void* proc);
-PPT7_API void KxLocalDown(uint32_t value, uint32_t* target);
-PPT7_API int16_t KxStreamOpen(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info, void* proc);
-PPT7_API void KxStreamClose(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamSection(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamRead(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamTell(HostFile* file, void* proc);
-PPT7_API int16_t KxStreamSeek(HostFile* file, void* proc);
-PPT7_API void KxGetData(void* dest, void* proc);
-PPT7_API void KxSetData(const void* src, void* proc);
-PPT7_API void KxStreamReadRecord(void);
-PPT7_API void KxDoSpecial(void);
-PPT7_API void KxGetSectionData(void);
-PPT7_API void KxSetSectionData(void);
+/* Every entry point that takes an instance refuses a pointer that is not a
+ * live instance (null, never allocated, freed already), and a call into an
+ * instance from inside one of its output routines while an entry point works
+ * on it (after an abort, closing and freeing from SoAbort are sound): one
+ * with a status answers KX_ERR_REFUSED, the others leave the instance alone. */
 
-/* KxGetInfo items. */
+/* Fills the host's entry table, never a slot past `slots`: slots 0 to 17
+ * (15 and 16 null), slot 18 when `slots` is at least 19, slots 19 to 21
+ * (null) when it is at least 22; a full table has KX_TABLE_FULL_SLOTS. The
+ * only entry a host needs to look up by name; every other call goes through
+ * the table. */
+PPT7_API void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots);
+
+/* Writes the answer of information item `item` (KX_INFO_*, below) to `out`
+ * and returns 1; returns 0 and writes nothing for an item it does not know
+ * or a null `out`. Needs no instance; may be called at any time. */
+PPT7_API int16_t KX_CALL KxGetInfo(void* out, uint16_t item);
+
+/* A new instance, zero-filled; null when memory is exhausted or the
+ * filter's table of live instances is full. */
+PPT7_API KxProc* KX_CALL KxAllocProc(void);
+
+/* Frees an instance, and closes a presentation it still has open. */
+PPT7_API void KX_CALL KxFreeProc(KxProc* proc);
+
+/* Installs output routine `number` (SO_*, 1 to 104; other numbers are
+ * ignored); a null routine uninstalls it. The routine must be of the type
+ * of its number (So*Fn), stored as a KxRoutine. Before KxStreamOpen, and
+ * again after KxLocalUp. */
+PPT7_API void KX_CALL KxSetSoRtn(int16_t number, KxRoutine routine, KxProc* proc);
+
+/* Installs the two user words every output routine is handed last; the
+ * filter never looks at them. */
+PPT7_API void KX_CALL KxSetUser(uintptr_t word1, uintptr_t word2, KxProc* proc);
+
+/* Stores `value` at `target` (when not null), then uninstalls every output
+ * routine of the instance. */
+PPT7_API void KX_CALL KxLocalUp(uint32_t value, uint32_t* target, KxProc* proc);
+
+/* Stores `value` at `target` (when not null). */
+PPT7_API void KX_CALL KxLocalDown(uint32_t value, uint32_t* target);
+
+/* Opens the presentation in `file`: a compound file (getInfo item 4
+ * answers 0), whose "PowerPoint Document" stream it opens as a child, or the
+ * presentation stream itself. Fills `info` (when not null) and scans the
+ * presentation's index. Closes any presentation the instance still had
+ * open. The routines and user words are installed before. Returns KX_OK,
+ * KX_ERR_NO_STREAM (no file, or no presentation stream), KX_ERR_MEMORY, or
+ * KX_ERR_ABORTED (the index is damaged; SoAbort was called). The two unused
+ * words are not read. */
+PPT7_API int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
+                                      KxProc* proc);
+
+/* Releases what KxStreamOpen and the reads hold (and the child streams the
+ * filter opened); sound after any open, also a failed one, and twice. */
+PPT7_API void KX_CALL KxStreamClose(HostFile* file, KxProc* proc);
+
+/* Starts the next section (slide): its palette, drawing header and
+ * background. After KxStreamOpen, and after each section break. Returns
+ * KX_OK (also with no presentation open: nothing is sent), or KX_ERR_ABORTED
+ * after an abort, then on every later call. */
+PPT7_API int16_t KX_CALL KxStreamSection(HostFile* file, KxProc* proc);
+
+/* Reads on from where the last call stopped, sending the section's shapes,
+ * pictures and text, until SoBreakOut answers nonzero at an object break, or
+ * at a section break or the end break (where a call always returns). After
+ * KxStreamSection. Returns KX_OK, or KX_ERR_ABORTED after an abort (then on
+ * every later call) or when no presentation is open. */
+PPT7_API int16_t KX_CALL KxStreamRead(HostFile* file, KxProc* proc);
+
+/* Notes the reading position in the saved state (KX_SAVE_READ_POS_OFFSET),
+ * for a KxGetData that follows. Returns KX_OK. */
+PPT7_API int16_t KX_CALL KxStreamTell(HostFile* file, KxProc* proc);
+
+/* Moves the reader to the position in the saved state, after a KxSetData.
+ * Returns KX_OK, or KX_ERR_SEEK when the host file could not be moved. */
+PPT7_API int16_t KX_CALL KxStreamSeek(HostFile* file, KxProc* proc);
+
+/* Copies the saved state (KX_SAVE_DATA_SIZE bytes) out to `dest`, after a
+ * KxStreamTell. Both pointers must be valid. */
+PPT7_API void KX_CALL KxGetData(void* dest, KxProc* proc);
+
+/* Copies a saved state that KxGetData gave (KX_SAVE_DATA_SIZE bytes) back
+ * in; follow it with KxStreamSeek. Both pointers must be valid. */
+PPT7_API void KX_CALL KxSetData(const void* src, KxProc* proc);
+
+/* These four do nothing (the last two are not in the entry table). */
+PPT7_API void KX_CALL KxStreamReadRecord(void);
+PPT7_API void KX_CALL KxDoSpecial(void);
+PPT7_API void KX_CALL KxGetSectionData(void);
+PPT7_API void KX_CALL KxSetSectionData(void);
+
+/* KxGetInfo items, and what each writes to `out`. */
 enum {
-    KX_INFO_SAVE_SIZE = 1,     /* 16-bit: 745 */
-    KX_INFO_INSTANCE_SIZE = 2, /* 16-bit: 1583 */
+    KX_INFO_SAVE_SIZE = 1,     /* 16-bit: 745, KX_SAVE_DATA_SIZE */
+    KX_INFO_INSTANCE_SIZE = 2, /* 16-bit: 1583, KX_INSTANCE_DATA_SIZE */
+    KX_INFO_RESERVED_3 = 3,    /* 16-bit: 608 */
+    KX_INFO_RESERVED_4 = 4,    /* 16-bit: 400 */
+    KX_INFO_RESERVED_5 = 5,    /* 16-bit: 440 */
+    KX_INFO_RESERVED_6 = 6,    /* 16-bit: 1 */
     KX_INFO_FILE_TYPES = 7,    /* one 16-bit id per file type: 0x0607 */
-    KX_INFO_BUILD_DATE = 8,    /* 12 bytes: "Mmm dd yyyy" */
-    KX_INFO_BUILD_TIME = 9     /* 9 bytes: "hh:mm:ss" */
+    KX_INFO_BUILD_DATE = 8,    /* 12 bytes: "Mmm dd yyyy" and a NUL */
+    KX_INFO_BUILD_TIME = 9,    /* 9 bytes: "hh:mm:ss" and a NUL */
+    KX_INFO_RESERVED_10 = 10,  /* 16-bit: 0 */
+    KX_INFO_RESERVED_11 = 11,  /* 16-bit: 0 */
+    KX_INFO_MARK = 12,         /* 32-bit: 0x12345678, a fixed word */
+    KX_INFO_RESERVED_13 = 13,  /* 32-bit: 0 */
+    KX_INFO_VERSION = 256      /* 32-bit: the library's PPT7_VERSION */
 };
 #define KX_SAVE_DATA_SIZE 745
 #define KX_INSTANCE_DATA_SIZE 1583
+#define KX_FILE_TYPE_ID 0x0607
 /* Where a KxGetData copy holds the position saved by KxStreamTell (32-bit,
  * in the host's byte order): a host reads it to say where reading stopped. */
 #define KX_SAVE_READ_POS_OFFSET 51
@@ -196,35 +351,8 @@ enum {
  * by the slide's own scheme. */
 
 /* ------------------------------------------------------------------ */
-/* Host output routines: numbers and types.                            */
+/* Host output routines: numbers and types, from ppt7/routines.h.      */
 /* ------------------------------------------------------------------ */
-enum {
-    SO_CHAR_OUT = 1,
-    SO_SPECIAL_CHAR_OUT = 2,
-    SO_TAB_STOP = 4,
-    SO_BREAK_OUT = 5,
-    SO_SECTION_KIND = 18,
-    SO_ABORT = 20,
-    SO_PALETTE_BEGIN = 27,
-    SO_PALETTE_ENTRY = 28,
-    SO_PALETTE_END = 29,
-    SO_FONT_NAME = 32,
-    SO_DRAWING_HEADER = 37,
-    SO_DRAW_OBJECT = 38,
-    SO_DRAW_ATTR = 39,
-    SO_GRAPHIC_OBJECT = 44,
-    SO_TAG_OPEN = 49,
-    SO_TAG_CLOSE = 50,
-    SO_BULLET = 70,
-    SO_GRAPHIC_PLACEMENT = 75,
-    SO_TEXT_COLOUR = 88,
-    SO_CHAR_SET = 90,
-    SO_PATTERN_BITMAP = 91,
-    SO_GRADIENT_FILL = 92,
-    SO_TEXT_ATTR = 99,
-    SO_ROUTINE_COUNT = 104
-};
-
 typedef struct TabStopInfo TabStopInfo;
 typedef struct DrawingHeader DrawingHeader;
 typedef struct GraphicDescriptor GraphicDescriptor;
@@ -233,31 +361,18 @@ typedef struct GraphicPlacement GraphicPlacement;
 typedef struct PatternBitmap PatternBitmap;
 typedef struct GradientInfo GradientInfo;
 
-typedef void (*SoCharOutFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
-typedef void (*SoSpecialCharOutFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTabStopFn)(const TabStopInfo* stop, uintptr_t user1, uintptr_t user2);
-typedef int16_t (*SoBreakOutFn)(uint32_t code, uint32_t zero, uintptr_t user1, uintptr_t user2);
-typedef void (*SoSectionKindFn)(uint32_t kind, uint32_t zero1, uint32_t zero2, uintptr_t user1, uintptr_t user2);
-typedef void (*SoAbortFn)(uint32_t code, uintptr_t user1, uintptr_t user2);
-typedef void (*SoPaletteBeginFn)(uintptr_t user1, uintptr_t user2);
-typedef void (*SoPaletteEntryFn)(uint32_t red, uint32_t green, uint32_t blue, uintptr_t user1, uintptr_t user2);
-typedef void (*SoPaletteEndFn)(uintptr_t user1, uintptr_t user2);
-typedef void (*SoFontNameFn)(uint32_t one, const char* name, uintptr_t user1, uintptr_t user2);
-typedef void (*SoDrawingHeaderFn)(const DrawingHeader* header, uintptr_t user1, uintptr_t user2);
-typedef void (*SoDrawObjectFn)(uint32_t code, uint16_t size, const void* data, uintptr_t user1, uintptr_t user2);
-typedef void (*SoDrawAttrFn)(uint32_t code, uint16_t size, const void* data, uintptr_t user1, uintptr_t user2);
-typedef void (*SoGraphicObjectFn)(const GraphicDescriptor* descriptor, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTagOpenFn)(uint32_t kind, uint32_t id, const void* data, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTagCloseFn)(uint32_t kind, uint32_t id, uintptr_t user1, uintptr_t user2);
-typedef void (*SoBulletFn)(uint32_t ten, uint32_t zero, const BulletInfo* bullet, uintptr_t user1, uintptr_t user2);
-typedef void (*SoGraphicPlacementFn)(uint32_t zero, uint32_t tag, const GraphicPlacement* placement,
-                                     uintptr_t user1, uintptr_t user2);
-typedef void (*SoTextColourFn)(uint32_t zero, uint32_t colour, uintptr_t user1, uintptr_t user2);
-typedef void (*SoCharSetFn)(uint32_t charSet, uintptr_t user1, uintptr_t user2);
-typedef void (*SoPatternBitmapFn)(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap,
-                                  uint32_t* id, uintptr_t user1, uintptr_t user2);
-typedef void (*SoGradientFillFn)(const GradientInfo* gradient, uint32_t* id, uintptr_t user1, uintptr_t user2);
-typedef void (*SoTextAttrFn)(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t user1, uintptr_t user2);
+#include "routines.h"
+
+/* SO_CHAR_OUT = 1, ...: the routine numbers. */
+#define PPT7_ROUTINE_NUMBER(number, constant, name, result, parameters) constant = (number),
+enum { PPT7_HOST_ROUTINES(PPT7_ROUTINE_NUMBER) SO_ROUTINE_COUNT = 104 /* the routine table's slots */ };
+#undef PPT7_ROUTINE_NUMBER
+
+/* SoCharOutFn, ...: the type of each routine. */
+#define PPT7_ROUTINE_TYPE(number, constant, name, result, parameters) \
+    typedef result (KX_CALL *name##Fn) parameters; /* NOLINT(bugprone-macro-parentheses): a type */
+PPT7_HOST_ROUTINES(PPT7_ROUTINE_TYPE)
+#undef PPT7_ROUTINE_TYPE
 
 /* Break codes of SoBreakOut. */
 enum { KX_BREAK_PARAGRAPH = 1, KX_BREAK_END = 2, KX_BREAK_SECTION = 3, KX_BREAK_OBJECT = 10 };

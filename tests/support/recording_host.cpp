@@ -1,5 +1,5 @@
-// The recording host: its output routines (one per routine number, each of
-// its exact type), the entry calls through the table, and the test files.
+// The recording host: its output routines (made from the routine table, each
+// of its exact type), the entry calls through the table, and the test files.
 #include "support/recording_host.h"
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/routine_table.h"
 #include "core/trace_format.h"
 
 namespace ppt7::test {
@@ -45,7 +46,7 @@ struct RecorderRoutines {
     // The host named by the user words (also when a test calls a part of the
     // filter directly, outside an entry call); words that do not name one
     // fall back to the host of the running entry call and are counted.
-    static RecordingHost& Host(uintptr_t user1, uintptr_t user2) {
+    static RecordingHost& HostOf(uintptr_t user1, uintptr_t user2) {
         RecordingHost* h = nullptr;
         if (user2 == RecordingHost::kUserWord2 && user1 != 0) h = reinterpret_cast<RecordingHost*>(user1);
         if (!h || (tActive && h != tActive)) {
@@ -69,23 +70,23 @@ struct RecorderRoutines {
         return match;
     }
 
-    static void CharOut(uint32_t code, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    // Every routine records its line; the ones below do more.
+    template <int N, typename... A>
+    static void On(host::RoutineTag<N>, RecordingHost& h, A... args) {
+        h.Record(trace::LineOf<N>{}(args...));
+    }
+
+    static void On(host::RoutineTag<SO_CHAR_OUT>, RecordingHost& h, uint32_t code) {
         h.Record(trace::SoCharOut(code));
         if (code > 0xFF) h.text_ += static_cast<char>((code >> 8) & 0xFF);
         if (code != 0) h.text_ += static_cast<char>(code & 0xFF);
     }
-    static void SpecialCharOut(uint32_t code, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    static void On(host::RoutineTag<SO_SPECIAL_CHAR_OUT>, RecordingHost& h, uint32_t code) {
         h.Record(trace::SoSpecialCharOut(code));
         if (code == KX_SPECIAL_TAB) h.text_ += '\t';
         if (code == KX_SPECIAL_LINE_BREAK) h.text_ += '\v';
     }
-    static void TabStop(const TabStopInfo* stop, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoTabStop(stop));
-    }
-    static int16_t BreakOut(uint32_t code, uint32_t zero, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    static int16_t On(host::RoutineTag<SO_BREAK_OUT>, RecordingHost& h, uint32_t code, uint32_t zero) {
         h.Record(trace::SoBreakOut(code, zero));
         int16_t answer = 0;
         switch (code) {
@@ -113,103 +114,32 @@ struct RecorderRoutines {
         if (answer != 0 && code != KX_BREAK_PARAGRAPH) h.lastStop = code;
         return answer;
     }
-    static void SectionKind(uint32_t kind, uint32_t z1, uint32_t z2, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoSectionKind(kind, z1, z2));
-    }
-    static void Abort(uint32_t code, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    static void On(host::RoutineTag<SO_ABORT>, RecordingHost& h, uint32_t code) {
         h.Record(trace::SoAbort(code));
         ++h.aborts;
         // Nothing with a destructor is alive in this frame at the jump.
         if (h.abortMode == AbortMode::LongJmp && h.jumpArmed_) std::longjmp(h.abortJump_, 1);
     }
-    static void PaletteBegin(uintptr_t u1, uintptr_t u2) { Host(u1, u2).Record(trace::SoPaletteBegin()); }
-    static void PaletteEntry(uint32_t r, uint32_t g, uint32_t b, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoPaletteEntry(r, g, b));
-    }
-    static void PaletteEnd(uintptr_t u1, uintptr_t u2) { Host(u1, u2).Record(trace::SoPaletteEnd()); }
-    static void FontName(uint32_t one, const char* name, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoFontName(one, name));
-    }
-    static void DrawingHeader(const ::DrawingHeader* header, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoDrawingHeader(header));
-    }
-    static void DrawObject(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    static void On(host::RoutineTag<SO_DRAW_OBJECT>, RecordingHost& h, uint32_t code, uint16_t size,
+                   const void* data) {
         if (IsEntryItem(h, false, code)) return;
         h.Record(trace::SoDrawObject(code, size, data));
     }
-    static void DrawAttr(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    static void On(host::RoutineTag<SO_DRAW_ATTR>, RecordingHost& h, uint32_t code, uint16_t size, const void* data) {
         if (IsEntryItem(h, true, code)) return;
         h.Record(trace::SoDrawAttr(code, size, data));
     }
-    static void GraphicObject(const GraphicDescriptor* d, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoGraphicObject(d));
-    }
-    static void TagOpen(uint32_t kind, uint32_t id, const void* data, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoTagOpen(kind, id, data));
-    }
-    static void TagClose(uint32_t kind, uint32_t id, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoTagClose(kind, id));
-    }
-    static void Bullet(uint32_t ten, uint32_t zero, const BulletInfo* b, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoBullet(ten, zero, b));
-    }
-    static void GraphicPlacement(uint32_t zero, uint32_t tag, const ::GraphicPlacement* p, uintptr_t u1,
-                                 uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoGraphicPlacement(zero, tag, p));
-    }
-    static void TextColour(uint32_t zero, uint32_t colour, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoTextColour(zero, colour));
-    }
-    static void CharSet(uint32_t charSet, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoCharSet(charSet));
-    }
-    static void PatternBitmap(uint32_t one, uint32_t size, uint32_t one2, const ::PatternBitmap* bitmap,
-                              uint32_t* id, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    // The host hands out an id, and the line shows it.
+    static void On(host::RoutineTag<SO_PATTERN_BITMAP>, RecordingHost& h, uint32_t one, uint32_t size, uint32_t one2,
+                   const PatternBitmap* bitmap, uint32_t* id) {
         uint32_t given = h.nextPatternId++;
         if (id) std::memcpy(id, &given, sizeof given);
         h.Record(trace::SoPatternBitmap(one, size, one2, bitmap, given));
     }
-    static void GradientFill(const GradientInfo* gradient, uint32_t* id, uintptr_t u1, uintptr_t u2) {
-        RecordingHost& h = Host(u1, u2);
+    static void On(host::RoutineTag<SO_GRADIENT_FILL>, RecordingHost& h, const GradientInfo* gradient, uint32_t* id) {
         uint32_t given = h.nextGradientId++;
         if (id) std::memcpy(id, &given, sizeof given);
         h.Record(trace::SoGradientFill(gradient, given));
-    }
-    static void TextAttr(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t u1, uintptr_t u2) {
-        Host(u1, u2).Record(trace::SoTextAttr(code, a, b, c));
-    }
-
-    // Every routine with its number; each is stored as KxRoutine and called
-    // by the filter through its own type.
-    static void InstallAll(RecordingHost& h) {
-        auto put = [&h](int number, auto fn) { h.Install(number, reinterpret_cast<KxRoutine>(fn)); };
-        put(SO_CHAR_OUT, static_cast<SoCharOutFn>(&CharOut));
-        put(SO_SPECIAL_CHAR_OUT, static_cast<SoSpecialCharOutFn>(&SpecialCharOut));
-        put(SO_TAB_STOP, static_cast<SoTabStopFn>(&TabStop));
-        put(SO_BREAK_OUT, static_cast<SoBreakOutFn>(&BreakOut));
-        put(SO_SECTION_KIND, static_cast<SoSectionKindFn>(&SectionKind));
-        put(SO_ABORT, static_cast<SoAbortFn>(&Abort));
-        put(SO_PALETTE_BEGIN, static_cast<SoPaletteBeginFn>(&PaletteBegin));
-        put(SO_PALETTE_ENTRY, static_cast<SoPaletteEntryFn>(&PaletteEntry));
-        put(SO_PALETTE_END, static_cast<SoPaletteEndFn>(&PaletteEnd));
-        put(SO_FONT_NAME, static_cast<SoFontNameFn>(&FontName));
-        put(SO_DRAWING_HEADER, static_cast<SoDrawingHeaderFn>(&DrawingHeader));
-        put(SO_DRAW_OBJECT, static_cast<SoDrawObjectFn>(&DrawObject));
-        put(SO_DRAW_ATTR, static_cast<SoDrawAttrFn>(&DrawAttr));
-        put(SO_GRAPHIC_OBJECT, static_cast<SoGraphicObjectFn>(&GraphicObject));
-        put(SO_TAG_OPEN, static_cast<SoTagOpenFn>(&TagOpen));
-        put(SO_TAG_CLOSE, static_cast<SoTagCloseFn>(&TagClose));
-        put(SO_BULLET, static_cast<SoBulletFn>(&Bullet));
-        put(SO_GRAPHIC_PLACEMENT, static_cast<SoGraphicPlacementFn>(&GraphicPlacement));
-        put(SO_TEXT_COLOUR, static_cast<SoTextColourFn>(&TextColour));
-        put(SO_CHAR_SET, static_cast<SoCharSetFn>(&CharSet));
-        put(SO_PATTERN_BITMAP, static_cast<SoPatternBitmapFn>(&PatternBitmap));
-        put(SO_GRADIENT_FILL, static_cast<SoGradientFillFn>(&GradientFill));
-        put(SO_TEXT_ATTR, static_cast<SoTextAttrFn>(&TextAttr));
     }
 };
 
@@ -246,7 +176,9 @@ void RecordingHost::Install(int number, KxRoutine routine) {
     Slot<KxSetSoRtnFn>(KX_SLOT_SET_SO_RTN)(static_cast<int16_t>(number), routine, proc_);
 }
 
-void RecordingHost::Reinstall() { RecorderRoutines::InstallAll(*this); }
+void RecordingHost::Reinstall() {
+    host::InstallRoutines<RecorderRoutines>(Slot<KxSetSoRtnFn>(KX_SLOT_SET_SO_RTN), proc_);
+}
 
 void RecordingHost::Record(std::string line) { lines.push_back(std::move(line)); }
 

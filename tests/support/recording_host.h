@@ -94,7 +94,7 @@ public:
     int16_t ReadAll(HostFile* file, int maxCalls = 100000);
 
     const FilterInfo& info() const { return info_; }
-    void* proc() const { return proc_; }
+    KxProc* proc() const { return proc_; }
     HostFile* file() const { return file_; }
     bool isOpen() const { return open_; }
     // The entry table as KxGetRtns filled it (once per process).
@@ -138,7 +138,7 @@ private:
     void Record(std::string line);
 
     KxRoutine table_[KX_TABLE_FULL_SLOTS] = {};
-    void* proc_ = nullptr;
+    KxProc* proc_ = nullptr;
     HostFile* file_ = nullptr;
     FilterInfo info_{};
     bool open_ = false;

@@ -75,7 +75,7 @@ struct ReaderImpl {
     void CheckDeadline();
     TextDecoder decoder;
 
-    void* proc = nullptr;
+    KxProc* proc = nullptr;
     HostFile* file = nullptr;
     std::string name;
     FilterInfo info{};

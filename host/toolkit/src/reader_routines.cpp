@@ -1,8 +1,10 @@
-// The output routines a Reader installs: one C routine per host routine
-// number, each of the exact type the filter calls it through. Each finds its
-// Reader in user word 1, shows the call to the observer, and hands it on.
+// The output routines a Reader installs: one per routine of the routine
+// table, each of the exact type the filter calls it through (made by
+// core/routine_table.h). Each finds its Reader in user word 1, hands the call
+// to the Reader's handler, and shows it to the observer.
 #include <type_traits>
 
+#include "core/routine_table.h"
 #include "reader_impl.h"
 
 namespace ppt7::host {
@@ -17,182 +19,137 @@ uintptr_t Word(T v) {
         return static_cast<uintptr_t>(v);
 }
 
-struct R {
-    // Hands the call to the Reader of user word 1, then shows it to the
-    // observer. Nothing may be thrown back into the filter: a failure is
-    // kept and rethrown by the Reader when the entry point has returned, and
-    // until then every call is passed over (breaks answer "stop"). Any call
-    // but a character ends the characters' short way (ReaderImpl::fastText).
-    template <typename Result, typename Handle, typename... A>
-    static Result Call(uintptr_t user, int routine, Result stopped, Handle&& handle, A... args) {
-        ReaderImpl& r = *reinterpret_cast<ReaderImpl*>(user);
-        if (r.failure) {
-            r.fastText = nullptr;
-            r.fastLength = 0;
-            return stopped;
-        }
+// Which handler of the Reader each routine reaches, with the arguments it
+// needs.
+void Handle(RoutineTag<SO_CHAR_OUT>, ReaderImpl& r, uint32_t code) { r.CharOut(code); }
+void Handle(RoutineTag<SO_SPECIAL_CHAR_OUT>, ReaderImpl& r, uint32_t code) { r.SpecialCharOut(code); }
+void Handle(RoutineTag<SO_TAB_STOP>, ReaderImpl& r, const TabStopInfo* stop) { r.TabStop(stop); }
+int16_t Handle(RoutineTag<SO_BREAK_OUT>, ReaderImpl& r, uint32_t code, uint32_t) { return r.BreakOut(code); }
+void Handle(RoutineTag<SO_SECTION_KIND>, ReaderImpl& r, uint32_t, uint32_t, uint32_t) { r.SectionKind(); }
+void Handle(RoutineTag<SO_ABORT>, ReaderImpl& r, uint32_t) { r.Abort(); }
+void Handle(RoutineTag<SO_PALETTE_BEGIN>, ReaderImpl& r) { r.PaletteBegin(); }
+void Handle(RoutineTag<SO_PALETTE_ENTRY>, ReaderImpl& r, uint32_t red, uint32_t green, uint32_t blue) {
+    r.PaletteEntry(red, green, blue);
+}
+void Handle(RoutineTag<SO_PALETTE_END>, ReaderImpl& r) { r.PaletteEnd(); }
+void Handle(RoutineTag<SO_FONT_NAME>, ReaderImpl& r, uint32_t, const char* name) { r.FontName(name); }
+void Handle(RoutineTag<SO_DRAWING_HEADER>, ReaderImpl& r, const DrawingHeader* header) { r.DrawingHeaderOut(header); }
+void Handle(RoutineTag<SO_DRAW_OBJECT>, ReaderImpl& r, uint32_t code, uint16_t size, const void* data) {
+    r.DrawObject(code, size, data);
+}
+void Handle(RoutineTag<SO_DRAW_ATTR>, ReaderImpl& r, uint32_t code, uint16_t size, const void* data) {
+    r.DrawAttr(code, size, data);
+}
+void Handle(RoutineTag<SO_GRAPHIC_OBJECT>, ReaderImpl& r, const GraphicDescriptor* descriptor) {
+    r.GraphicObject(descriptor);
+}
+void Handle(RoutineTag<SO_TAG_OPEN>, ReaderImpl& r, uint32_t kind, uint32_t id, const void* data) {
+    r.TagOpen(kind, id, data);
+}
+void Handle(RoutineTag<SO_TAG_CLOSE>, ReaderImpl& r, uint32_t kind, uint32_t id) { r.TagClose(kind, id); }
+void Handle(RoutineTag<SO_BULLET>, ReaderImpl& r, uint32_t, uint32_t, const BulletInfo* bullet) { r.Bullet(bullet); }
+void Handle(RoutineTag<SO_GRAPHIC_PLACEMENT>, ReaderImpl& r, uint32_t, uint32_t tag,
+            const GraphicPlacement* placement) {
+    r.GraphicPlacementOut(tag, placement);
+}
+void Handle(RoutineTag<SO_TEXT_COLOUR>, ReaderImpl& r, uint32_t, uint32_t colour) { r.TextColour(colour); }
+void Handle(RoutineTag<SO_CHAR_SET>, ReaderImpl& r, uint32_t charSet) { r.CharSet(charSet); }
+void Handle(RoutineTag<SO_PATTERN_BITMAP>, ReaderImpl& r, uint32_t, uint32_t, uint32_t, const PatternBitmap* bitmap,
+            uint32_t* id) {
+    r.PatternBitmapOut(bitmap, id);
+}
+void Handle(RoutineTag<SO_GRADIENT_FILL>, ReaderImpl& r, const GradientInfo* gradient, uint32_t* id) {
+    r.GradientFill(gradient, id);
+}
+void Handle(RoutineTag<SO_TEXT_ATTR>, ReaderImpl& r, uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
+    r.TextAttr(code, a, b, c);
+}
+
+// The routines plain text needs (a Reader for plain text installs just these).
+constexpr bool NeededForText(int number) {
+    switch (number) {
+        case SO_CHAR_OUT:
+        case SO_SPECIAL_CHAR_OUT:
+        case SO_BREAK_OUT:
+        case SO_SECTION_KIND:
+        case SO_FONT_NAME:  // a symbol font changes what the characters are
+        case SO_ABORT:
+        case SO_DRAW_OBJECT:
+        case SO_TAG_OPEN:
+        case SO_TAG_CLOSE:
+        case SO_CHAR_SET:
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Routines {
+    static ReaderImpl& HostOf(uintptr_t user1, uintptr_t) { return *reinterpret_cast<ReaderImpl*>(user1); }
+
+    // Hands the call to the Reader's handler, then shows it to the observer.
+    // Nothing may be thrown back into the filter: a failure is kept and
+    // rethrown by the Reader when the entry point has returned, and until
+    // then every call is passed over (a routine with a result answers 1,
+    // "stop"). Any call but a character ends the characters' short way
+    // (ReaderImpl::fastText).
+    template <int N, typename... A>
+    static RoutineResult<N> On(RoutineTag<N> tag, ReaderImpl& r, A... args) {
+        using Result = RoutineResult<N>;
+        if (r.failure) return Stopped<Result>(r);
         try {
             r.FlushFast();
-            Result result = handle(r);
-            if (r.observer != nullptr) {
-                uintptr_t values[] = {0, Word(args)...};
-                r.observer->OnCall(routine, values + 1, static_cast<int>(sizeof...(A)));
+            if constexpr (std::is_void_v<Result>) {
+                Handle(tag, r, args...);
+                Observe<N>(r, args...);
+            } else {
+                Result result = Handle(tag, r, args...);
+                Observe<N>(r, args...);
+                return result;
             }
-            return result;
         } catch (...) {
             r.failure = std::current_exception();
-            r.fastText = nullptr;
-            r.fastLength = 0;
-            return stopped;
+            return Stopped<Result>(r);
         }
     }
-};
 
-// For routines without a result.
-struct None {};
-template <typename Handle>
-auto Void(Handle&& handle) {
-    return [handle](ReaderImpl& r) {
-        handle(r);
-        return None{};
-    };
-}
-
-extern "C" {
-
-// Characters are most of the calls of a deck: a printable ASCII character
-// that follows another character waits in the Reader's buffer for the text
-// the last one went to, when nothing else has to see it (nothing is
-// allocated, and nothing can fail, on this short way).
-[[gnu::noinline]] static void CharOutCall(uint32_t code, uintptr_t u1) {
-    R::Call(u1, SO_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.CharOut(code); }), code);
-}
-static void CharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    ReaderImpl* reader = reinterpret_cast<ReaderImpl*>(u1);
-    if (reader->fastText != nullptr && code - 0x20u < 0x5Fu && reader->fastLength < ReaderImpl::kFastBuffer) {
-        reader->fastBuffer[reader->fastLength++] = static_cast<char>(code);
-        return;
+    // Characters are most of the calls of a deck: a printable ASCII
+    // character that follows another character waits in the Reader's buffer
+    // for the text the last one went to, when nothing else has to see it
+    // (nothing is allocated, and nothing can fail, on this short way).
+    static void On(RoutineTag<SO_CHAR_OUT>, ReaderImpl& r, uint32_t code) {
+        if (r.fastText != nullptr && code - 0x20u < 0x5Fu && r.fastLength < ReaderImpl::kFastBuffer) {
+            r.fastBuffer[r.fastLength++] = static_cast<char>(code);
+            return;
+        }
+        CharOutCall(code, r);
     }
-    CharOutCall(code, u1);
-}
-static void SpecialCharOutRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_SPECIAL_CHAR_OUT, None{}, Void([&](ReaderImpl& r) { r.SpecialCharOut(code); }), code);
-}
-static void TabStopRoutine(const TabStopInfo* stop, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_TAB_STOP, None{}, Void([&](ReaderImpl& r) { r.TabStop(stop); }), stop);
-}
-static int16_t BreakOutRoutine(uint32_t code, uint32_t zero, uintptr_t u1, uintptr_t) {
-    return R::Call(
-        u1, SO_BREAK_OUT, int16_t{1}, [&](ReaderImpl& r) { return r.BreakOut(code); }, code, zero);
-}
-static void SectionKindRoutine(uint32_t kind, uint32_t z1, uint32_t z2, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_SECTION_KIND, None{}, Void([&](ReaderImpl& r) { r.SectionKind(); }), kind, z1, z2);
-}
-static void AbortRoutine(uint32_t code, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_ABORT, None{}, Void([&](ReaderImpl& r) { r.Abort(); }), code);
-}
-static void PaletteBeginRoutine(uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_PALETTE_BEGIN, None{}, Void([&](ReaderImpl& r) { r.PaletteBegin(); }));
-}
-static void PaletteEntryRoutine(uint32_t red, uint32_t green, uint32_t blue, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_PALETTE_ENTRY, None{}, Void([&](ReaderImpl& r) { r.PaletteEntry(red, green, blue); }), red, green,
-            blue);
-}
-static void PaletteEndRoutine(uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_PALETTE_END, None{}, Void([&](ReaderImpl& r) { r.PaletteEnd(); }));
-}
-static void FontNameRoutine(uint32_t one, const char* name, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_FONT_NAME, None{}, Void([&](ReaderImpl& r) { r.FontName(name); }), one, name);
-}
-static void DrawingHeaderRoutine(const DrawingHeader* header, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_DRAWING_HEADER, None{}, Void([&](ReaderImpl& r) { r.DrawingHeaderOut(header); }), header);
-}
-static void DrawObjectRoutine(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_DRAW_OBJECT, None{}, Void([&](ReaderImpl& r) { r.DrawObject(code, size, data); }), code, size, data);
-}
-static void DrawAttrRoutine(uint32_t code, uint16_t size, const void* data, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_DRAW_ATTR, None{}, Void([&](ReaderImpl& r) { r.DrawAttr(code, size, data); }), code, size, data);
-}
-static void GraphicObjectRoutine(const GraphicDescriptor* descriptor, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_GRAPHIC_OBJECT, None{}, Void([&](ReaderImpl& r) { r.GraphicObject(descriptor); }), descriptor);
-}
-static void TagOpenRoutine(uint32_t kind, uint32_t id, const void* data, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_TAG_OPEN, None{}, Void([&](ReaderImpl& r) { r.TagOpen(kind, id, data); }), kind, id, data);
-}
-static void TagCloseRoutine(uint32_t kind, uint32_t id, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_TAG_CLOSE, None{}, Void([&](ReaderImpl& r) { r.TagClose(kind, id); }), kind, id);
-}
-static void BulletRoutine(uint32_t ten, uint32_t zero, const BulletInfo* bullet, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_BULLET, None{}, Void([&](ReaderImpl& r) { r.Bullet(bullet); }), ten, zero, bullet);
-}
-static void GraphicPlacementRoutine(uint32_t zero, uint32_t tag, const GraphicPlacement* placement, uintptr_t u1,
-                                    uintptr_t) {
-    R::Call(u1, SO_GRAPHIC_PLACEMENT, None{}, Void([&](ReaderImpl& r) { r.GraphicPlacementOut(tag, placement); }), zero,
-            tag, placement);
-}
-static void TextColourRoutine(uint32_t zero, uint32_t colour, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_TEXT_COLOUR, None{}, Void([&](ReaderImpl& r) { r.TextColour(colour); }), zero, colour);
-}
-static void CharSetRoutine(uint32_t charSet, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_CHAR_SET, None{}, Void([&](ReaderImpl& r) { r.CharSet(charSet); }), charSet);
-}
-static void PatternBitmapRoutine(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bitmap, uint32_t* id,
-                                 uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_PATTERN_BITMAP, None{}, Void([&](ReaderImpl& r) { r.PatternBitmapOut(bitmap, id); }), one, size,
-            one2, bitmap, id);
-}
-static void GradientFillRoutine(const GradientInfo* gradient, uint32_t* id, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_GRADIENT_FILL, None{}, Void([&](ReaderImpl& r) { r.GradientFill(gradient, id); }), gradient, id);
-}
-static void TextAttrRoutine(uint32_t code, uint32_t a, uint32_t b, uint32_t c, uintptr_t u1, uintptr_t) {
-    R::Call(u1, SO_TEXT_ATTR, None{}, Void([&](ReaderImpl& r) { r.TextAttr(code, a, b, c); }), code, a, b, c);
-}
+    // The general way, out of line; its arguments in the routine's registers.
+    [[gnu::noinline]] static void CharOutCall(uint32_t code, ReaderImpl& r) {
+        On<SO_CHAR_OUT>(RoutineTag<SO_CHAR_OUT>{}, r, code);
+    }
 
-}  // extern "C"
+    template <typename Result>
+    static Result Stopped(ReaderImpl& r) {
+        r.fastText = nullptr;
+        r.fastLength = 0;
+        if constexpr (!std::is_void_v<Result>) return Result{1};
+    }
 
-// Stores a routine of any type in the filter's generic slot type; the
-// filter casts it back to the same type before calling it.
-template <typename Fn>
-KxRoutine Slot(Fn fn) {
-    return reinterpret_cast<KxRoutine>(fn);
-}
+    template <int N, typename... A>
+    static void Observe(ReaderImpl& r, A... args) {
+        if (r.observer == nullptr) return;
+        uintptr_t values[] = {0, Word(args)...};
+        r.observer->OnCall(N, values + 1, static_cast<int>(sizeof...(A)));
+    }
+};
 
 }  // namespace
 
 void ReaderImpl::InstallRoutines() {
-    struct Entry {
-        int number;
-        KxRoutine routine;
-        bool text;  // needed for plain text
-    };
-    const Entry entries[] = {
-        {SO_CHAR_OUT, Slot(&CharOutRoutine), true},
-        {SO_SPECIAL_CHAR_OUT, Slot(&SpecialCharOutRoutine), true},
-        {SO_TAB_STOP, Slot(&TabStopRoutine), false},
-        {SO_BREAK_OUT, Slot(&BreakOutRoutine), true},
-        {SO_SECTION_KIND, Slot(&SectionKindRoutine), true},
-        {SO_ABORT, Slot(&AbortRoutine), true},
-        {SO_PALETTE_BEGIN, Slot(&PaletteBeginRoutine), false},
-        {SO_PALETTE_ENTRY, Slot(&PaletteEntryRoutine), false},
-        {SO_PALETTE_END, Slot(&PaletteEndRoutine), false},
-        {SO_FONT_NAME, Slot(&FontNameRoutine), true},  // a symbol font changes what the characters are
-        {SO_DRAWING_HEADER, Slot(&DrawingHeaderRoutine), false},
-        {SO_DRAW_OBJECT, Slot(&DrawObjectRoutine), true},
-        {SO_DRAW_ATTR, Slot(&DrawAttrRoutine), false},
-        {SO_GRAPHIC_OBJECT, Slot(&GraphicObjectRoutine), false},
-        {SO_TAG_OPEN, Slot(&TagOpenRoutine), true},
-        {SO_TAG_CLOSE, Slot(&TagCloseRoutine), true},
-        {SO_BULLET, Slot(&BulletRoutine), false},
-        {SO_GRAPHIC_PLACEMENT, Slot(&GraphicPlacementRoutine), false},
-        {SO_TEXT_COLOUR, Slot(&TextColourRoutine), false},
-        {SO_CHAR_SET, Slot(&CharSetRoutine), true},
-        {SO_PATTERN_BITMAP, Slot(&PatternBitmapRoutine), false},
-        {SO_GRADIENT_FILL, Slot(&GradientFillRoutine), false},
-        {SO_TEXT_ATTR, Slot(&TextAttrRoutine), false},
-    };
     // An uninstalled routine stays an empty slot, which the filter passes over.
-    for (const Entry& e : entries)
-        if (e.text || !textOnly) library->setSoRtn()(static_cast<int16_t>(e.number), e.routine, proc);
+    host::InstallRoutines<Routines>(library->setSoRtn(), proc,
+                                    [this](int number) { return !textOnly || NeededForText(number); });
     library->setUser()(reinterpret_cast<uintptr_t>(this), 0, proc);
 }
 
