@@ -321,6 +321,10 @@ Deck DeckByName(const std::string& name, uint32_t slides) {
     if (name == "text") return TextHeavyDeck(slides);
     if (name == "shape") return ShapeHeavyDeck(slides);
     if (name == "picture") return PictureHeavyDeck(slides);
+    // The hostile decks: `slides` frames of 65,535 paragraph marks on one
+    // slide; a master of `slides` objects shown by `slides` slides.
+    if (name == "marks") return Deck{test::ParagraphMarkFlood(slides, 65535), 1, 0, 0};
+    if (name == "master") return Deck{test::MasterReplay(slides, slides), slides, 0, 0};
     return Deck{};
 }
 

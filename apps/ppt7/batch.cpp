@@ -160,6 +160,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
                     writer.Finish(outcome.stats.fonts, outcome.stats.slides, DamageJson(outcome.stats));
             } else {
                 InfoCollector info(host::ReadPropertySets(*document));
+                limited.masterObjects = host::MasterObjects::Once;  // as ppt7 info: a master counts once
                 convert(info);
                 Json j = info.ToJson(job.input, document->compound(), outcome.stats);
                 j.update(DamageJson(outcome.stats));

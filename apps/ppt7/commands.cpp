@@ -31,6 +31,7 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
         return false;
     }
     options.fields = common.fields == "placeholders" ? FieldMode::Placeholders : FieldMode::Now;
+    options.limit.factor = common.maxAmplification;
     options.salvage = common.salvage;
     try {
         options.library = host::FilterLibrary::LoadDefault(common.filter);
@@ -135,6 +136,7 @@ int RunOne(const CommonOptions& common, const std::string& file, ConversionOptio
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
     ConversionOptions text;
     text.textOnly = true;
+    if (common.noMaster) text.masterObjects = host::MasterObjects::None;  // not drawn at all
     return RunPrepared(common, std::move(text), [&](const ConversionOptions& options) {
         // Every file is read, each failure reported; the output of the others
         // is written all the same, and the status is that of the first failure.
@@ -163,7 +165,9 @@ int RunText(const CommonOptions& common, const std::vector<std::string>& files) 
 }
 
 int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
-    return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
+    ConversionOptions counted;
+    counted.masterObjects = host::MasterObjects::Once;  // a master's objects count once
+    return RunOne(common, file, std::move(counted), [&](const ConversionOptions& options, Document& document) {
         InfoCollector info(host::ReadPropertySets(document));
         ConversionStats stats;
         std::optional<Error> stopped;
@@ -239,9 +243,10 @@ int RunTrace(const CommonOptions& common, const std::string& file) {
         host::Reader reader(options.library, trace);
         reader.SetCallObserver(&trace);
         reader.SetPositionFallback([&document] { return document.streamPosition(); });
+        reader.SetAmplificationLimit(options.limit);
         reader.SetFileCheck([&document] { return document.fileFailure(); });
         try {
-            reader.Open(document.file(), document.name());
+            reader.Open(document.file(), document.name(), document.streamSize());
             reader.ReadToEnd();
         } catch (const Error& e) {
             if (KeepsWhatWasRead(e)) out->Commit();  // the calls up to the abort are the point of a trace

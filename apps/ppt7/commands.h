@@ -19,6 +19,7 @@ struct CommonOptions {
     std::string output;  // -o FILE ("" for standard output)
     bool salvage = true;    // off with --no-salvage
     bool noMaster = false;  // text: --no-master
+    uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files);

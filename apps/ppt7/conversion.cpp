@@ -77,6 +77,8 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     host::Reader reader(options.library, assembler);
     reader.SetPositionFallback([&document] { return document.streamPosition(); });
     reader.SetTextOnly(options.textOnly);
+    reader.SetAmplificationLimit(options.limit);
+    reader.SetMasterObjects(options.masterObjects);
     reader.SetFileCheck([&document] { return document.fileFailure(); });
     if (options.salvage)
         reader.SetSalvage(
@@ -90,7 +92,7 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     };
     try {
         try {
-            reader.Open(document.file(), document.name());
+            reader.Open(document.file(), document.name(), document.streamSize());
         } catch (const host::Error& e) {
             if (e.kind() != host::ErrorKind::Damaged || stats.missingBytes == 0) throw;
             throw host::Error(host::ErrorKind::Damaged, document.name(),

@@ -26,6 +26,8 @@ struct ConversionOptions {
     // Only the text of the slides is wanted (plain text output): the reader
     // installs only the routines the text needs.
     bool textOnly = false;
+    host::AmplificationLimit limit;
+    host::MasterObjects masterObjects = host::MasterObjects::Every;
     // Damaged data costs the slide it is in, not the rest (Reader::SetSalvage).
     bool salvage = true;
     // Reading stops with Error(Stopped) past this moment.

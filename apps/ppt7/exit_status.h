@@ -6,10 +6,11 @@
 
 namespace ppt7::cli {
 
-// Errors after which what was read is still written: damaged data, and a
-// file that failed while it was read.
+// Errors after which what was read is still written: damaged data, a file
+// that failed while it was read, and a read stopped at the amplification limit.
 inline bool KeepsWhatWasRead(const host::Error& e) {
-    return e.kind() == host::ErrorKind::Damaged || e.kind() == host::ErrorKind::ReadError;
+    return e.kind() == host::ErrorKind::Damaged || e.kind() == host::ErrorKind::ReadError ||
+           e.kind() == host::ErrorKind::Amplified;
 }
 
 enum ExitStatus : int {
@@ -27,6 +28,7 @@ enum ExitStatus : int {
     kExitNoSuchSlide = 11,     // --slides names slides the presentation has not
     kExitMemory = 12,          // out of memory
     kExitReadError = 13,       // the file failed while it was read
+    kExitAmplified = 14,       // the read passed its amplification limit (--max-amplification)
 };
 
 inline int StatusFor(host::ErrorKind kind) {
@@ -36,6 +38,7 @@ inline int StatusFor(host::ErrorKind kind) {
         case host::ErrorKind::NotPresentation: return kExitNotPresentation;
         case host::ErrorKind::NoPresentationStream: return kExitNoStream;
         case host::ErrorKind::Damaged: return kExitDamaged;
+        case host::ErrorKind::Amplified: return kExitAmplified;
         case host::ErrorKind::ReadError: return kExitReadError;
         case host::ErrorKind::Memory: return kExitMemory;
         case host::ErrorKind::Output: return kExitOutput;
@@ -61,6 +64,8 @@ constexpr const char* kExitStatusHelp =
     "  10  batch: at least one file failed or was damaged (see the manifest)\n"
     "  11  --slides names slides the presentation does not have (the others are written)\n"
     "  12  out of memory (no output file is left incomplete)\n"
-    "  13  read error: the file failed while it was read (what was read before is written)\n";
+    "  13  read error: the file failed while it was read (what was read before is written)\n"
+    "  14  the presentation makes far more output than its size (its master's objects drawn again on every\n"
+    "      slide): reading stopped at the amplification limit (--max-amplification)\n";
 
 }  // namespace ppt7::cli

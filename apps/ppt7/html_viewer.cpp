@@ -59,19 +59,19 @@ public:
                 std::string text;
                 for (const host::Run& run : p.runs) {
                     std::string piece = Escape(run.text);
-                    if (run.format.bold) piece = "<b>" + piece + "</b>";
-                    if (run.format.italic) piece = "<i>" + piece + "</i>";
-                    if (run.format.underline) piece = "<u>" + piece + "</u>";
+                    if (run.format->bold) piece = "<b>" + piece + "</b>";
+                    if (run.format->italic) piece = "<i>" + piece + "</i>";
+                    if (run.format->underline) piece = "<u>" + piece + "</u>";
                     text += piece;
                 }
                 if (text.empty()) continue;
-                const char* align = p.alignment == 2 ? " style=\"text-align:right\""
-                                    : p.alignment == 3 ? " style=\"text-align:center\""
+                const char* align = p.format->alignment == 2 ? " style=\"text-align:right\""
+                                    : p.format->alignment == 3 ? " style=\"text-align:center\""
                                                        : "";
                 std::string bullet;
-                if (p.bullet && !p.bullet->text.empty())
-                    bullet = "<span class=\"bullet\" aria-hidden=\"true\">" + Escape(p.bullet->text) + "</span>";
-                int level = std::clamp(static_cast<int>(p.indentSecond) / 288, 0, 4);
+                if (p.format->bullet && !p.format->bullet->text.empty())
+                    bullet = "<span class=\"bullet\" aria-hidden=\"true\">" + Escape(p.format->bullet->text) + "</span>";
+                int level = std::clamp(static_cast<int>(p.format->indentSecond) / 288, 0, 4);
                 viewed.textHtml += "<p class=\"level" + std::to_string(level) + "\"" + align + ">" + bullet + text +
                                    "</p>";
             }

@@ -135,7 +135,7 @@ Json ToJson(const Picture& picture) {
 
 namespace {
 Json RunJson(const Run& run) {
-    const RunFormat& f = run.format;
+    const RunFormat& f = *run.format;
     Json j{{"text", run.text}, {"font", f.font}, {"charSet", TextDecoder::CharSetName(f.charSet)}};
     if (f.sizeEighths % 8 == 0)
         j["size"] = f.sizeEighths / 8;
@@ -152,7 +152,29 @@ Json RunJson(const Run& run) {
 }
 }  // namespace
 
-Json ToJson(const TextFrame& frame) {
+Json ParagraphJson(const Paragraph& paragraph) {
+    const ParagraphFormat& p = *paragraph.format;
+    Json pj{{"alignment", AlignmentName(p.alignment)},
+            {"indent", Json::array({p.indentFirst, p.indentSecond})},
+            {"lineSpacing", SpacingJson(p.lineSpacing)},
+            {"spaceBefore", SpacingJson(p.spaceBefore)},
+            {"spaceAfter", SpacingJson(p.spaceAfter)}};
+    if (p.bullet) {
+        const Bullet& b = *p.bullet;
+        pj["bullet"] = Json{{"char", b.text},
+                            {"code", b.code},
+                            {"font", b.font},
+                            {"size", b.sizeEighths / 8.0},
+                            {"colour", ToJson(b.colour)},
+                            {"indentDelta", b.indentDelta}};
+    }
+    Json runs = Json::array();
+    for (const Run& run : paragraph.runs) runs.push_back(RunJson(run));
+    pj["runs"] = runs;
+    return pj;
+}
+
+Json FrameHeadJson(const TextFrame& frame) {
     Json j = Head("text", frame.role);
     j["rect"] = ToJson(frame.rect);
     j["flags"] = frame.flags;
@@ -162,42 +184,33 @@ Json ToJson(const TextFrame& frame) {
         for (const auto& t : frame.tabs) tabs.push_back(Json{{"position", t.position}, {"kind", TabKindName(t.kind)}});
         j["tabs"] = tabs;
     }
+    return j;
+}
+
+Json ToJson(const TextFrame& frame) {
+    Json j = FrameHeadJson(frame);
     Json paragraphs = Json::array();
-    for (const Paragraph& p : frame.paragraphs) {
-        Json pj{{"alignment", AlignmentName(p.alignment)},
-                {"indent", Json::array({p.indentFirst, p.indentSecond})},
-                {"lineSpacing", SpacingJson(p.lineSpacing)},
-                {"spaceBefore", SpacingJson(p.spaceBefore)},
-                {"spaceAfter", SpacingJson(p.spaceAfter)}};
-        if (p.bullet) {
-            const Bullet& b = *p.bullet;
-            pj["bullet"] = Json{{"char", b.text},
-                                {"code", b.code},
-                                {"font", b.font},
-                                {"size", b.sizeEighths / 8.0},
-                                {"colour", ToJson(b.colour)},
-                                {"indentDelta", b.indentDelta}};
-        }
-        Json runs = Json::array();
-        for (const Run& run : p.runs) runs.push_back(RunJson(run));
-        pj["runs"] = runs;
-        paragraphs.push_back(pj);
-    }
+    for (const Paragraph& p : frame.paragraphs) paragraphs.push_back(ParagraphJson(p));
     j["paragraphs"] = paragraphs;
     return j;
 }
 
-Json ToJson(const Slide& slide) {
+Json SlideHeadJson(const Slide& slide) {
     Json palette = Json::array();
     for (const Rgb& c : slide.palette) palette.push_back(HexColour(c));
-    Json objects = Json::array();
-    for (const SlideObject& object : slide.objects)
-        std::visit([&](const auto& o) { objects.push_back(ToJson(o)); }, object);
     return Json{{"number", slide.number},
                 {"frame", ToJson(slide.frame)},
                 {"background", Json{{"colour", ToJson(slide.background)}, {"brush", ToJson(slide.backgroundBrush)}}},
-                {"palette", palette},
-                {"objects", objects}};
+                {"palette", palette}};
+}
+
+Json ToJson(const Slide& slide) {
+    Json objects = Json::array();
+    for (const SlideObject& object : slide.objects)
+        std::visit([&](const auto& o) { objects.push_back(ToJson(o)); }, object);
+    Json j = SlideHeadJson(slide);
+    j["objects"] = objects;
+    return j;
 }
 
 Json ToJson(const std::vector<DocumentProperty>& properties) {

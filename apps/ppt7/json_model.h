@@ -19,6 +19,12 @@ Json ToJson(const host::Shape& shape);
 Json ToJson(const host::Picture& picture);
 Json ToJson(const host::TextFrame& frame);
 Json ToJson(const host::Slide& slide);
+// The pieces a slide is written in as a stream (JsonWriter): ToJson(slide)
+// is SlideHeadJson with "objects" added, ToJson(frame) FrameHeadJson with
+// "paragraphs" of ParagraphJson.
+Json SlideHeadJson(const host::Slide& slide);
+Json FrameHeadJson(const host::TextFrame& frame);
+Json ParagraphJson(const host::Paragraph& paragraph);
 Json ToJson(const std::vector<host::DocumentProperty>& properties);
 Json ToJson(const std::vector<host::FontUse>& fonts);
 // {"summaryInformation": {...}, "documentSummaryInformation": {...}}

@@ -21,10 +21,39 @@ void JsonWriter::Head(const Json& properties) {
 
 void JsonWriter::OnProperties(const std::vector<host::DocumentProperty>& properties) { Head(ToJson(properties)); }
 
+// An object's text without its closing brace, for the members that follow.
+void JsonWriter::Open(const Json& object) {
+    std::string text = Dump(object);
+    text.pop_back();
+    out_.Write(text);
+}
+
+// The slide piece by piece, the text of each paragraph as it comes: the
+// same bytes as Dump(ToJson(slide)), with no more than one paragraph's
+// JSON values held at a time.
 void JsonWriter::OnSlide(const host::Slide& slide) {
     Head(Json::object());
     out_.Write(slidesWritten_++ == 0 ? "\n" : ",\n");
-    Write(ToJson(slide));
+    Open(SlideHeadJson(slide));
+    out_.Write(",\"objects\":[");
+    bool first = true;
+    for (const host::SlideObject& object : slide.objects) {
+        if (!first) out_.Write(",");
+        first = false;
+        const auto* frame = std::get_if<host::TextFrame>(&object);
+        if (frame == nullptr) {
+            std::visit([&](const auto& o) { Write(ToJson(o)); }, object);
+            continue;
+        }
+        Open(FrameHeadJson(*frame));
+        out_.Write(",\"paragraphs\":[");
+        for (size_t i = 0; i < frame->paragraphs.size(); ++i) {
+            if (i != 0) out_.Write(",");
+            Write(ParagraphJson(frame->paragraphs[i]));
+        }
+        out_.Write("]}");
+    }
+    out_.Write("]}");
 }
 
 void JsonWriter::WriteMore(const Json& more) {

@@ -28,6 +28,7 @@ public:
 private:
     void Head(const Json& properties);
     void Write(const Json& value);
+    void Open(const Json& object);
     void WriteMore(const Json& more);
 
     Output& out_;

@@ -17,6 +17,16 @@ using namespace ppt7::cli;
 
 namespace {
 
+void AddAmplification(CLI::App* command, CommonOptions& common) {
+    command
+        ->add_option("--max-amplification", common.maxAmplification,
+                     "Stop reading (exit status 14) once the output passes FACTOR times the presentation's size and "
+                     "32 MiB: a master's objects drawn again on every slide can make gigabytes of a small file "
+                     "(0: no limit)")
+        ->type_name("FACTOR")
+        ->default_str(std::to_string(common.maxAmplification));
+}
+
 constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "render", "html", "batch"};
 
 // The first word that is not an option (nor the value of --filter), when it
@@ -43,6 +53,7 @@ void AddSalvage(CLI::App* command, CommonOptions& common) {
 }
 
 void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool output) {
+    AddAmplification(command, common);
     if (selection) {
         command->add_option("--slides", common.slides, "Slides to read, e.g. 1-3,7 or 5- (default: all)")
             ->type_name("LIST")
@@ -114,6 +125,7 @@ int main(int argc, char** argv) {
     pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)")
         ->type_name("LIST")
         ->each([&common](const std::string&) { common.slidesGiven = true; });
+    AddAmplification(pictures, common);
     AddSalvage(pictures, common);
 
     CLI::App* trace = app.add_subcommand("trace", "Print every output call of the filter, one a line");

@@ -343,6 +343,12 @@ enum {
 #define KX_SAVE_MASTER_REF_OFFSET 47
 #define KX_SAVE_MASTER_PHASE_OFFSET 63
 #define KX_SAVE_PLACEHOLDER_KIND_OFFSET 121
+/* A host that wants none of the master's objects on a slide passes over
+ * them at the stop after KxStreamSection: when the copy says 1 at
+ * KX_SAVE_MASTER_PHASE_OFFSET, it writes 0 there and the body start as the
+ * read position, then KxSetData and KxStreamSeek. The slide is then read as
+ * one that hides its master's objects: its own objects follow, their colours
+ * by the slide's own scheme. */
 
 /* ------------------------------------------------------------------ */
 /* Host output routines: numbers and types, from ppt7/routines.h.      */

@@ -507,6 +507,40 @@ Bytes BuildPresentation(const PresentationPlan& plan) {
     return w.bytes();
 }
 
+// ----- Hostile presentations ---------------------------------------------------
+
+Bytes ParagraphMarkFlood(uint32_t frames, uint32_t marks) {
+    PresentationPlan plan;
+    plan.slides[0].body = [frames, marks](StreamWriter& w) {
+        TextFramePlan t;
+        t.text.assign(marks > 0 ? marks - 1 : 0, '\r');  // the container adds the last mark
+        for (uint32_t i = 0; i < frames; ++i) {
+            t.rect = Rect{100, 100 + 10 * static_cast<int32_t>(i), 1000, 400};
+            TextBox(w, t);
+        }
+    };
+    return BuildPresentation(plan);
+}
+
+Bytes MasterReplay(uint32_t objects, uint32_t slides) {
+    PresentationPlan plan;
+    plan.mainMaster.body = [objects](StreamWriter& w) {
+        for (uint32_t i = 0; i < objects; ++i) {
+            ShapeFields shape;
+            shape.shapeKind = 1;  // a rectangle
+            int32_t x = static_cast<int32_t>(i % 100) * 50;
+            shape.frame = Rect{x, 0, x + 40, 40};
+            Shape(w, shape);
+            Style(w, StyleFields{});
+        }
+    };
+    SlidePlan slide;
+    slide.showMasterObjects = true;
+    plan.slides.assign(slides, slide);
+    for (uint32_t i = 0; i < slides; ++i) plan.slides[i].identifier = 256 + i;
+    return BuildPresentation(plan);
+}
+
 // ----- Damaged presentations ---------------------------------------------------
 
 void DamagedRecord(StreamWriter& w) { w.Header(0xFFFF0000u, 0, 0); }

@@ -248,6 +248,15 @@ struct PresentationPlan {
 //         [1006 { the same, for the second master }] } } }
 Bytes BuildPresentation(const PresentationPlan& plan);
 
+// ----- Hostile presentations: small input, large work -----------------------
+// One slide of `frames` text boxes, each nothing but `marks` paragraph marks
+// (one paragraph and one character run over each frame): a megabyte of such
+// marks is half a million paragraphs that share one format.
+Bytes ParagraphMarkFlood(uint32_t frames, uint32_t marks);
+// A main master of `objects` small rectangles shown by `slides` empty slides:
+// every slide draws every master object again (objects x slides objects).
+Bytes MasterReplay(uint32_t objects, uint32_t slides);
+
 // ----- Damaged presentations ---------------------------------------------
 // A record the filter cannot read on: its type is above the highest the
 // format has, so reading stops there.

@@ -109,7 +109,8 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     double y = 0;
     host::RunFormat last;  // the format an empty paragraph takes its height from
     for (size_t index = 0; index < frame.paragraphs.size(); ++index) {
-        const host::Paragraph& para = frame.paragraphs[index];
+        const host::Paragraph& paragraph = frame.paragraphs[index];
+        const host::ParagraphFormat& para = *paragraph.format;  // shared with the paragraphs of its format
         LaidOut out;
         out.layout = pango_layout_new(context_);
         PangoLayout* layout = out.layout;
@@ -117,12 +118,12 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // where a paragraph begins (the second): a bullet stands there and
         // its text hangs at the first; without a bullet the first line
         // begins there.
-        bool hasBullet = para.bullet && !para.bullet->text.empty() && !para.runs.empty();
+        bool hasBullet = para.bullet && !para.bullet->text.empty() && !paragraph.runs.empty();
         double textLeft = para.indentFirst;
         double firstIndent = hasBullet ? 0.0 : double(para.indentSecond) - para.indentFirst;
         if (hasBullet) {
             const host::Bullet& b = *para.bullet;
-            const host::RunFormat& f = para.runs.front().format;
+            const host::RunFormat& f = *paragraph.runs.front().format;
             out.bullet = pango_layout_new(context_);
             PangoFontDescription* d = Describe(b.font.empty() ? f.font : b.font,
                                                b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
@@ -175,7 +176,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         PangoAttrList* attrs = pango_attr_list_new();
         PangoAttrList* shadowAttrs = pango_attr_list_new();
         bool anyShadow = false;
-        for (const host::Run& run : para.runs) {
+        for (const host::Run& run : paragraph.runs) {
             size_t start = text.size();
             for (char c : run.text) {
                 if (c == '\n')
@@ -184,7 +185,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
                     text += c;
             }
             size_t end = text.size();
-            const host::RunFormat& f = run.format;
+            const host::RunFormat& f = *run.format;
             last = f;
             PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic);
             host::Rgb c = f.colour.rgb.value_or(host::Rgb{});

@@ -10,6 +10,7 @@ const char* ErrorKindName(ErrorKind kind) {
         case ErrorKind::NotPresentation: return "not-a-presentation";
         case ErrorKind::NoPresentationStream: return "no-presentation-stream";
         case ErrorKind::Damaged: return "damaged";
+        case ErrorKind::Amplified: return "amplified";
         case ErrorKind::ReadError: return "read-error";
         case ErrorKind::FilterLoad: return "filter-load";
         case ErrorKind::Output: return "output";

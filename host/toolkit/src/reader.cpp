@@ -5,6 +5,7 @@
 // reader_text.cpp.
 #include "ppt7/host/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ppt7/host/error.h"
@@ -24,6 +25,9 @@ const ReaderOptions& Reader::options() const { return impl_->options; }
 void Reader::SetStopAtObjects(bool stop) { impl_->options.stopAtObjects = stop; }
 void Reader::SetTextOnly(bool textOnly) { impl_->options.textOnly = textOnly; }
 void Reader::SetCallObserver(CallObserver* observer) { impl_->options.observer = observer; }
+void Reader::SetAmplificationLimit(AmplificationLimit limit) { impl_->options.limit = limit; }
+void Reader::SetMasterObjects(MasterObjects which) { impl_->options.masterObjects = which; }
+const ReadCounts& Reader::counts() const { return impl_->counts; }
 void Reader::SetPositionFallback(std::function<std::optional<uint32_t>()> fallback) {
     impl_->options.positionFallback = std::move(fallback);
 }
@@ -37,10 +41,11 @@ const FilterInfo& Reader::info() const { return impl_->info; }
 void Reader::SetSalvage(StreamBytes bytes) { impl_->options.salvage = std::move(bytes); }
 const std::vector<Damage>& Reader::damage() const { return impl_->damage; }
 
-void Reader::Open(HostFile* file, const std::string& name) {
+void Reader::Open(HostFile* file, const std::string& name, uint64_t inputBytes) {
     Close();
     // A fresh state for the new document; the settings stay.
     impl_ = std::make_unique<ReaderImpl>(impl_->library, impl_->sink, std::move(impl_->options));
+    impl_->inputBytes = inputBytes;
     ReaderImpl& r = *impl_;
     r.name = name;
     r.file = file;
@@ -73,6 +78,7 @@ void Reader::BeginSection() {
         return;
     }
     r.atSectionStart = false;
+    r.PassOverMaster();
     r.SendReadingState();
 }
 
@@ -387,6 +393,46 @@ void ReaderImpl::ThrowDamaged(const std::string& what) {
     std::string message = what;
     if (at) message += ": reading stopped at byte " + std::to_string(*at);
     throw Error(ErrorKind::Damaged, name, message, at);
+}
+
+void ReaderImpl::CheckAmplification() {
+    if (options.limit.factor == 0) return;
+    uint64_t output = counts.output();
+    if (output <= options.limit.threshold || output / options.limit.factor <= inputBytes) return;
+    throw Error(ErrorKind::Amplified, name,
+                "amplification limit: reading stopped in slide " + std::to_string(sectionIndex + 1) + " after " +
+                    std::to_string(counts.objects) + " objects drawn and " + std::to_string(counts.bytes) +
+                    " bytes written from " + std::to_string(inputBytes) + " bytes of input, more than " +
+                    std::to_string(options.limit.factor) +
+                    " times the input (a master's objects drawn on many slides?)");
+}
+
+// The saved state at the section start says where the master phase would
+// begin; passing over it leaves the state the filter itself makes for a
+// slide that hides its master's objects: not in the master phase, the reader
+// at the slide's own records.
+void ReaderImpl::PassOverMaster() {
+    if (options.masterObjects == MasterObjects::Every) return;
+    uint8_t data[KX_SAVE_DATA_SIZE];
+    library->getData()(data, proc);
+    uint32_t masterPhase, masterRef, bodyStart;
+    std::memcpy(&masterPhase, data + KX_SAVE_MASTER_PHASE_OFFSET, 4);
+    std::memcpy(&masterRef, data + KX_SAVE_MASTER_REF_OFFSET, 4);
+    std::memcpy(&bodyStart, data + KX_SAVE_BODY_START_OFFSET, 4);
+    if (masterPhase != 1) return;
+    if (options.masterObjects == MasterObjects::Once) {
+        bool drawn = std::find(mastersDrawn.begin(), mastersDrawn.end(), masterRef) != mastersDrawn.end();
+        if (!drawn) {
+            mastersDrawn.push_back(masterRef);
+            return;
+        }
+    }
+    const uint32_t zero = 0;
+    std::memcpy(data + KX_SAVE_MASTER_PHASE_OFFSET, &zero, 4);
+    std::memcpy(data + KX_SAVE_READ_POS_OFFSET, &bodyStart, 4);
+    library->setData()(data, proc);
+    if (library->streamSeek()(file, proc) != KX_OK)
+        throw Error(ErrorKind::FileUnreadable, name, "the file cannot be moved to the slide's own records");
 }
 
 }  // namespace ppt7::host

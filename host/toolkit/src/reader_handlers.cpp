@@ -74,6 +74,8 @@ int16_t ReaderImpl::BreakOut(uint32_t code) {
     switch (code) {
         case KX_BREAK_PARAGRAPH: Emit(ParagraphBreak{}); return 0;
         case KX_BREAK_OBJECT:
+            ++counts.objects;
+            CheckAmplification();
             Emit(ObjectBreak{});
             lastBreak = Stop::Object;
             return 1;
@@ -146,6 +148,7 @@ void ReaderImpl::DrawingHeaderOut(const DrawingHeader* header) {
 }
 
 void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
+    counts.bytes += size;
     if (options.textOnly && code != KX_ITEM_TEXT_FRAME_BEGIN) return;  // the frames are what plain text needs
     auto need = [&](size_t bytes) { return data != nullptr && size >= bytes; };
     switch (code) {
@@ -212,6 +215,7 @@ void ReaderImpl::DrawObject(uint32_t code, uint16_t size, const void* data) {
 }
 
 void ReaderImpl::DrawAttr(uint32_t code, uint16_t size, const void* data) {
+    counts.bytes += size;
     auto need = [&](size_t bytes) { return data != nullptr && size >= bytes; };
     switch (code) {
         case KX_ATTR_PEN:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ppt7/host/reader.h"
 #include "ppt7/host/text_decoder.h"
@@ -75,6 +76,13 @@ struct ReaderImpl {
     std::string name;
     FilterInfo info{};
     bool open = false;
+    uint64_t inputBytes = 0;
+    ReadCounts counts;  // bytes: all but the characters of the short way, added by FlushFast
+    std::vector<uint32_t> mastersDrawn;  // MasterObjects::Once: the masters drawn so far
+    // At an object break: throws Error(Amplified) when the output passed the limit.
+    void CheckAmplification();
+    // At the section start: passes over the master phase when the master's objects are not wanted.
+    void PassOverMaster();
     // The reading state where the current slide began (with salvage): a
     // KxGetData copy, kept in place.
     std::array<uint8_t, KX_SAVE_DATA_SIZE> slideStart{};
@@ -124,6 +132,7 @@ struct ReaderImpl {
     char fastBuffer[kFastBuffer];
     void FlushFast() {
         if (fastLength != 0) fastText->append(fastBuffer, fastLength);
+        counts.bytes += fastLength;
         fastLength = 0;
         fastText = nullptr;
     }

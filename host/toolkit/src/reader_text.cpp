@@ -9,6 +9,7 @@ namespace ppt7::host {
 // ----- ReaderImpl: the characters of the text -----------------------------
 
 void ReaderImpl::CharOut(uint32_t code) {
+    ++counts.bytes;
     if (inProperty) {
         if (code != 0) decoder.Append(property.text, code, KX_CHARSET_SINGLE);
         return;

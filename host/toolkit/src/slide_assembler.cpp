@@ -89,24 +89,30 @@ Paragraph& SlideAssembler::CurrentParagraph() {
     auto& paragraphs = frame_->paragraphs;
     if (!paragraphOpen_) {
         Paragraph next;
-        if (!paragraphs.empty()) {
-            // A paragraph run may cover several paragraphs: the format of the
-            // last one goes on (its runs set aside, not copied).
-            Paragraph& last = paragraphs.back();
-            std::vector<Run> runs = std::move(last.runs);
-            next = last;
-            last.runs = std::move(runs);
-        }
+        // A paragraph run may cover several paragraphs: the format of the
+        // last one goes on, shared.
+        if (!paragraphs.empty()) next.format = paragraphs.back().format;
         paragraphs.push_back(std::move(next));
         paragraphOpen_ = true;
     }
     return paragraphs.back();
 }
 
+template <typename Change>
+void SlideAssembler::ChangeParagraph(Change&& change) {
+    Paragraph& p = CurrentParagraph();
+    ParagraphFormat format = *p.format;
+    change(format);
+    if (!(format == *p.format)) p.format = std::make_shared<const ParagraphFormat>(std::move(format));
+}
+
 std::string* SlideAssembler::RunText() {
     if (!frame_) return nullptr;
     Paragraph& p = CurrentParagraph();
-    if (p.runs.empty() || !(p.runs.back().format == format_)) p.runs.push_back(Run{"", format_});
+    if (p.runs.empty() || !(*p.runs.back().format == format_)) {
+        if (!sharedFormat_ || !(*sharedFormat_ == format_)) sharedFormat_ = std::make_shared<const RunFormat>(format_);
+        p.runs.push_back(Run{"", sharedFormat_});
+    }
     return &p.runs.back().text;
 }
 
@@ -182,6 +188,7 @@ void SlideAssembler::OnEvent(const Event& event) {
                        placeholderBefore_ = 0;
                        slide_.number = e.index + 1;
                        inSlide_ = true;
+                       sharedFormat_.reset();  // its colours were resolved against another palette
                    },
                    [&](const PropertyEvent& e) {
                        properties_.push_back(DocumentProperty{e.name, e.hostId, e.text});
@@ -300,24 +307,32 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const TextAttrEvent& e) {
                        if (!frame_) return;
                        switch (e.code) {
-                           case KX_TEXT_ALIGN: {
-                               Paragraph& p = CurrentParagraph();
-                               p.alignment = e.a;
-                               p.bullet.reset();  // a new paragraph run: its bullet, if any, follows
+                           case KX_TEXT_ALIGN:
+                               ChangeParagraph([&](ParagraphFormat& p) {
+                                   p.alignment = e.a;
+                                   p.bullet.reset();  // a new paragraph run: its bullet, if any, follows
+                               });
                                break;
-                           }
                            case KX_TEXT_INDENT:
-                               CurrentParagraph().indentFirst = e.a;
-                               CurrentParagraph().indentSecond = e.c;
+                               ChangeParagraph([&](ParagraphFormat& p) {
+                                   p.indentFirst = e.a;
+                                   p.indentSecond = e.c;
+                               });
                                break;
                            case KX_TEXT_LINE_SPACING:
-                               CurrentParagraph().lineSpacing = Spacing{e.a == 4, static_cast<int32_t>(e.b)};
+                               ChangeParagraph([&](ParagraphFormat& p) {
+                                   p.lineSpacing = Spacing{e.a == 4, static_cast<int32_t>(e.b)};
+                               });
                                break;
                            case KX_TEXT_SPACE_BEFORE:
-                               CurrentParagraph().spaceBefore = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
+                               ChangeParagraph([&](ParagraphFormat& p) {
+                                   p.spaceBefore = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
+                               });
                                break;
                            case KX_TEXT_SPACE_AFTER:
-                               CurrentParagraph().spaceAfter = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
+                               ChangeParagraph([&](ParagraphFormat& p) {
+                                   p.spaceAfter = Spacing{e.a == 2, static_cast<int32_t>(e.b)};
+                               });
                                break;
                            case KX_TEXT_SIZE: format_.sizeEighths = e.a & 0xFFFF; break;
                            case KX_TEXT_SWITCH: {
@@ -345,8 +360,8 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const BulletEvent& e) {
                        if (!e.font.name.empty()) addFont(FontUse{e.font.name, e.font.charSet});
                        if (!frame_) return;
-                       CurrentParagraph().bullet =
-                           Bullet{e.utf8, e.code, e.font.name, e.colour, e.sizeEighths, e.indentDelta};
+                       Bullet bullet{e.utf8, e.code, e.font.name, e.colour, e.sizeEighths, e.indentDelta};
+                       ChangeParagraph([&](ParagraphFormat& p) { p.bullet = std::move(bullet); });
                    },
                    [&](const TextEvent& e) { AddText(e.utf8); },
                    [&](const SpecialCharEvent& e) {

@@ -4,6 +4,16 @@
 
 namespace ppt7::host {
 
+std::shared_ptr<const RunFormat> Run::DefaultRunFormat() {
+    static const auto shared = std::make_shared<const RunFormat>();
+    return shared;
+}
+
+std::shared_ptr<const ParagraphFormat> Paragraph::DefaultFormat() {
+    static const auto shared = std::make_shared<const ParagraphFormat>();
+    return shared;
+}
+
 std::string Paragraph::Text() const {
     std::string text;
     for (const Run& run : runs) text += run.text;

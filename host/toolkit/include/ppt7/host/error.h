@@ -15,6 +15,7 @@ enum class ErrorKind {
     NotPresentation,       // neither a compound file nor a presentation stream
     NoPresentationStream,  // a compound file without a readable "PowerPoint Document"
     Damaged,               // the filter met damaged data
+    Amplified,             // the read passed its amplification limit (reader.h)
     ReadError,             // the file failed a read or a seek while the filter read it
     FilterLoad,            // the filter library could not be loaded
     Output,                // an output file or directory could not be written

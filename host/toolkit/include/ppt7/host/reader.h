@@ -38,6 +38,36 @@ struct ReaderImpl;
 // Where a read stopped.
 enum class Stop { Object, Section, End };
 
+// What a read has made so far: every object the filter drew (an object
+// break), master objects once for every slide that shows them; and the
+// bytes it wrote to the host: one a character, and the data of every
+// drawing item and attribute.
+struct ReadCounts {
+    uint64_t objects = 0;
+    uint64_t bytes = 0;
+    // The output the amplification limit measures: the bytes, and 64 for
+    // every object (about the least an object takes in a file).
+    uint64_t output() const { return bytes + 64 * objects; }
+};
+
+// How much output a read may make of its input, the way XML parsers bound
+// entity expansion: the read stops with Error(Amplified) once its output
+// (ReadCounts::output) exceeds both `threshold` and `factor` times the
+// input's size. Real decks make less output than their size (a ratio of
+// 0.02 to 1); a master of many objects shown by many slides makes hundreds
+// of times its size. factor 0: no limit.
+struct AmplificationLimit {
+    uint64_t factor = 50;
+    uint64_t threshold = uint64_t{32} << 20;  // 32 MiB: below it nothing is limited
+};
+
+// Whether the objects of a slide's master are drawn on the slides that
+// show them.
+enum class MasterObjects {
+    Every,  // on every slide that shows them (the default)
+    Once,   // on the first slide that shows each master only
+    None,   // never
+};
 // Damaged data that a salvaging Reader read past: the slide it gave up.
 struct Damage {
     int slide = 0;                     // the slide given up, from 1
@@ -60,6 +90,8 @@ struct ReaderOptions {
     std::function<std::string()> fileCheck;                   // SetFileCheck
     std::optional<std::chrono::steady_clock::time_point> deadline;  // SetDeadline
     StreamBytes salvage;                                      // SetSalvage: on when set
+    AmplificationLimit limit;                                 // SetAmplificationLimit
+    MasterObjects masterObjects = MasterObjects::Every;       // SetMasterObjects
 };
 
 class Reader {
@@ -86,6 +118,15 @@ public:
     // Takes effect at the next Open.
     void SetTextOnly(bool textOnly);
     void SetCallObserver(CallObserver* observer);
+    // The amplification limit (the default: AmplificationLimit{}).
+    void SetAmplificationLimit(AmplificationLimit limit);
+    // A slide whose master's objects are not drawn is read as the filter
+    // reads a slide that hides them: the master phase is passed over
+    // through the saved reading state at the section start, and the slide's
+    // own objects follow, their colours by the slide's own scheme. Commands
+    // that want no master objects (or each master once) pay nothing for the
+    // others. Takes effect at the next section.
+    void SetMasterObjects(MasterObjects which);
     // Where reading stopped when the filter cannot say: the furthest byte
     // of the presentation stream the filter has read, as the file saw it.
     void SetPositionFallback(std::function<std::optional<uint32_t>()> fallback);
@@ -118,8 +159,10 @@ public:
     const std::vector<Damage>& damage() const;
 
     // KxStreamOpen on `file` (which must outlive the Reader or Close).
-    // `name` is the file name for messages. Throws Error.
-    void Open(HostFile* file, const std::string& name);
+    // `name` is the file name for messages; `inputBytes` the size of the
+    // presentation stream, which the amplification limit measures against
+    // (0 when unknown: then the threshold alone limits). Throws Error.
+    void Open(HostFile* file, const std::string& name, uint64_t inputBytes = 0);
     // KxStreamSection: begins the next section (with salvage, a damaged
     // one may be given up instead: then the next is still to begin).
     void BeginSection();
@@ -141,6 +184,9 @@ public:
     };
     SavePoint Save();
     void Restore(const SavePoint& point);
+
+    // What the read has made since Open.
+    const ReadCounts& counts() const;
 
     // Sections begun so far (the index of the current one + 1).
     int sections() const;

@@ -53,6 +53,10 @@ private:
     void EndSlide();
     void PropertiesDone();
     Paragraph& CurrentParagraph();
+    // Changes the format of the current paragraph (a new shared copy when
+    // the change makes a difference).
+    template <typename Change>
+    void ChangeParagraph(Change&& change);
     void AddText(const std::string& text);
     // The run that text joins now (begun when the format changed), or
     // nullptr outside a text frame.
@@ -80,7 +84,7 @@ private:
     bool inPath_ = false;
     // Text state inside a frame.
     RunFormat format_;
-    Paragraph paragraphFormat_;  // formatting waiting for the next paragraph
+    std::shared_ptr<const RunFormat> sharedFormat_;  // the last run format shared
     bool paragraphOpen_ = false;
     std::optional<Bullet> pendingBullet_;
     bool inTabs_ = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -98,6 +99,10 @@ struct Bullet {
     Colour colour;
     uint32_t sizeEighths = 0;
     int32_t indentDelta = 0;
+    bool operator==(const Bullet& o) const {
+        return text == o.text && code == o.code && font == o.font && colour.host == o.colour.host &&
+               sizeEighths == o.sizeEighths && indentDelta == o.indentDelta;
+    }
 };
 
 struct RunFormat {
@@ -114,23 +119,34 @@ struct RunFormat {
     }
 };
 
+// Formats are shared: the runs (and paragraphs) of one format hold one
+// immutable copy of it, so that a frame of many paragraphs in few formats
+// costs a pointer each, not a copy. `format` is never null.
 struct Run {
     std::string text;  // UTF-8; tabs as '\t', line breaks as '\n'
-    RunFormat format;
+    std::shared_ptr<const RunFormat> format = DefaultRunFormat();
+    static std::shared_ptr<const RunFormat> DefaultRunFormat();
 };
 
 struct Spacing {
     bool relative = true;  // relative: in 240ths of a line; else absolute
     int32_t value = 0;
+    bool operator==(const Spacing&) const = default;
 };
 
-struct Paragraph {
+struct ParagraphFormat {
     uint32_t alignment = 1;  // 1 left, 2 right, 3 centre, 4 justify
     uint32_t indentFirst = 0, indentSecond = 0;
     Spacing lineSpacing{true, 240}, spaceBefore{true, 0}, spaceAfter{true, 0};
     std::optional<Bullet> bullet;
+    bool operator==(const ParagraphFormat&) const = default;
+};
+
+struct Paragraph {
+    std::shared_ptr<const ParagraphFormat> format = DefaultFormat();  // shared, never null
     std::vector<Run> runs;
     std::string Text() const;
+    static std::shared_ptr<const ParagraphFormat> DefaultFormat();
 };
 
 struct TextFrame {
