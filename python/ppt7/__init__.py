@@ -27,13 +27,13 @@ import warnings
 from typing import Any, BinaryIO, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Union
 
 from . import _ppt7
-from ._errors import (DamagedFile, Error, FilterLoadError, NoPresentationStream, NotAPresentation, NotFound,
-                      OutOfMemory, OutputError, ReadError, Unreadable)
+from ._errors import (AmplificationLimit, DamagedFile, Error, FilterLoadError, NoPresentationStream,
+                      NotAPresentation, NotFound, OutOfMemory, OutputError, ReadError, Unreadable)
 
 __all__ = [
     "open", "text", "Presentation", "Slide", "Picture", "filter_path",
     "Error", "NotFound", "Unreadable", "NotAPresentation", "NoPresentationStream", "DamagedFile", "ReadError",
-    "OutOfMemory", "OutputError", "FilterLoadError",
+    "AmplificationLimit", "OutOfMemory", "OutputError", "FilterLoadError",
 ]
 __version__ = "0.1.0"
 
@@ -299,7 +299,7 @@ def filter_path() -> str:
     """The path of the filter library in use (loading it when not yet loaded)."""
     return _ppt7.filter_path()
 
-for _cls in (Error, NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile, ReadError, OutOfMemory,
-             OutputError, FilterLoadError):
+for _cls in (Error, NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile, ReadError,
+             AmplificationLimit, OutOfMemory, OutputError, FilterLoadError):
     _cls.__module__ = __name__
 del _cls

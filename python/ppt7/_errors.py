@@ -92,6 +92,15 @@ class ReadError(Error):
     exit_status = 13
 
 
+class AmplificationLimit(Error):
+    """The reading made far more output than its input holds (status 14): a
+    master's objects drawn on thousands of slides, say. ``presentation`` holds
+    what was read before the limit stopped it."""
+
+    kind = "amplified"
+    exit_status = 14
+
+
 class OutOfMemory(Error):
     """The filter could not have the memory it needs (status 12)."""
 
@@ -114,7 +123,7 @@ class FilterLoadError(Error):
 
 
 _BY_KIND = {cls.kind: cls for cls in (NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile,
-                                      ReadError, OutOfMemory, OutputError, FilterLoadError)}
+                                      ReadError, AmplificationLimit, OutOfMemory, OutputError, FilterLoadError)}
 
 
 def _from_toolkit(kind: str, message: str, file: str, detail: str, position: Optional[int],

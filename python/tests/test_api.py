@@ -167,6 +167,20 @@ def test_errors_have_the_commands_status_and_message(bad_files, run_ppt7):
     assert issubclass(ppt7.NoPresentationStream, ppt7.NotAPresentation)
 
 
+def test_every_error_kind_of_the_toolkit_has_its_class():
+    # The kinds the command tells apart by exit status, as the module hands them over.
+    kinds = {"file-missing": (ppt7.NotFound, 3), "file-unreadable": (ppt7.Unreadable, 4),
+             "not-a-presentation": (ppt7.NotAPresentation, 5), "no-presentation-stream": (ppt7.NoPresentationStream, 6),
+             "damaged": (ppt7.DamagedFile, 7), "output": (ppt7.OutputError, 8), "filter-load": (ppt7.FilterLoadError, 9),
+             "memory": (ppt7.OutOfMemory, 12), "read-error": (ppt7.ReadError, 13),
+             "amplified": (ppt7.AmplificationLimit, 14)}
+    for kind, (cls, status) in kinds.items():
+        error = ppt7._errors._from_toolkit(kind, "ppt7: x", "x", "what", None, status)
+        assert type(error) is cls and error.exit_status == status and error.kind == kind, kind
+    unknown = ppt7._errors._from_toolkit("internal", "ppt7: x", "x", "what", None, 1)
+    assert type(unknown) is ppt7.Error and unknown.kind == "internal"
+
+
 def test_errors_from_bytes_name_the_source(bad_files):
     for name in ("empty", "text", "broken", "later", "damaged"):
         path, cls, _ = bad_files[name]
