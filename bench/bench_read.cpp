@@ -45,8 +45,8 @@ bool ReadWhole(NullHost& host, const Deck& deck, benchmark::State& state) {
     benchmark::DoNotOptimize(r);
     if (r.openStatus != 0 || r.aborts != 0 || !r.ended || r.sections != deck.slides) {
         static std::string why;
-        why = "not read to the end break, one section a slide: open " + std::to_string(r.openStatus) +
-              ", sections " + std::to_string(r.sections) + " of " + std::to_string(deck.slides) + ", aborts " +
+        why = "not read to the end break, one section a slide: open " + std::to_string(r.openStatus) + ", sections " +
+              std::to_string(r.sections) + " of " + std::to_string(deck.slides) + ", aborts " +
               std::to_string(r.aborts) + (r.ended ? ", ended" : ", no end break");
         Fail(state, why.c_str());
         return false;
@@ -71,8 +71,7 @@ void BM_Read(benchmark::State& state, const std::string& kind) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(deck.stream.size()));
     state.counters["records/s"] = Counter(static_cast<double>(deck.records), Counter::kIsIterationInvariantRate);
     state.counters["slides/s"] = Counter(deck.slides, Counter::kIsIterationInvariantRate);
-    state.counters["slide_time"] =
-        Counter(deck.slides, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["slide_time"] = Counter(deck.slides, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["peak_live_B"] = Counter(static_cast<double>(memtest::PeakLiveBytes()));
     state.counters["rss_peak_B"] = Counter(static_cast<double>(rssPeak));
     if (rssReset) state.counters["rss_growth_B"] = Counter(static_cast<double>(rssPeak - std::min(rssPeak, rssBefore)));

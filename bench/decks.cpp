@@ -202,15 +202,16 @@ void ShapeObjects(StreamWriter& w, uint32_t slide) {
         bounds.rotation = k ? 45 * 16 : 0;
         w.Begin(3010);
         test::Shape(w, bounds);
-        test::Arc(w, Box(400, 400, 2000, 1200), static_cast<int32_t>(k * 90 * 16), -180 * 16 + static_cast<int32_t>(k) * 60 * 16,
-                  bounds.rotation);
+        test::Arc(w, Box(400, 400, 2000, 1200), static_cast<int32_t>(k * 90 * 16),
+                  -180 * 16 + static_cast<int32_t>(k) * 60 * 16, bounds.rotation);
         test::Style(w, ShapeStyle(i + 1));
         w.End();
 
         const uint32_t n = k ? 24 : 8;
         std::vector<std::pair<int32_t, int32_t>> points;
         for (uint32_t p = 0; p < n; ++p)
-            points.emplace_back(500 + static_cast<int32_t>((p * 977) % 2500), 600 + static_cast<int32_t>((p * 541) % 1800));
+            points.emplace_back(500 + static_cast<int32_t>((p * 977) % 2500),
+                                600 + static_cast<int32_t>((p * 541) % 1800));
         w.Begin(3010);
         test::Shape(w, bounds);
         test::Polygon(w, Box(500, 600, 2500, 1800), Box(500, 600, 2500, 1800), n, k == 0);

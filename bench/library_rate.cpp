@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
     const double megabytes = static_cast<double>(deck.stream.size()) * static_cast<double>(reads) / 1e6;
     std::printf("%s deck, %u slides, %zu bytes: %llu reads in %.2f s: %.1f MB/s, %.0f slides/s\n", kind.c_str(),
-                deck.slides, deck.stream.size(), static_cast<unsigned long long>(reads), elapsed,
-                megabytes / elapsed, static_cast<double>(deck.slides) * static_cast<double>(reads) / elapsed);
+                deck.slides, deck.stream.size(), static_cast<unsigned long long>(reads), elapsed, megabytes / elapsed,
+                static_cast<double>(deck.slides) * static_cast<double>(reads) / elapsed);
     return 0;
 }

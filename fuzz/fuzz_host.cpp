@@ -77,8 +77,7 @@ struct Routines {
 
     static int16_t On(host::RoutineTag<SO_BREAK_OUT>, FuzzHost& h, uint32_t code, uint32_t) {
         switch (code) {
-            case KX_BREAK_PARAGRAPH:
-                return 0;
+            case KX_BREAK_PARAGRAPH: return 0;
             case KX_BREAK_OBJECT:
                 // Stop after every other object, so that calls both return and read on.
                 if ((++h.objectBreaks & 1) == 0) return 0;
@@ -88,8 +87,7 @@ struct Routines {
             case KX_BREAK_END:
                 h.lastBreak = code;  // the call ends here whatever the answer
                 return h.zeroAtBreaks ? 0 : 1;
-            default:
-                Fail("unknown break code", code, 0);
+            default: Fail("unknown break code", code, 0);
         }
     }
     static void On(host::RoutineTag<SO_SECTION_KIND>, FuzzHost&, uint32_t kind, uint32_t, uint32_t) {
@@ -200,9 +198,7 @@ bool FuzzHost::ReadSection(HostFile* file) {
         uint32_t code = lastBreak;
         lastBreak = 0;
         switch (code) {
-            case KX_BREAK_END:
-                endBreak = true;
-                return false;
+            case KX_BREAK_END: endBreak = true; return false;
             case KX_BREAK_SECTION:
                 if (!sectionRestored_) {
                     sectionRestored_ = true;
@@ -212,8 +208,7 @@ bool FuzzHost::ReadSection(HostFile* file) {
             case KX_BREAK_OBJECT:
                 if (objectBreaks == 3 || objectBreaks == 13) SaveReadRestore(file, false);
                 break;
-            default:
-                Fail("KxStreamRead returned without a break", code, 0);
+            default: Fail("KxStreamRead returned without a break", code, 0);
         }
     }
 }

@@ -148,10 +148,12 @@ int writeHeaders(const fs::path& file) {
             headers.emplace(std::tuple{r.type, r.kind, r.instance}, length);
         });
     }
-    std::string text = "# Record headers of the seed decks (16 bytes: type, kind, length, instance), in both byte orders.\n";
+    std::string text =
+        "# Record headers of the seed decks (16 bytes: type, kind, length, instance), in both byte orders.\n";
     for (const auto& [key, length] : headers) {
         const auto& [type, kind, instance] = key;
-        std::string name = "hdr_" + std::to_string(type) + (kind == 0xFFFF ? "_container" : "_" + std::to_string(length));
+        std::string name =
+            "hdr_" + std::to_string(type) + (kind == 0xFFFF ? "_container" : "_" + std::to_string(length));
         if (instance != 0) name += "_i" + std::to_string(instance);
         text += entry(name + "_le", type, kind, length, instance, ppt7::test::Order::Little);
         text += entry(name + "_be", type, kind, length, instance, ppt7::test::Order::Big);

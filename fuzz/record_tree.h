@@ -21,9 +21,9 @@ using test::Order;
 struct Record {
     uint32_t type = 0, kind = 0, instance = 0;
     bool container = false;
-    Bytes payload;                  // an atom's bytes
+    Bytes payload;                 // an atom's bytes
     std::vector<Record> children;  // a container's records
-    Bytes rest;                     // bytes after the children that make no record
+    Bytes rest;                    // bytes after the children that make no record
 };
 
 struct RecordTree {

@@ -154,7 +154,8 @@ inline void MasterPlaceholders(StreamWriter& w) {
 
 inline PresentationPlan BaseDeck() {
     PresentationPlan p;
-    p.fonts = {FontPlan{"Arial", 0, false}, FontPlan{"Wingdings", 2, false}, FontPlan{"", 0, true}, FontPlan{"MS Gothic", 128, false}};
+    p.fonts = {FontPlan{"Arial", 0, false}, FontPlan{"Wingdings", 2, false}, FontPlan{"", 0, true},
+               FontPlan{"MS Gothic", 128, false}};
     p.pictures = {Bytes(40, 0x5A), Bytes(7, 0x11)};
     RulerPlan tabs;
     tabs.words = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 3, 4};
@@ -195,7 +196,9 @@ inline std::vector<NamedDeck> Decks() {
         PresentationPlan p = BaseDeck();
         p.slides[0].body = [](StreamWriter& w) {
             TextFramePlan t;
-            t.text = "\x82\xa0\x82\xa2" "a\x82";
+            t.text =
+                "\x82\xa0\x82\xa2"
+                "a\x82";
             CharRunFields run;
             run.count = 6;
             run.fontIndex = 3;

@@ -71,8 +71,8 @@ TEST_P(FailNth, EveryAllocationOfAWholeReadMayFail) {
 
     for (uint64_t n = 1; n <= total; ++n) {
         const Outcome o = ReadFailing(makeFile, n);
-        const std::string what = std::string(c.deck) + ", allocation " + std::to_string(n) + " of " +
-                                 std::to_string(total) + " failing";
+        const std::string what =
+            std::string(c.deck) + ", allocation " + std::to_string(n) + " of " + std::to_string(total) + " failing";
         ExpectFailureOutcome(o, n, open, what);
         EXPECT_LE(o.lines.size(), full.lines.size()) << what << ": more output than the full read";
         if (HasFailure()) break;

@@ -124,7 +124,8 @@ TEST(CorpusOpen, TheRealSampleOpensAndItsIndexHoldsWhatTheFileHolds) {
         std::vector<PictureEntry> pictures(d.index.pictureCount);
         std::memcpy(pictures.data(), MemLock(d.index.pictureList), pictures.size() * sizeof(PictureEntry));
         MemUnlock(d.index.pictureList);
-        for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(Value(pictures[i].recordPos), facts.picturePositions[i]) << i;
+        for (size_t i = 0; i < pictures.size(); ++i)
+            EXPECT_EQ(Value(pictures[i].recordPos), facts.picturePositions[i]) << i;
 
         host.Close();
         EXPECT_EQ(file->openChildren(), 0) << "the stream the filter opened is closed";

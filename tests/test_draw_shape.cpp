@@ -25,7 +25,7 @@ TEST(PenTables, StyleByNoneAndDashCode) {
         uint8_t lineNone, lineDash;
         uint32_t style;
     };
-    const Case cases[] = {{0, 0, 0}, {0, 1, 2}, {0, 2, 1}, {0, 3, 1}, {0, 4, 3},
+    const Case cases[] = {{0, 0, 0}, {0, 1, 2},   {0, 2, 1}, {0, 3, 1}, {0, 4, 3},
                           {0, 5, 5}, {0, 255, 5}, {1, 0, 5}, {9, 4, 5}};
     for (const Case& c : cases)
         EXPECT_EQ(PenStyle(c.lineNone, c.lineDash), c.style) << int(c.lineNone) << " " << int(c.lineDash);
@@ -58,14 +58,14 @@ TEST(ApplyOrientation, OrientationCodeTurnsAndMirrors) {
     };
     const Case cases[] = {
         {0x1000, 0, 0, 0, 1440},
-        {0x1000, 1, 0, 0, 1440},      // r 0: the mirror goes
-        {0x1000, 1, 5760, 0, 7200},   // r a multiple of 2880: likewise
+        {0x1000, 1, 0, 0, 1440},     // r 0: the mirror goes
+        {0x1000, 1, 5760, 0, 7200},  // r a multiple of 2880: likewise
         {0x1000, 1, -2880, 0, -1440},
-        {0x1000, 1, 160, 1, 1600},    // otherwise the mirror stays
+        {0x1000, 1, 160, 1, 1600},  // otherwise the mirror stays
         {0x2000, 1, 160, 1, 3040},
         {0x3000, 0, 0, 1, 2880},
         {0x3000, 1, 0, 0, 2880},
-        {0x3000, 5, 16, 0, 2896},     // any nonzero flip counts as set
+        {0x3000, 5, 16, 0, 2896},  // any nonzero flip counts as set
         {0x4000, 0, 0, 1, 0},
         {0x4000, 1, 0, 0, 0},
         {0x5000, 0, 0, 1, -1440},
@@ -73,9 +73,9 @@ TEST(ApplyOrientation, OrientationCodeTurnsAndMirrors) {
         {0x6000, 1, 0, 1, 2880},
         {0x7000, 0, 0, 0, -1440},
         {0x7000, 1, 0, 1, -1440},
-        {0x8000, 1, 0, 1, 0},         // codes above 0x7000 change nothing
+        {0x8000, 1, 0, 1, 0},  // codes above 0x7000 change nothing
         {0xF000, 0, 160, 0, 160},
-        {0, 1, 0, 1, 0},              // a mirrored shape without an orientation code
+        {0, 1, 0, 1, 0},  // a mirrored shape without an orientation code
         {0, 0, 32, 0, 32},
         {0x2000, 0, INT32_MAX, 0, INT32_MIN + 2879},  // sums wrap rather than overflow
     };
@@ -110,18 +110,11 @@ TEST(ApplyOrientation, StyleTurnsAShapeWithoutFlipRotationOrOrientation) {
         uint32_t rotated;
     };
     const Case cases[] = {
-        {3, 0, 0, 0, 0, 0},
-        {3, 480, 0, 0, 480, 1},
-        {3, 0, -1, 0, 2880, 1},
-        {3, 480, -1, 0, 3360, 1},
-        {3, 0, 3, 1, 2880, 1},
-        {3, 0, -2, 1, 2880, 1},
-        {3, 160, -2, 1, 3040, 1},
-        {4, 0, 3, 0, 0, 0},       // the trapezoid ignores the flip codes 3 and -2
-        {4, 0, -2, 0, 0, 0},
-        {4, 0, -1, 0, 2880, 1},   // but not -1
-        {4, 160, 3, 0, 160, 1},
-        {3, 0, 1, 0, 0, 0},       // other flip codes do nothing
+        {3, 0, 0, 0, 0, 0},       {3, 480, 0, 0, 480, 1}, {3, 0, -1, 0, 2880, 1},
+        {3, 480, -1, 0, 3360, 1}, {3, 0, 3, 1, 2880, 1},  {3, 0, -2, 1, 2880, 1},
+        {3, 160, -2, 1, 3040, 1}, {4, 0, 3, 0, 0, 0},      // the trapezoid ignores the flip codes 3 and -2
+        {4, 0, -2, 0, 0, 0},      {4, 0, -1, 0, 2880, 1},  // but not -1
+        {4, 160, 3, 0, 160, 1},   {3, 0, 1, 0, 0, 0},      // other flip codes do nothing
         {3, 0, 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -153,9 +146,9 @@ TEST(ApplyOrientation, StyleTurnsAShapeWithoutFlipRotationOrOrientation) {
 
 std::string Entry(const char* flags, int32_t cx, int32_t cy, const char* xScale, const char* yScale,
                   int32_t angle = 0) {
-    return std::string("TransformEntry{flags=") + flags + ",origin=(" + std::to_string(cx) + "," +
-           std::to_string(cy) + "),offset=(0,0),xScale=" + xScale + ",yScale=" + yScale +
-           ",reserved=(0,0),angle=" + std::to_string(angle) + "}";
+    return std::string("TransformEntry{flags=") + flags + ",origin=(" + std::to_string(cx) + "," + std::to_string(cy) +
+           "),offset=(0,0),xScale=" + xScale + ",yScale=" + yScale + ",reserved=(0,0),angle=" + std::to_string(angle) +
+           "}";
 }
 std::string Mirror(int32_t cx, int32_t cy) { return Entry("0x10", cx, cy, "1/-1", "0/0"); }
 std::string Scale(int32_t cx, int32_t cy) { return Entry("0x30", cx, cy, "1/1", "1/1"); }
@@ -249,13 +242,13 @@ TEST_F(DrawShapeTest, TransformsByFlipAndRotation) {
         {4093, 1, 0, {Mirror(300, 300)}, 0},
         {4093, 0, 1440, {Scale(300, 300), Turn(300, 300, 900)}, 1},
         {4093, 1, 1440, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, 900)}, 1},
-        {4093, 0, 16 * 400, {Scale(300, 300), Turn(300, 300, 400)}, 1},     // 400 degrees: angle 40
-        {4093, 0, -8, {Scale(300, 300), Turn(300, 300, 0)}, 1},             // under a degree: angle 0
+        {4093, 0, 16 * 400, {Scale(300, 300), Turn(300, 300, 400)}, 1},  // 400 degrees: angle 40
+        {4093, 0, -8, {Scale(300, 300), Turn(300, 300, 0)}, 1},          // under a degree: angle 0
         // Orientation 0x1000: turned by 90 degrees, but not "turned" for the text.
         {0x1000 | 4093, 0, 0, {Scale(300, 300), Turn(300, 300, 900)}, 0},
         // Orientation 0x5000: mirror, then a turn of -90 degrees.
         {0x5000 | 4093, 0, 0, {Mirror(300, 300), Scale(300, 300), Turn(300, 300, -900)}, 0},
-        {0x4000 | 4093, 1, 0, {}, 0},  // mirrored twice: no transform
+        {0x4000 | 4093, 1, 0, {}, 0},                                       // mirrored twice: no transform
         {0x2000 | 4093, 2, 0, {Scale(300, 300), Turn(300, 300, 1800)}, 0},  // a flip other than 1 mirrors nothing
     };
     for (const Case& c : cases) {
@@ -374,8 +367,7 @@ TEST_F(DrawShapeTest, BrushComesFromBuildFillAndCarriesOverAnUnknownFillKind) {
               Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x1000005,extra=0x0}"});
     style.fillKind = 9;  // sets no style: the previous shape's stays, without colour
     Draw();
-    EXPECT_EQ(host.Matching("SoDrawAttr 0x102"),
-              Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x0,extra=0x0}"});
+    EXPECT_EQ(host.Matching("SoDrawAttr 0x102"), Lines{"SoDrawAttr 0x102 12 BrushInfo{style=0,colour=0x0,extra=0x0}"});
 }
 
 TEST_F(DrawShapeTest, PolygonReadsItsPointsAndGetsNoTransformOrReset) {
@@ -506,8 +498,8 @@ TEST(DrawShapeCorpus, EveryShapeOfTheRealSampleIsWellFormed) {
         } else if (!c.attr && (c.code == KX_ITEM_RECTANGLE || c.code == KX_ITEM_ELLIPSE || c.code == KX_ITEM_LINE)) {
             ++outlines;
             EXPECT_EQ(c.size, 16u);
-        } else if (!c.attr && (c.code == KX_ITEM_ROUND_RECT || c.code == KX_ITEM_ARC ||
-                               c.code == KX_ITEM_ARC_NEGATIVE)) {
+        } else if (!c.attr &&
+                   (c.code == KX_ITEM_ROUND_RECT || c.code == KX_ITEM_ARC || c.code == KX_ITEM_ARC_NEGATIVE)) {
             ++outlines;
             EXPECT_EQ(c.size, 24u);
         }

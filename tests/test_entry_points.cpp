@@ -29,7 +29,7 @@ KxRoutine Sentinel() { return reinterpret_cast<KxRoutine>(static_cast<uintptr_t>
 
 struct TableCase {
     uint16_t slots;
-    bool doSpecial;   // slot 18 written
+    bool doSpecial;    // slot 18 written
     bool tailCleared;  // slots 19 to 21 written (null)
 };
 
@@ -191,8 +191,8 @@ TEST_F(RoutineTableTest, RoutinesTakeTheirPlacesWith104BetweenThirtyFiveAndThirt
         int16_t number;
         int slot;
     };
-    for (const Place& p : {Place{1, 0}, Place{20, 19}, Place{35, 34}, Place{104, 35}, Place{36, 36}, Place{99, 99},
-                           Place{103, 103}}) {
+    for (const Place& p :
+         {Place{1, 0}, Place{20, 19}, Place{35, 34}, Place{104, 35}, Place{36, 36}, Place{99, 99}, Place{103, 103}}) {
         KxRoutine table[SO_ROUTINE_COUNT] = {};
         std::memcpy(proc->routines, table, sizeof table);
         KxSetSoRtn(p.number, AsRoutine(&NoteCharOut), proc);
@@ -236,8 +236,7 @@ TEST_F(RoutineTableTest, EveryCallEndsWithTheUserWords) {
 }
 
 TEST_F(RoutineTableTest, LocalUpStoresTheValueAndWipesEveryRoutine) {
-    for (int16_t number = 1; number <= SO_ROUTINE_COUNT; ++number)
-        KxSetSoRtn(number, AsRoutine(&NoteCharOut), proc);
+    for (int16_t number = 1; number <= SO_ROUTINE_COUNT; ++number) KxSetSoRtn(number, AsRoutine(&NoteCharOut), proc);
     KxSetUser(5, 6, proc);
     uint32_t target = 0;
     KxLocalUp(0xCAFEF00D, &target, proc);

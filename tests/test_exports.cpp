@@ -49,17 +49,17 @@ TEST(Exports, ExactlyTheTwentyEntryPoints) {
         if (!name.empty()) defined.insert(name);
     }
     const std::set<std::string> expected = {
-        "KxAllocProc",   "KxDoSpecial",        "KxFreeProc",      "KxGetData",      "KxGetInfo",
-        "KxGetRtns",     "KxGetSectionData",   "KxLocalDown",     "KxLocalUp",      "KxSetData",
-        "KxSetSectionData", "KxSetSoRtn",      "KxSetUser",       "KxStreamClose",  "KxStreamOpen",
-        "KxStreamRead",  "KxStreamReadRecord", "KxStreamSection", "KxStreamSeek",   "KxStreamTell"};
+        "KxAllocProc",      "KxDoSpecial",        "KxFreeProc",      "KxGetData",     "KxGetInfo",
+        "KxGetRtns",        "KxGetSectionData",   "KxLocalDown",     "KxLocalUp",     "KxSetData",
+        "KxSetSectionData", "KxSetSoRtn",         "KxSetUser",       "KxStreamClose", "KxStreamOpen",
+        "KxStreamRead",     "KxStreamReadRecord", "KxStreamSection", "KxStreamSeek",  "KxStreamTell"};
     EXPECT_EQ(defined, expected);
 }
 
 TEST(Exports, NeedsOnlyTheRuntimeLibraries) {
     ASSERT_TRUE(LibraryBuilt()) << kLibrary;
-    const std::set<std::string> allowed = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1",
-                                           "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1"};
+    const std::set<std::string> allowed = {
+        "libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1"};
     int needed = 0;
     for (const std::string& line : Lines("readelf -d '" + kLibrary + "'")) {
         if (line.find("(NEEDED)") == std::string::npos) continue;

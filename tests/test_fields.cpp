@@ -23,27 +23,51 @@ TEST(IsLeadByte, RangeEndsOfEverySet) {
     };
     const Case cases[] = {
         // Shift-JIS: 0x81-0x9F, 0xE0-0xFC.
-        {KX_CHARSET_SHIFT_JIS, 0x80, false}, {KX_CHARSET_SHIFT_JIS, 0x81, true}, {KX_CHARSET_SHIFT_JIS, 0x9F, true},
-        {KX_CHARSET_SHIFT_JIS, 0xA0, false}, {KX_CHARSET_SHIFT_JIS, 0xDF, false}, {KX_CHARSET_SHIFT_JIS, 0xE0, true},
-        {KX_CHARSET_SHIFT_JIS, 0xFC, true},  {KX_CHARSET_SHIFT_JIS, 0xFD, false},
+        {KX_CHARSET_SHIFT_JIS, 0x80, false},
+        {KX_CHARSET_SHIFT_JIS, 0x81, true},
+        {KX_CHARSET_SHIFT_JIS, 0x9F, true},
+        {KX_CHARSET_SHIFT_JIS, 0xA0, false},
+        {KX_CHARSET_SHIFT_JIS, 0xDF, false},
+        {KX_CHARSET_SHIFT_JIS, 0xE0, true},
+        {KX_CHARSET_SHIFT_JIS, 0xFC, true},
+        {KX_CHARSET_SHIFT_JIS, 0xFD, false},
         // GB2312: 0xA1-0xA9, 0xB0-0xF7.
-        {KX_CHARSET_GB2312, 0xA0, false}, {KX_CHARSET_GB2312, 0xA1, true}, {KX_CHARSET_GB2312, 0xA9, true},
-        {KX_CHARSET_GB2312, 0xAA, false}, {KX_CHARSET_GB2312, 0xAF, false}, {KX_CHARSET_GB2312, 0xB0, true},
-        {KX_CHARSET_GB2312, 0xF7, true},  {KX_CHARSET_GB2312, 0xF8, false},
+        {KX_CHARSET_GB2312, 0xA0, false},
+        {KX_CHARSET_GB2312, 0xA1, true},
+        {KX_CHARSET_GB2312, 0xA9, true},
+        {KX_CHARSET_GB2312, 0xAA, false},
+        {KX_CHARSET_GB2312, 0xAF, false},
+        {KX_CHARSET_GB2312, 0xB0, true},
+        {KX_CHARSET_GB2312, 0xF7, true},
+        {KX_CHARSET_GB2312, 0xF8, false},
         // Korean: 0xA1-0xAC, 0xB0-0xC8, 0xCA-0xFD.
-        {KX_CHARSET_KOREAN, 0xA0, false}, {KX_CHARSET_KOREAN, 0xA1, true}, {KX_CHARSET_KOREAN, 0xAC, true},
-        {KX_CHARSET_KOREAN, 0xAD, false}, {KX_CHARSET_KOREAN, 0xB0, true}, {KX_CHARSET_KOREAN, 0xC8, true},
-        {KX_CHARSET_KOREAN, 0xC9, false}, {KX_CHARSET_KOREAN, 0xCA, true}, {KX_CHARSET_KOREAN, 0xFD, true},
+        {KX_CHARSET_KOREAN, 0xA0, false},
+        {KX_CHARSET_KOREAN, 0xA1, true},
+        {KX_CHARSET_KOREAN, 0xAC, true},
+        {KX_CHARSET_KOREAN, 0xAD, false},
+        {KX_CHARSET_KOREAN, 0xB0, true},
+        {KX_CHARSET_KOREAN, 0xC8, true},
+        {KX_CHARSET_KOREAN, 0xC9, false},
+        {KX_CHARSET_KOREAN, 0xCA, true},
+        {KX_CHARSET_KOREAN, 0xFD, true},
         {KX_CHARSET_KOREAN, 0xFE, false},
         // Big5: 0xA1-0xC6, 0xC9-0xF9.
-        {KX_CHARSET_BIG5, 0xA0, false}, {KX_CHARSET_BIG5, 0xA1, true}, {KX_CHARSET_BIG5, 0xC6, true},
-        {KX_CHARSET_BIG5, 0xC7, false}, {KX_CHARSET_BIG5, 0xC8, false}, {KX_CHARSET_BIG5, 0xC9, true},
-        {KX_CHARSET_BIG5, 0xF9, true},  {KX_CHARSET_BIG5, 0xFA, false},
+        {KX_CHARSET_BIG5, 0xA0, false},
+        {KX_CHARSET_BIG5, 0xA1, true},
+        {KX_CHARSET_BIG5, 0xC6, true},
+        {KX_CHARSET_BIG5, 0xC7, false},
+        {KX_CHARSET_BIG5, 0xC8, false},
+        {KX_CHARSET_BIG5, 0xC9, true},
+        {KX_CHARSET_BIG5, 0xF9, true},
+        {KX_CHARSET_BIG5, 0xFA, false},
         // The single-byte set and unknown codes have no lead bytes.
-        {KX_CHARSET_SINGLE, 0x81, false}, {KX_CHARSET_SINGLE, 0xB0, false}, {0, 0x81, false},
+        {KX_CHARSET_SINGLE, 0x81, false},
+        {KX_CHARSET_SINGLE, 0xB0, false},
+        {0, 0x81, false},
         {0x13A40001u, 0x81, false},
         // A widened value beyond a byte is no lead byte.
-        {KX_CHARSET_SHIFT_JIS, 0x181, false}, {KX_CHARSET_BIG5, 0x1A1, false},
+        {KX_CHARSET_SHIFT_JIS, 0x181, false},
+        {KX_CHARSET_BIG5, 0x1A1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsLeadByte(c.charSet, c.byte), c.lead) << std::hex << c.charSet << " " << c.byte;
@@ -74,9 +98,8 @@ TEST(NumberText, DecimalDigitsOfTheNextSlideNumber) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "1"},       {8, "9"},        {9, "10"},       {99, "100"},   {104, "105"},
-        {1009, "1010"}, {9998, "9999"},  {9999, "10000"}, {65534, "65535"},
-        {65535, "0"},  // the 16-bit sum wraps
+        {0, "1"},       {8, "9"},       {9, "10"},       {99, "100"},      {104, "105"},
+        {1009, "1010"}, {9998, "9999"}, {9999, "10000"}, {65534, "65535"}, {65535, "0"},  // the 16-bit sum wraps
     };
     for (const Case& c : cases) {
         char buffer[8];
@@ -88,9 +111,7 @@ TEST(NumberText, DecimalDigitsOfTheNextSlideNumber) {
 
 std::vector<std::string>* LogOf(uintptr_t user) { return reinterpret_cast<std::vector<std::string>*>(user); }
 void CharOut(uint32_t code, uintptr_t user, uintptr_t) { LogOf(user)->push_back("char " + std::to_string(code)); }
-void SpecialOut(uint32_t code, uintptr_t user, uintptr_t) {
-    LogOf(user)->push_back("special " + std::to_string(code));
-}
+void SpecialOut(uint32_t code, uintptr_t user, uintptr_t) { LogOf(user)->push_back("special " + std::to_string(code)); }
 
 TEST(EmitDateField, SpecialCharactersOfEachFormatCode) {
     using Lines = std::vector<std::string>;
@@ -109,7 +130,7 @@ TEST(EmitDateField, SpecialCharactersOfEachFormatCode) {
     };
     const Lines none;
     const Case cases[] = {
-        {0, &date},  {3, &date},  {6, &date},  {7, &both},  {8, &both},     {9, &time},
+        {0, &date},  {3, &date},  {6, &date},  {7, &both},   {8, &both},      {9, &time},
         {12, &time}, {13, &none}, {14, &none}, {255, &none}, {0xFFFF, &none},
     };
     for (const Case& c : cases) {

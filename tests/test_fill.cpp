@@ -17,7 +17,10 @@ namespace ppt7 {
 namespace {
 
 // A packed field as a value (the checks bind their arguments to references).
-template <typename T> T Field(T value) { return value; }
+template <typename T>
+T Field(T value) {
+    return value;
+}
 
 using Lines = std::vector<std::string>;
 
@@ -40,9 +43,9 @@ void Pattern(uint32_t one, uint32_t size, uint32_t one2, const PatternBitmap* bi
     PatternBitmap b;
     std::memcpy(&b, bitmap, sizeof b);
     std::string line = "pattern " + std::to_string(one) + "," + std::to_string(size) + "," + std::to_string(one2) +
-                       " " + std::to_string(b.type) + "," + std::to_string(b.width) + "," +
-                       std::to_string(b.height) + "," + std::to_string(b.bytesPerRow) + "," +
-                       std::to_string(b.planes) + "," + std::to_string(b.bitsPerPixel);
+                       " " + std::to_string(b.type) + "," + std::to_string(b.width) + "," + std::to_string(b.height) +
+                       "," + std::to_string(b.bytesPerRow) + "," + std::to_string(b.planes) + "," +
+                       std::to_string(b.bitsPerPixel);
     for (uint16_t row : b.rows) line += " " + Hex(row);
     LogOf(user)->push_back(line);
     *id = 100;
@@ -85,8 +88,7 @@ struct FillFixture : ::testing::Test {
 
     void Install(int number, KxRoutine routine) { proc->routines[RoutineSlot(number)] = routine; }
 
-    static StyleAtom Style(uint8_t kind, uint32_t param = 0, uint32_t colour = 0, uint32_t back = 0,
-                           uint8_t none = 0) {
+    static StyleAtom Style(uint8_t kind, uint32_t param = 0, uint32_t colour = 0, uint32_t back = 0, uint8_t none = 0) {
         StyleAtom s{};
         s.fillNone = none;
         s.fillKind = kind;
@@ -97,8 +99,7 @@ struct FillFixture : ::testing::Test {
     }
 };
 
-const char* const kPattern6 =
-    "pattern 1,40,1 0,8,8,2,1,1 0x55 0xAA 0x55 0xAA 0x55 0xAA 0x55 0xAA";
+const char* const kPattern6 = "pattern 1,40,1 0,8,8,2,1,1 0x55 0xAA 0x55 0xAA 0x55 0xAA 0x55 0xAA";
 
 TEST_F(FillFixture, EveryKindInBothModes) {
     struct Case {
@@ -109,8 +110,8 @@ TEST_F(FillFixture, EveryKindInBothModes) {
         uint32_t result;
         Lines lines;
     };
-    const uint32_t scheme3 = 0x03000000u;       // scheme index 3
-    const uint32_t explicitRgb = 0x20123456u;   // high byte beyond the slide's 8 entries
+    const uint32_t scheme3 = 0x03000000u;      // scheme index 3
+    const uint32_t explicitRgb = 0x20123456u;  // high byte beyond the slide's 8 entries
     const Case cases[] = {
         {"no fill wins over the kind", Style(4, 2, scheme3, scheme3, 1), 0, {1, 0, 0}, 0, {}},
         {"solid scheme colour", Style(1, 0, scheme3), 0, {0, 0x01000003u, 0}, 0, {}},
@@ -134,10 +135,18 @@ TEST_F(FillFixture, EveryKindInBothModes) {
          {3, 0x01000003u, 100},
          0,
          {kPattern6, "attr 262 0x1000003", "attr 261 0x9", "attr 263 0x1", "attr 264 0x2FFFFFF"}},
-        {"overlay pattern in the header", Style(3, 0, scheme3, 0x01000000u), 1, {3, 0x01000003u, 100}, 0x01000000u,
+        {"overlay pattern in the header",
+         Style(3, 0, scheme3, 0x01000000u),
+         1,
+         {3, 0x01000003u, 100},
+         0x01000000u,
          {kPattern6, "attr 262 0x1000003"}},
-        {"pattern index 38 is a solid brush and sends nothing", Style(4, 38, scheme3, explicitRgb), 0,
-         {0, 0x01000003u, 0}, 0, {}},
+        {"pattern index 38 is a solid brush and sends nothing",
+         Style(4, 38, scheme3, explicitRgb),
+         0,
+         {0, 0x01000003u, 0},
+         0,
+         {}},
         {"pattern index far beyond the table", Style(4, 0xFFFFFFFFu, explicitRgb), 1, {0, 0x02123456u, 0}, 0, {}},
         {"shading from the atom's two colours",
          Style(5, 0x01000002u, scheme3, explicitRgb),
@@ -145,8 +154,12 @@ TEST_F(FillFixture, EveryKindInBothModes) {
          {6, 0x01000003u, 200},
          explicitRgb,
          {"gradient 0 0 0 270 0", "attr 264 0x2123456"}},
-        {"shading in the header sends no background", Style(5, 0x01000002u, scheme3, explicitRgb), 1,
-         {6, 0x01000003u, 200}, explicitRgb, {"gradient 0 0 0 270 0"}},
+        {"shading in the header sends no background",
+         Style(5, 0x01000002u, scheme3, explicitRgb),
+         1,
+         {6, 0x01000003u, 200},
+         explicitRgb,
+         {"gradient 0 0 0 270 0"}},
         {"unknown kind 0 keeps the caller's style", Style(0, 0, scheme3), 0, {9, 0, 0}, 0, {}},
         {"unknown kind 8 keeps the caller's style", Style(8, 0, scheme3), 1, {9, 0, 0}, 0, {}},
     };
@@ -190,10 +203,8 @@ TEST_F(FillFixture, PatternBitmapsCarryTheRowsOfTheirPattern) {
         uint16_t rows[8];
     };
     const Case cases[] = {
-        {0, {0x00, 0x04, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}},
-        {12, {0x7E, 0x3F, 0x9F, 0xCF, 0xE7, 0xF3, 0xF9, 0xFC}},
-        {16, {0x27, 0x39, 0xF9, 0x9F, 0x9F, 0x72, 0x72, 0xE7}},
-        {29, {0x08, 0x1C, 0x3E, 0x7F, 0xFF, 0x7F, 0x3E, 0x1C}},
+        {0, {0x00, 0x04, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}},  {12, {0x7E, 0x3F, 0x9F, 0xCF, 0xE7, 0xF3, 0xF9, 0xFC}},
+        {16, {0x27, 0x39, 0xF9, 0x9F, 0x9F, 0x72, 0x72, 0xE7}}, {29, {0x08, 0x1C, 0x3E, 0x7F, 0xFF, 0x7F, 0x3E, 0x1C}},
         {37, {0x7F, 0xBE, 0xDD, 0xEB, 0xF7, 0xEB, 0xDD, 0xBE}},
     };
     for (const Case& c : cases) {
@@ -215,19 +226,36 @@ TEST(ShadeComponent, LightensAndDarkensAlongTheCurve) {
         int32_t expected;
     };
     const Case cases[] = {
-        {200, 0, 200},   {200, 1, 138},  {200, -1, 217}, {0, -8, 255},   {255, 8, 0},
-        {200, 18, 214},  {200, -2, 227},
+        {200, 0, 200},
+        {200, 1, 138},
+        {200, -1, 217},
+        {0, -8, 255},
+        {255, 8, 0},
+        {200, 18, 214},
+        {200, -2, 227},
         // Component 255 shows v itself at levels 1 to 8.
-        {255, 1, 177},   {255, 2, 133},  {255, 3, 96},   {255, 4, 64},   {255, 5, 39},
-        {255, 6, 20},    {255, 7, 7},    {255, 8, 0},
+        {255, 1, 177},
+        {255, 2, 133},
+        {255, 3, 96},
+        {255, 4, 64},
+        {255, 5, 39},
+        {255, 6, 20},
+        {255, 7, 7},
+        {255, 8, 0},
         // Component 0 lightened shows w = 255 - v.
-        {0, -1, 78},     {0, -4, 191},
+        {0, -1, 78},
+        {0, -4, 191},
         // The far ends of the level range: v grows again past level 8 and the
         // result is clamped.
-        {200, 127, 255}, {200, -128, 0}, {0, 127, 0},    {255, -128, 255},
+        {200, 127, 255},
+        {200, -128, 0},
+        {0, 127, 0},
+        {255, -128, 255},
         // Components outside 0 to 255 (bytes past the end of a damaged list)
         // neither overflow nor leave the range.
-        {65535, 127, 255}, {65535, -128, 255}, {-1, 5, 0},
+        {65535, 127, 255},
+        {65535, -128, 255},
+        {-1, 5, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShadeComponent(c.component, static_cast<int8_t>(c.level)), c.expected)
@@ -241,18 +269,38 @@ TEST_F(FillFixture, EveryShadeCode) {
         bool swap;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 180, false},    {2, 0, 0, 0, 270, false},    {3, 0, 0, 0, 225, false},
-        {4, 0, 0, 0, 315, false},    {5, 2, 0, 0, 0, true},       {6, 2, 50, 50, 0, false},
-        {7, 2, 50, 50, 0, true},     {257, 0, 0, 0, 0, false},    {258, 0, 0, 0, 90, false},
-        {259, 0, 0, 0, 45, false},   {260, 0, 0, 0, 135, false},  {261, 2, 100, 0, 0, true},
-        {262, 2, 50, 50, 0, true},   {263, 2, 50, 50, 0, false},  {513, 0, 50, 0, 0, false},
-        {514, 0, 50, 0, 90, false},  {515, 0, 50, 0, 45, false},  {516, 0, 50, 0, 135, false},
-        {517, 2, 0, 100, 0, true},   {769, 0, 50, 0, 180, true},  {770, 0, 50, 0, 270, true},
-        {771, 0, 50, 0, 225, true},  {772, 0, 50, 0, 315, true},  {773, 2, 100, 100, 0, true},
+        {1, 0, 0, 0, 180, false},
+        {2, 0, 0, 0, 270, false},
+        {3, 0, 0, 0, 225, false},
+        {4, 0, 0, 0, 315, false},
+        {5, 2, 0, 0, 0, true},
+        {6, 2, 50, 50, 0, false},
+        {7, 2, 50, 50, 0, true},
+        {257, 0, 0, 0, 0, false},
+        {258, 0, 0, 0, 90, false},
+        {259, 0, 0, 0, 45, false},
+        {260, 0, 0, 0, 135, false},
+        {261, 2, 100, 0, 0, true},
+        {262, 2, 50, 50, 0, true},
+        {263, 2, 50, 50, 0, false},
+        {513, 0, 50, 0, 0, false},
+        {514, 0, 50, 0, 90, false},
+        {515, 0, 50, 0, 45, false},
+        {516, 0, 50, 0, 135, false},
+        {517, 2, 0, 100, 0, true},
+        {769, 0, 50, 0, 180, true},
+        {770, 0, 50, 0, 270, true},
+        {771, 0, 50, 0, 225, true},
+        {772, 0, 50, 0, 315, true},
+        {773, 2, 100, 100, 0, true},
         // Codes outside the table keep what the bits give: shape from the low
         // four bits, focus 50 and the swap from bits 8-11.
-        {0, 0, 0, 0, 0, false},      {8, 2, 0, 0, 0, false},      {264, 2, 0, 0, 0, false},
-        {518, 2, 50, 0, 0, false},   {776, 2, 50, 0, 0, true},    {0xF01, 0, 50, 0, 0, false},
+        {0, 0, 0, 0, 0, false},
+        {8, 2, 0, 0, 0, false},
+        {264, 2, 0, 0, 0, false},
+        {518, 2, 50, 0, 0, false},
+        {776, 2, 50, 0, 0, true},
+        {0xF01, 0, 50, 0, 0, false},
     };
     const uint32_t first = 0x11223344u, second = 0x55667788u;
     for (const Case& c : cases) {
@@ -260,8 +308,8 @@ TEST_F(FillFixture, EveryShadeCode) {
         StyleAtom style = Style(5, 0x01000000u | c.low, first, second);
         uint32_t id = 0, one = 0, two = 0;
         ShadeFill(&style, proc.get(), &id, &one, &two);
-        const std::string expected = "gradient " + std::to_string(c.shape) + " " + std::to_string(c.horizontal) +
-                                     " " + std::to_string(c.vertical) + " " + std::to_string(c.angle) + " 0";
+        const std::string expected = "gradient " + std::to_string(c.shape) + " " + std::to_string(c.horizontal) + " " +
+                                     std::to_string(c.vertical) + " " + std::to_string(c.angle) + " 0";
         EXPECT_EQ(log, Lines{expected}) << "code " << c.low;
         EXPECT_EQ(id, 200u);
         EXPECT_EQ(one, c.swap ? second : first) << "code " << c.low;

@@ -13,8 +13,8 @@
 namespace ppt7 {
 namespace {
 
-ShapeAtom MakeShape(uint32_t shapeKind, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                    uint32_t adjust = 0, uint8_t flip = 0) {
+ShapeAtom MakeShape(uint32_t shapeKind, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t adjust = 0,
+                    uint8_t flip = 0) {
     ShapeAtom shape{};
     shape.shapeKind = shapeKind;
     shape.adjust = adjust;
@@ -30,8 +30,8 @@ using Points = std::vector<std::pair<int32_t, int32_t>>;
 
 Points PointsOf(const ShapeAtom& shape) {
     KxPoint out[kMaxFormPoints];
-    const uint32_t n = FormPoints(ShapeForm(shape.shapeKind), ShapeOrientation(shape.shapeKind), shape.flip,
-                                  MeasureFrame(shape), out);
+    const uint32_t n =
+        FormPoints(ShapeForm(shape.shapeKind), ShapeOrientation(shape.shapeKind), shape.flip, MeasureFrame(shape), out);
     Points points;
     for (uint32_t i = 0; i < n; ++i) points.emplace_back(out[i].x, out[i].y);
     return points;
@@ -49,8 +49,8 @@ TEST(FrameMeasures, AdjustScalesTruncateTowardZeroWithoutOverflow) {
         {7, 10000, 3},    // 70000 / 21600 = 3.24
         {-7, 10000, -3},  // toward zero, not down
         {1000, 21600, 1000},
-        {1000, 43200, 2000},  // an adjust beyond the range still scales
-        {int64_t{1} << 33, 0xFFFFFFFFu, 1708031858279128},    // the product needs 65 bits
+        {1000, 43200, 2000},                                // an adjust beyond the range still scales
+        {int64_t{1} << 33, 0xFFFFFFFFu, 1708031858279128},  // the product needs 65 bits
         {-(int64_t{1} << 33), 0xFFFFFFFFu, -1708031858279128},
     };
     for (const Case& c : cases) EXPECT_EQ(ScaleByAdjust(c.value, c.adjust), c.expected) << c.value << " " << c.adjust;
@@ -90,10 +90,32 @@ TEST(FormPoints, EveryPointListFormInItsFrame) {
         // The octagon's vertical insets are aw (100), not ah (50).
         {6, 0, {{400, 200}, {500, 300}, {500, 300}, {400, 400}, {200, 400}, {100, 300}, {100, 300}, {200, 200}}},
         // The cross uses the smaller of aw and ah (50) for every inset.
-        {7, 0, {{150, 200}, {450, 200}, {450, 250}, {500, 250}, {500, 350}, {450, 350},
-                {450, 400}, {150, 400}, {150, 350}, {100, 350}, {100, 250}, {150, 250}}},
-        {8, 0, {{300, 200}, {340, 275}, {500, 275}, {380, 325}, {434, 400},
-                {300, 350}, {166, 400}, {220, 325}, {100, 275}, {260, 275}}},
+        {7,
+         0,
+         {{150, 200},
+          {450, 200},
+          {450, 250},
+          {500, 250},
+          {500, 350},
+          {450, 350},
+          {450, 400},
+          {150, 400},
+          {150, 350},
+          {100, 350},
+          {100, 250},
+          {150, 250}}},
+        {8,
+         0,
+         {{300, 200},
+          {340, 275},
+          {500, 275},
+          {380, 325},
+          {434, 400},
+          {300, 350},
+          {166, 400},
+          {220, 325},
+          {100, 275},
+          {260, 275}}},
         {11, 0, {{100, 200}, {200, 200}, {500, 300}, {200, 400}, {100, 400}}},
         // The cube's front face: both insets are ah.
         {12, 0, {{150, 200}, {500, 200}, {500, 350}, {450, 400}, {100, 400}, {100, 250}}},
@@ -161,9 +183,9 @@ TEST(FormPoints, SealHasThirtyTwoPointsMirroredAboutTheCentre) {
     // Frame (100, 200, 500, 400): w 400, h 200, p 120, q 60.
     const Points seal = PointsOf(MakeShape(14, 100, 200, 500, 400));
     ASSERT_EQ(seal.size(), 32u);
-    const Points head{{300, 200}, {272, 228}, {228, 210}, {220, 240}, {160, 230}, {180, 260}, {120, 264}, {157, 286},
-                      {100, 300}, {157, 314}, {120, 336}, {180, 340}, {160, 370}, {220, 360}, {228, 390}, {272, 372},
-                      {300, 400}};
+    const Points head{{300, 200}, {272, 228}, {228, 210}, {220, 240}, {160, 230}, {180, 260},
+                      {120, 264}, {157, 286}, {100, 300}, {157, 314}, {120, 336}, {180, 340},
+                      {160, 370}, {220, 360}, {228, 390}, {272, 372}, {300, 400}};
     EXPECT_EQ(Points(seal.begin(), seal.begin() + 17), head);
     for (size_t k = 1; k < 16; ++k) {  // the right half mirrors the left
         EXPECT_EQ(seal[k].first + seal[32 - k].first, 600) << k;
@@ -232,8 +254,9 @@ TEST(FormOutline, PointListFormsSendHeaderPointsAndEnd) {
     // An arrow with an orientation of no points of its own still sends its seven.
     const Lines arrow = OutlineOf(MakeShape(0x6000 | 9, 100, 200, 500, 400, 5400));
     ASSERT_EQ(arrow.size(), 3u);
-    EXPECT_EQ(arrow[1], "SoDrawObject 0x313 56 Points{(100,250),(100,350),(200,350),(200,400),(500,300),(200,200),"
-                        "(200,250)}");
+    EXPECT_EQ(arrow[1],
+              "SoDrawObject 0x313 56 Points{(100,250),(100,350),(200,350),(200,400),(500,300),(200,200),"
+              "(200,250)}");
 }
 
 TEST(FormOutline, CubeAddsThreeEdgesFromTheFrontCorner) {

@@ -23,8 +23,8 @@ struct Outcome {
     int aborts = 0;
     int sectionBreaks = 0;
     int endBreaks = 0;
-    uint64_t liveAfter = 0;  // blocks still live after KxStreamClose and KxFreeProc
-    int64_t locksAfter = 0;  // lock balance after them
+    uint64_t liveAfter = 0;    // blocks still live after KxStreamClose and KxFreeProc
+    int64_t locksAfter = 0;    // lock balance after them
     uint64_t allocations = 0;  // allocations the read made, from the open on
     std::vector<std::string> lines;
 

@@ -52,12 +52,12 @@ TEST(PrepareArc, PendingArcAnglesInTenthsWithinOneTurn) {
     };
     const Case cases[] = {
         {0, 1440, 0, 900},
-        {270 * 16, 2880, 2700, 900},    // the end wraps past a whole turn
-        {0, -1440, 0, -900},            // negative angles keep their sign
+        {270 * 16, 2880, 2700, 900},  // the end wraps past a whole turn
+        {0, -1440, 0, -900},          // negative angles keep their sign
         {-720, -1440, -450, -1350},
-        {8, 1440, 0, 900},              // half a degree is dropped
+        {8, 1440, 0, 900},  // half a degree is dropped
         {-8, 0, 0, 0},
-        {5760 * 3 + 16, 16, 10, 20},    // several turns
+        {5760 * 3 + 16, 16, 10, 20},  // several turns
         {INT32_MAX, INT32_MAX, ((INT32_MAX / 16) * 10) % 3600,
          static_cast<int32_t>(((int64_t{INT32_MAX} * 2) / 16 * 10) % 3600)},  // a sum beyond 32 bits
     };
@@ -144,13 +144,13 @@ TEST(FitScale, PairsFitSigned16BitsKeepingTheRatio) {
     const Case cases[] = {
         {100, 100, 100, 100},
         {50, 25, 50, 25},
-        {0, 100, 1, 100},       // a width below 1 counts as 1
+        {0, 100, 1, 100},  // a width below 1 counts as 1
         {-30, 100, 1, 100},
         {100, 0, 100, 1},
         {32767, 32767, 32767, 32767},
-        {65536, 32768, 16384, 8192},     // both shifted twice
+        {65536, 32768, 16384, 8192},  // both shifted twice
         {100000, 50000, 25000, 12500},
-        {4000000000, 1, 30517, 1},       // the denominator stays at least 1
+        {4000000000, 1, 30517, 1},  // the denominator stays at least 1
         {1, 4000000000, 1, 30517},
     };
     for (const Case& c : cases) {
@@ -222,9 +222,9 @@ protected:
     }
     void SetPolygon(test::Rect first, test::Rect second, uint32_t pointCount, bool closed) {
         proc->data.atoms.polygonAtom = PolygonAtom{{first.left, first.top, first.right, first.bottom},
-                                             {second.left, second.top, second.right, second.bottom},
-                                             pointCount,
-                                             static_cast<uint8_t>(closed ? 1 : 0)};
+                                                   {second.left, second.top, second.right, second.bottom},
+                                                   pointCount,
+                                                   static_cast<uint8_t>(closed ? 1 : 0)};
     }
     // The stream after the style atom: two records with blocks of their own,
     // then the points.
@@ -313,10 +313,10 @@ TEST_F(PolygonOutline, OnlyThePointsTheRecordHoldsAreAnnouncedAndSent) {
         uint32_t sent;
     };
     const Case cases[] = {
-        {6, -1, 4},         // the record holds fewer points than the atom says
+        {6, -1, 4},           // the record holds fewer points than the atom says
         {1000000000, -1, 4},  // a count far beyond the record
-        {4, 9, 4},          // the record claims more than it holds
-        {2, -1, 2},         // the atom's count limits the points
+        {4, 9, 4},            // the record claims more than it holds
+        {2, -1, 2},           // the atom's count limits the points
     };
     for (const Case& c : cases) {
         host.ClearRecord();

@@ -102,11 +102,11 @@ TEST_F(MemoryTest, AFixedBlockNeverMoves) {
 TEST_F(MemoryTest, FailAllocationFailsExactlyTheNthAttempt) {
     const uint64_t attemptsBefore = memtest::Allocations();
     memtest::FailAllocation(3);
-    MemHandle a = MemAlloc(MEM_MOVABLE, 4);      // 1
-    MemHandle b = MemAlloc(MEM_MOVABLE, 4);      // 2
-    EXPECT_EQ(MemReAlloc(a, 64, 0), 0u);         // 3 fails
+    MemHandle a = MemAlloc(MEM_MOVABLE, 4);  // 1
+    MemHandle b = MemAlloc(MEM_MOVABLE, 4);  // 2
+    EXPECT_EQ(MemReAlloc(a, 64, 0), 0u);     // 3 fails
     EXPECT_EQ(MemSize(a), 4u) << "a failed reallocation leaves the block as it was";
-    MemHandle c = MemAlloc(MEM_MOVABLE, 4);      // 4
+    MemHandle c = MemAlloc(MEM_MOVABLE, 4);  // 4
     EXPECT_NE(a, 0u);
     EXPECT_NE(b, 0u);
     EXPECT_NE(c, 0u);
@@ -170,7 +170,10 @@ TEST_F(MemoryTest, BlocksOutliveTheirThreadsAndMayBeFreedElsewhere) {
     std::thread([&] {
         for (int i = 0; i < 50; ++i) {
             MemHandle h = MemAlloc(MEM_MOVABLE, 64);
-            if (i % 2 == 0) fromThread.push_back(h); else MemFree(h);
+            if (i % 2 == 0)
+                fromThread.push_back(h);
+            else
+                MemFree(h);
         }
     }).join();
     EXPECT_EQ(memtest::LiveBlocks(), blocksBefore + 25);

@@ -75,7 +75,8 @@ TEST(Misuse, WhatIsNotALiveInstanceIsRefusedWithoutBeingRead) {
         const char* name;
         KxProc* instance;
     };
-    for (const Case& c : {Case{"null", nullptr}, Case{"never allocated", reinterpret_cast<KxProc*>(foreign.data())}, Case{"freed", freed}}) {
+    for (const Case& c : {Case{"null", nullptr}, Case{"never allocated", reinterpret_cast<KxProc*>(foreign.data())},
+                          Case{"freed", freed}}) {
         auto file = MemoryFile(TextDeck());
         const Answers a = CallEvery(c.instance, file->file());
         EXPECT_EQ(a.statuses, kAllRefused) << c.name;
@@ -162,9 +163,11 @@ TEST(Misuse, CloseOrFreeFromInsideSoAbortIsSound) {
                 tFile = file->file();
                 tWhat = what;
                 host.Install(SO_ABORT, reinterpret_cast<KxRoutine>(+[](uint32_t, uintptr_t, uintptr_t) {
-                    if (tWhat == Inside::Close) KxStreamClose(tFile, tInstance);
-                    else KxFreeProc(tInstance);
-                }));
+                                 if (tWhat == Inside::Close)
+                                     KxStreamClose(tFile, tInstance);
+                                 else
+                                     KxFreeProc(tInstance);
+                             }));
                 ASSERT_EQ(host.Open(file->file()), KX_OK);
                 EXPECT_EQ(host.Section(), KX_OK);
                 EXPECT_EQ(host.Read(), KX_ERR_ABORTED);

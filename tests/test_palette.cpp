@@ -14,7 +14,10 @@ namespace ppt7 {
 namespace {
 
 // A packed field as a value (the checks bind their arguments to references).
-template <typename T> T Field(T value) { return value; }
+template <typename T>
+T Field(T value) {
+    return value;
+}
 
 using Lines = std::vector<std::string>;
 

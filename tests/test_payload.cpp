@@ -191,8 +191,8 @@ TEST_F(PayloadTest, HeaderAndFooterTextsStartAtTheirOwnPositions) {
         uint32_t start;
     };
     // The runs, and the text of the other modes, start where the stream stands.
-    const Case cases[] = {{PAYLOAD_TEXT, 2, 50},       {PAYLOAD_TEXT, 4, 120},     {PAYLOAD_TEXT, 0, 10},
-                          {PAYLOAD_TEXT, 1, 10},       {PAYLOAD_CHAR_RUNS, 2, 10}, {PAYLOAD_PARA_RUNS, 4, 10},
+    const Case cases[] = {{PAYLOAD_TEXT, 2, 50},     {PAYLOAD_TEXT, 4, 120},     {PAYLOAD_TEXT, 0, 10},
+                          {PAYLOAD_TEXT, 1, 10},     {PAYLOAD_CHAR_RUNS, 2, 10}, {PAYLOAD_PARA_RUNS, 4, 10},
                           {PAYLOAD_CHAR_RUNS, 0, 10}};
     for (const Case& c : cases) {
         SeekStream(proc, 10);

@@ -11,18 +11,21 @@
 #include <vector>
 
 #include "core/index_lists.h"
-#include "trace/trace_format.h"
 #include "fill/fill.h"
 #include "fill/picture.h"
 #include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
+#include "trace/trace_format.h"
 
 namespace ppt7 {
 namespace {
 
 // A packed field as a value (the checks bind their arguments to references).
-template <typename T> T Field(T value) { return value; }
+template <typename T>
+T Field(T value) {
+    return value;
+}
 
 using test::Bytes;
 using test::Order;
@@ -128,7 +131,7 @@ TEST_P(PictureTest, PictureShapeIsCroppedPlacedAndTagged) {
     Deck deck(GetParam(), [](StreamWriter& w, std::vector<uint32_t>& marks) {
         marks.push_back(w.Tell());
         test::Style(w, test::StyleFields{});  // passed over
-        test::Crop(w, 1000, 0, 2000, 500);     // left, top, right, bottom
+        test::Crop(w, 1000, 0, 2000, 500);    // left, top, right, bottom
         test::TextAtom(w, "passed over");
         test::PictureRef(w, 1);
         marks.push_back(w.Tell());
@@ -139,7 +142,7 @@ TEST_P(PictureTest, PictureShapeIsCroppedPlacedAndTagged) {
     });
     const uint64_t blocks = memtest::LiveBlocks();
     const int64_t locks = memtest::LockBalance();  // the instance and its reader stay locked
-    deck.Frame(200, 100, 1200, 900);  // 1000 wide, 800 high
+    deck.Frame(200, 100, 1200, 900);               // 1000 wide, 800 high
     SeekStream(deck.proc, deck.marks[0]);
     EmitPicture(deck.proc);
     EXPECT_EQ(deck.host.lines, ShapeLines(0, ShapeDescriptor(deck.stream, kPictureTwo, 1000, 800, 0, 100, 40, 200),
@@ -217,8 +220,8 @@ TEST_P(PictureTest, PictureTheListDoesNotHoldIsNotPlaced) {
     EXPECT_EQ(TellStream(deck.proc), deck.marks[1]);  // its records are read all the same
 
     EmitPicture(deck.proc);
-    EXPECT_EQ(deck.host.lines, ShapeLines(0, ShapeDescriptor(deck.stream, kPictureOne, 100, 50, 0, 0, 0, 0),
-                                          Placement(0, 0, 100, 50)));
+    EXPECT_EQ(deck.host.lines,
+              ShapeLines(0, ShapeDescriptor(deck.stream, kPictureOne, 100, 50, 0, 0, 0, 0), Placement(0, 0, 100, 50)));
     EXPECT_EQ(TellStream(deck.proc), deck.marks[2]);
 }
 
@@ -300,8 +303,8 @@ TEST_P(PictureTest, PictureShapeFillReadsItsRecordsWhereItIsTold) {
     deck.Frame(10, 20, 110, 70);
     StyleAtom style{};
     style.fillKind = 7;
-    const Lines expected = ShapeLines(0, ShapeDescriptor(deck.stream, kPictureTwo, 100, 50, 0, 0, 0, 0),
-                                      Placement(10, 20, 100, 50));
+    const Lines expected =
+        ShapeLines(0, ShapeDescriptor(deck.stream, kPictureTwo, 100, 50, 0, 0, 0, 0), Placement(10, 20, 100, 50));
 
     // Header mode: at the position handed in, and back again afterwards.
     const uint32_t here = TellStream(proc);

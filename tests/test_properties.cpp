@@ -14,16 +14,19 @@
 #include <vector>
 
 #include "core/read_buffer.h"
-#include "trace/trace_format.h"
 #include "section/properties.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
+#include "trace/trace_format.h"
 
 namespace ppt7 {
 namespace {
 
 // A packed field as a value (the checks bind their arguments to references).
-template <typename T> T Field(T value) { return value; }
+template <typename T>
+T Field(T value) {
+    return value;
+}
 
 using test::Bytes;
 using test::PutLE32;
@@ -113,9 +116,9 @@ TEST(DocumentProperties, EveryPropertyIdAndItsHostId) {
     EXPECT_EQ(r.Emit(PropertyStream(title)), PropertyRun(OffsetOf(title, 0), 6, {80, 108, 97, 110}));
 
     const std::vector<Property> all{
-        {1, "codepage"}, {2, "title"},     {3, "subject"},  {4, "author"},  {5, "keywords"},
-        {6, "comments"}, {7, "template"},  {8, "last"},     {9, "12"},      {10, "ten"},
-        {18, "app"},     {0, "zero"},      {0x80000002u, "high"},
+        {1, "codepage"}, {2, "title"},    {3, "subject"},        {4, "author"}, {5, "keywords"},
+        {6, "comments"}, {7, "template"}, {8, "last"},           {9, "12"},     {10, "ten"},
+        {18, "app"},     {0, "zero"},     {0x80000002u, "high"},
     };
     const std::pair<size_t, uint32_t> handedOn[] = {{1, 6}, {2, 5}, {3, 4}, {4, 2}, {5, 5}, {7, 3}, {8, 48}};
     Lines expected;
@@ -136,14 +139,17 @@ TEST(DocumentProperties, EveryPropertyIdAndItsHostId) {
 TEST(DocumentProperties, DoubleByteText) {
     PropertyReader r;
     // A, a Shift-JIS pair, B, then a lead byte right before the zero byte.
-    const std::vector<Property> text{{2, "A\x82\xA0" "B\x81"}};
+    const std::vector<Property> text{{2,
+                                      "A\x82\xA0"
+                                      "B\x81"}};
     const uint32_t offset = OffsetOf(text, 0);
     EXPECT_EQ(r.Emit(PropertyStream(text), KX_CHARSET_SHIFT_JIS), PropertyRun(offset, 6, {0x41, 0x82A0, 0x42}));
     // The single-byte set: every byte by itself.
     EXPECT_EQ(r.Emit(PropertyStream(text), KX_CHARSET_SINGLE), PropertyRun(offset, 6, {0x41, 0x82, 0xA0, 0x42, 0x81}));
     // A trail byte that is itself a lead byte is taken as the trail.
     const std::vector<Property> pairs{{3, "\x81\x81\x9F\x41"}};
-    EXPECT_EQ(r.Emit(PropertyStream(pairs), KX_CHARSET_SHIFT_JIS), PropertyRun(OffsetOf(pairs, 0), 5, {0x8181, 0x9F41}));
+    EXPECT_EQ(r.Emit(PropertyStream(pairs), KX_CHARSET_SHIFT_JIS),
+              PropertyRun(OffsetOf(pairs, 0), 5, {0x8181, 0x9F41}));
     // Korean: 0xC9 is no lead byte there.
     const std::vector<Property> korean{{8, "\xC9\xC8\xA1"}};
     EXPECT_EQ(r.Emit(PropertyStream(korean), KX_CHARSET_KOREAN), PropertyRun(OffsetOf(korean, 0), 3, {0xC9, 0xC8A1}));
@@ -161,7 +167,8 @@ TEST(DocumentProperties, TheStreamEndingEarlyEndsTheStep) {
     // A count far beyond the entries the stream holds: the entries that are
     // there, then the end (without this the bytes past the end, read as
     // 0xFF, would make four billion entries).
-    EXPECT_EQ(r.Emit(PropertyStream(two, 0xFFFFFFFF)), Joined({title, PropertyRun(OffsetOf(two, 1), 4, Codes("Author"))}));
+    EXPECT_EQ(r.Emit(PropertyStream(two, 0xFFFFFFFF)),
+              Joined({title, PropertyRun(OffsetOf(two, 1), 4, Codes("Author"))}));
 
     // A string whose offset lies past the end opens a run that is closed at
     // once, and nothing after it is read.
@@ -194,10 +201,10 @@ std::vector<std::pair<uint32_t, std::string>> RunsOf(const Lines& lines) {
     return runs;
 }
 
-const test::PropertyPlan kPlan{"Quarterly plan", "Budget", "Ann Author", "money, plans", "Draft only",
-                               "Blank.pot",      "Bob Last", "12"};
+const test::PropertyPlan kPlan{"Quarterly plan", "Budget",    "Ann Author", "money, plans",
+                               "Draft only",     "Blank.pot", "Bob Last",   "12"};
 const std::vector<std::pair<uint32_t, std::string>> kHandedOn = {
-    {2, "money, plans"}, {3, "Bob Last"}, {4, "Ann Author"}, {5, "Budget"},
+    {2, "money, plans"}, {3, "Bob Last"},       {4, "Ann Author"}, {5, "Budget"},
     {5, "Draft only"},   {6, "Quarterly plan"}, {48, "12"},
 };
 
@@ -288,8 +295,8 @@ std::vector<std::pair<uint32_t, std::string>> PropertiesByLibgsf(const std::stri
             g_error_free(error);
         } else {
             const std::pair<const char*, uint32_t> names[] = {
-                {GSF_META_NAME_TITLE, 6},         {GSF_META_NAME_SUBJECT, 5},       {GSF_META_NAME_CREATOR, 4},
-                {GSF_META_NAME_KEYWORDS, 2},      {GSF_META_NAME_DESCRIPTION, 5},   {GSF_META_NAME_LAST_SAVED_BY, 3},
+                {GSF_META_NAME_TITLE, 6},           {GSF_META_NAME_SUBJECT, 5},     {GSF_META_NAME_CREATOR, 4},
+                {GSF_META_NAME_KEYWORDS, 2},        {GSF_META_NAME_DESCRIPTION, 5}, {GSF_META_NAME_LAST_SAVED_BY, 3},
                 {GSF_META_NAME_REVISION_COUNT, 48},
             };
             for (auto [name, hostId] : names) {

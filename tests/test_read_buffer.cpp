@@ -37,7 +37,8 @@ struct CountingFile {
             *got = 0;
             return -1;
         }
-        uint32_t left = self->position < self->bytes.size() ? static_cast<uint32_t>(self->bytes.size()) - self->position : 0;
+        uint32_t left =
+            self->position < self->bytes.size() ? static_cast<uint32_t>(self->bytes.size()) - self->position : 0;
         uint32_t n = count < left ? count : left;
         if (n > 0) std::memcpy(buffer, self->bytes.data() + self->position, n);
         self->position += n;
@@ -212,7 +213,7 @@ TEST_F(ReadBufferTest, TheReadersCombineBytesInTheirOrderAndPastTheEndGiveAllOne
         {{0x03, 0x00, 0x00, 0x00}, 0x0300, 0x0003, 0x03000000, 0x00000003},
         {{0x12, 0x34, 0x56, 0x78}, 0x1234, 0x3412, 0x12345678, 0x78563412},
         {{0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-        {{}, 0xFEFF, 0xFEFF, 0xFFFFFFFF, 0xFFFFFFFF},  // wholly past the end
+        {{}, 0xFEFF, 0xFEFF, 0xFFFFFFFF, 0xFFFFFFFF},      // wholly past the end
         {{0x12}, 0x11FF, 0xFF12, 0xFFFFFFFF, 0xFFFFFF12},  // -1 bytes or'ed in after their shift
     };
     for (const ValueCase& c : cases) {

@@ -57,7 +57,8 @@ protected:
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
         proc->data.reader.streamReader = reader->memHandle;
-        proc->data.reader.read16 = proc->data.reader.read32 = order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
+        proc->data.reader.read16 = proc->data.reader.read32 =
+            order == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
     }
     // Reads one record; its block is released at the end of the test.
     RecordInfo Read(int mode) {
@@ -369,10 +370,10 @@ struct FontCase {
 TEST_F(RecordReaderTest, FontNamesAreAlwaysTerminatedAndCharacterSetsMapped) {
     const std::string full(32, 'N');
     const FontCase cases[] = {
-        {"Arial", 0, "Arial", KX_CHARSET_SINGLE},      {"MS Mincho", 128, "MS Mincho", KX_CHARSET_SHIFT_JIS},
-        {"Gulim", 129, "Gulim", KX_CHARSET_KOREAN},    {"SimSun", 134, "SimSun", KX_CHARSET_GB2312},
-        {"MingLiU", 136, "MingLiU", KX_CHARSET_BIG5},  {"Johab", 130, "Johab", KX_CHARSET_SINGLE},
-        {full, 255, full, KX_CHARSET_SINGLE},          {full + "overflow", 2, full, KX_CHARSET_SINGLE},
+        {"Arial", 0, "Arial", KX_CHARSET_SINGLE},     {"MS Mincho", 128, "MS Mincho", KX_CHARSET_SHIFT_JIS},
+        {"Gulim", 129, "Gulim", KX_CHARSET_KOREAN},   {"SimSun", 134, "SimSun", KX_CHARSET_GB2312},
+        {"MingLiU", 136, "MingLiU", KX_CHARSET_BIG5}, {"Johab", 130, "Johab", KX_CHARSET_SINGLE},
+        {full, 255, full, KX_CHARSET_SINGLE},         {full + "overflow", 2, full, KX_CHARSET_SINGLE},
     };
     for (const FontCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +396,8 @@ struct ColourCountCase {
 };
 
 TEST_F(RecordReaderTest, AColourListNeverHoldsMoreThan32OrFewerThanNoColours) {
-    const ColourCountCase cases[] = {{0, 0, 0}, {32, 32, 32}, {40, 40, 32}, {-1, 3, 0}, {-70000, 0, 0},
-                                     {0x10005, 33, 32}};
+    const ColourCountCase cases[] = {{0, 0, 0},  {32, 32, 32},   {40, 40, 32},
+                                     {-1, 3, 0}, {-70000, 0, 0}, {0x10005, 33, 32}};
     for (const ColourCountCase& c : cases) {
         SCOPED_TRACE(c.count);
         std::vector<Colour> colours;
@@ -417,9 +418,9 @@ TEST_F(RecordReaderTest, AColourListNeverHoldsMoreThan32OrFewerThanNoColours) {
 
 struct PointsCase {
     const char* what;
-    uint32_t pointCount;  // of the PolygonAtom before
-    int n;                // the record's own count
-    size_t written;       // points the record holds
+    uint32_t pointCount;   // of the PolygonAtom before
+    int n;                 // the record's own count
+    size_t written;        // points the record holds
     uint32_t extraLength;  // bytes the length claims beyond them
     uint32_t expectHeld;
 };
@@ -439,7 +440,8 @@ TEST_F(RecordReaderTest, PolygonPointsHoldOnlyThePointsTheRecordAndTheAtomAllow)
         StreamWriter w;
         Polygon(w, Rect{}, Rect{}, c.pointCount, true);
         std::vector<std::pair<int32_t, int32_t>> points;
-        for (size_t i = 0; i < c.written; ++i) points.push_back({static_cast<int32_t>(i) * 10, -static_cast<int32_t>(i)});
+        for (size_t i = 0; i < c.written; ++i)
+            points.push_back({static_cast<int32_t>(i) * 10, -static_cast<int32_t>(i)});
         const uint32_t headerAt = w.Tell();
         PolygonPointsRecord(w, points, c.n);
         w.Patch32(headerAt + 8, 2 + static_cast<uint32_t>(c.written) * 8 + c.extraLength);

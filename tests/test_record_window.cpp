@@ -33,7 +33,8 @@ protected:
         ReadBuffer* reader = ReadBufferCreate(file->file());
         ASSERT_NE(reader, nullptr);
         proc->data.reader.streamReader = reader->memHandle;
-        proc->data.reader.read16 = proc->data.reader.read32 = w.order() == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
+        proc->data.reader.read16 = proc->data.reader.read32 =
+            w.order() == Order::Little ? BYTE_ORDER_LITTLE : BYTE_ORDER_BIG;
     }
     void ExpectRecord(const Expected& e, uint32_t at) {
         const RecordInfo r = ReadRecord(proc, RM_SCAN);

@@ -3,7 +3,6 @@
 // users). Every read here also meets the guarantees of any read: it ends, its
 // work is bounded by the input's size, and nothing is left after close.
 
-
 #include "test_hostile_input.h"
 
 namespace ppt7::test {
@@ -31,9 +30,7 @@ size_t FindRecord(const Bytes& deck, uint32_t type, uint32_t kind, size_t from =
     ADD_FAILURE() << "no record of type " << type << " and kind " << kind;
     return 0;
 }
-size_t FindContainer(const Bytes& deck, uint32_t type, size_t from = 0) {
-    return FindRecord(deck, type, 0xFFFF, from);
-}
+size_t FindContainer(const Bytes& deck, uint32_t type, size_t from = 0) { return FindRecord(deck, type, 0xFFFF, from); }
 
 // Where the record whose header is at `at` ends.
 size_t RecordEnd(const Bytes& deck, size_t at) { return at + 16 + LE32At(deck, at + 8); }
@@ -105,8 +102,7 @@ TEST(Lengths, RecordEndsPastTwoToThe32AndBackwardEndsAreDamage) {
     const DamageCase cases[] = {
         {"an atom of the slide ending past 2^32",
          DeckWithBody([](StreamWriter& w) { w.Header(4444, 0, 0xFFFFFFF0u); })},
-        {"an atom of the environment ending past 2^32",
-         WithLength(CatalogueDeck("minimal"), RT_FONT, 0, 0xFFFFFFF0u)},
+        {"an atom of the environment ending past 2^32", WithLength(CatalogueDeck("minimal"), RT_FONT, 0, 0xFFFFFFF0u)},
         {"a main master of length 0 whose children follow it",
          WithContainerLength(CatalogueDeck("minimal"), RT_MAIN_MASTER, 0)},
     };
@@ -133,8 +129,7 @@ TEST(Lengths, PastTheStreamEndCostNoMoreThanTheStreamHolds) {
              w.Zeros(1000);
              return w.bytes();
          }()},
-        {"a text record of 4 GiB",
-         DeckWithBody([](StreamWriter& w) {
+        {"a text record of 4 GiB", DeckWithBody([](StreamWriter& w) {
              w.Header(RT_TEXT_CONTAINER, 0xFFFF, 0x200);
              TextFlags(w, 0, 0);
              TextFrame(w, 0, Rect{0, 0, 100, 100});
@@ -177,8 +172,7 @@ TEST(Containers, ZeroLengthContainersAreEmpty) {
 TEST(Containers, HugeLengthsEndAtTheEndOfTheData) {
     const DamageCase cases[] = {
         {"a slide list of almost 4 GiB", WithContainerLength(CatalogueDeck("text"), RT_LIST, 0xFFFFF000u)},
-        {"an environment of almost 4 GiB",
-         WithContainerLength(CatalogueDeck("text"), RT_ENVIRONMENT, 0xFFFFF000u)},
+        {"an environment of almost 4 GiB", WithContainerLength(CatalogueDeck("text"), RT_ENVIRONMENT, 0xFFFFF000u)},
         {"a slide of almost 4 GiB", WithContainerLength(CatalogueDeck("text"), RT_SLIDE, 0xFFFFF000u)},
         {"a text container of almost 4 GiB",
          WithContainerLength(CatalogueDeck("text"), RT_TEXT_CONTAINER, 0xFFFFF000u)},
@@ -393,8 +387,8 @@ TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
         std::string notSent;  // no line begins so
     };
     const Case cases[] = {
-        {"font index 5000", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontIndex = 5000; }),
-         noFont, ""},
+        {"font index 5000", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontIndex = 5000; }), noFont,
+         ""},
         {"negative font index", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontIndex = -7; }),
          noFont, ""},
         {"font reference -300", text([](TextFramePlan&, CharRunFields& r, ParaRunFields&) { r.fontRef = -300; }),
@@ -410,8 +404,8 @@ TEST(Indexes, OutOfRangeIndexesReadNothingOutsideTheirLists) {
              p.bulletFontRef = 900;
          }),
          noFont, ""},
-        {"ruler index 77", text([](TextFramePlan& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 77; }),
-         zeroRuler, "SoTabStop"},
+        {"ruler index 77", text([](TextFramePlan& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 77; }), zeroRuler,
+         "SoTabStop"},
         {"ruler index 2^32 - 1",
          text([](TextFramePlan& t, CharRunFields&, ParaRunFields&) { t.rulerIndex = 0xFFFFFFFFu; }), zeroRuler,
          "SoTabStop"},
@@ -461,7 +455,8 @@ TEST(Properties, RunawayCountsAndStrings) {
     const DamageCase cases[] = {
         {"a count of 2^32 - 1 with one title", RawPropertySet(0xFFFFFFFFu, {{2, "Plan"}})},
         {"a title without its zero byte", RawPropertySet(1, {{2, std::string(300, 'x')}}, false)},
-        {"an offset past the end", [] {
+        {"an offset past the end",
+         [] {
              Bytes b = RawPropertySet(1, {{2, "Plan"}});
              PutLE32At(b, 60, 0x7FFFFFF0u);
              return b;
@@ -569,8 +564,7 @@ TEST(Hosts, LeaveSoAbortByLongjmpWhereWalksHoldBlocks) {
 // end or the container's, and the read goes on or aborts.
 TEST(Walks, WalksWithoutTheirEndRecordsEnd) {
     const DamageCase cases[] = {
-        {"a text container with only its flags and frame",
-         DeckWithBody([](StreamWriter& w) {
+        {"a text container with only its flags and frame", DeckWithBody([](StreamWriter& w) {
              w.Begin(RT_TEXT_CONTAINER);
              TextFlags(w, 0, 0);
              TextFrame(w, 0, Rect{0, 0, 10, 10});
@@ -586,7 +580,8 @@ TEST(Walks, WalksWithoutTheirEndRecordsEnd) {
              t.paraRuns = {ParaRunFields{}};
              TextContainer(w, t);
          })},
-        {"a header/footer container without its atom", [] {
+        {"a header/footer container without its atom",
+         [] {
              PresentationPlan p = seeds::BaseDeck();
              p.slides[0].withHeaderFooter = true;
              Bytes deck = seeds::BuildDeck(p);

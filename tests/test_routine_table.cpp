@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/routine_table.h"
-#include "trace/trace_format.h"
 #include "core/proc_block.h"
+#include "core/routine_table.h"
 #include "support/recording_host.h"
+#include "trace/trace_format.h"
 
 namespace ppt7 {
 namespace {
@@ -63,8 +63,11 @@ TEST(HostRoutineTable, ACallSeenAsWordsHasTheLineOfTheTypedCall) {
              Case{SO_TAB_STOP, {Word(&stop)}, trace::SoTabStop(&stop)},
              Case{SO_TAB_STOP, {0}, "SoTabStop null"},
              Case{SO_FONT_NAME, {1, Word(font)}, "SoFontName 1 \"Arial\""},
-             Case{SO_DRAW_ATTR, {KX_ATTR_PEN, sizeof pen, Word(&pen)}, trace::SoDrawAttr(KX_ATTR_PEN, sizeof pen, &pen)},
-             Case{SO_PATTERN_BITMAP, {1, 40, 1, Word(&bitmap), Word(&id)}, trace::SoPatternBitmap(1, 40, 1, &bitmap, 0x64)},
+             Case{
+                 SO_DRAW_ATTR, {KX_ATTR_PEN, sizeof pen, Word(&pen)}, trace::SoDrawAttr(KX_ATTR_PEN, sizeof pen, &pen)},
+             Case{SO_PATTERN_BITMAP,
+                  {1, 40, 1, Word(&bitmap), Word(&id)},
+                  trace::SoPatternBitmap(1, 40, 1, &bitmap, 0x64)},
              Case{SO_GRADIENT_FILL, {0, 0}, "SoGradientFill null id=0x0"},
              Case{SO_TEXT_COLOUR, {0, 0x2000001}, "SoTextColour 0 0x2000001"},
              Case{SO_PALETTE_BEGIN, {}, "SoPaletteBegin"},

@@ -171,8 +171,7 @@ TEST_F(SavedStateTest, EverySavedPointReadsOnAsItDidAfterTheSave) {
             host.SetData(point.state);
             ASSERT_EQ(host.Seek(), KX_OK);
             ReadToEnd(host, point.next);
-            std::vector<std::string> expected(reference.begin() + static_cast<long>(point.lineCount),
-                                              reference.end());
+            std::vector<std::string> expected(reference.begin() + static_cast<long>(point.lineCount), reference.end());
             ASSERT_EQ(host.lines, expected);
             // A later section never brings the document properties again.
             if (k > 0) {

@@ -232,12 +232,12 @@ Bytes HandDeck(const Parts& parts, Order order = Order::Little) {
     return w.bytes();
 }
 void PlainEnvironment(StreamWriter& w) {
-    w.Container(RT_ENVIRONMENT, [](StreamWriter& e) {
-        e.Container(RT_FONT_LIST, [](StreamWriter& f) { Font(f, "Arial", 0); });
-    });
+    w.Container(RT_ENVIRONMENT,
+                [](StreamWriter& e) { e.Container(RT_FONT_LIST, [](StreamWriter& f) { Font(f, "Arial", 0); }); });
 }
 void PlainSlideList(StreamWriter& w) {
-    w.Container(RT_LIST, [](StreamWriter& s) { SlideListAtomRecord(s, 1); }, kSlideListInstance);
+    w.Container(
+        RT_LIST, [](StreamWriter& s) { SlideListAtomRecord(s, 1); }, kSlideListInstance);
 }
 void OneMaster(StreamWriter& w, uint32_t type, uint32_t id, const std::function<void(StreamWriter&)>& body) {
     w.Container(type, [&](StreamWriter& m) {
@@ -248,19 +248,26 @@ void OneMaster(StreamWriter& w, uint32_t type, uint32_t id, const std::function<
     });
 }
 void PlainMasterList(StreamWriter& w) {
-    w.Container(RT_LIST, [](StreamWriter& l) {
-        OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
-        OneMaster(l, RT_SLIDE, 0x80000001, nullptr);
-    }, kMasterListInstance);
+    w.Container(
+        RT_LIST,
+        [](StreamWriter& l) {
+            OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
+            OneMaster(l, RT_SLIDE, 0x80000001, nullptr);
+        },
+        kMasterListInstance);
 }
 
 TEST_F(ScanTest, RecordsOfTheSlideListAfterItsAtomAreNeverRead) {
-    Parts parts{PlainEnvironment, [](StreamWriter& w) {
-                    w.Container(RT_LIST, [](StreamWriter& s) {
-                        SlideListAtomRecord(s, 1);
-                        s.Header(7000, 0, 0);  // would abort if it were read
-                        Font(s, "NotListed", 0);
-                    }, kSlideListInstance);
+    Parts parts{PlainEnvironment,
+                [](StreamWriter& w) {
+                    w.Container(
+                        RT_LIST,
+                        [](StreamWriter& s) {
+                            SlideListAtomRecord(s, 1);
+                            s.Header(7000, 0, 0);  // would abort if it were read
+                            Font(s, "NotListed", 0);
+                        },
+                        kSlideListInstance);
                 },
                 PlainMasterList, nullptr};
     auto file = MemoryFile(HandDeck(parts));
@@ -278,12 +285,15 @@ TEST_F(ScanTest, AMasterListPassedOverAtItsLastMasterEndsWithTheNextRecordOrTheS
     // is not. When the master list ends the stream, the scan ends there,
     // cleanly.
     auto masters = [](StreamWriter& w) {
-        w.Container(RT_LIST, [](StreamWriter& l) {
-            OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
-            OneMaster(l, RT_SLIDE, 0x80000001, [](StreamWriter& m) {
-                SlideAtomRecord(m, 0x111, 0);  // passed over by the seek
-            });
-        }, kMasterListInstance);
+        w.Container(
+            RT_LIST,
+            [](StreamWriter& l) {
+                OneMaster(l, RT_MAIN_MASTER, 0x80000000, nullptr);
+                OneMaster(l, RT_SLIDE, 0x80000001, [](StreamWriter& m) {
+                    SlideAtomRecord(m, 0x111, 0);  // passed over by the seek
+                });
+            },
+            kMasterListInstance);
     };
     struct Case {
         const char* what;
@@ -397,7 +407,11 @@ std::vector<DamagedCase> DamagedDecks() {
         {"no master list", {PlainEnvironment, PlainSlideList, nullptr, nullptr}},
         {"no environment", {nullptr, PlainSlideList, PlainMasterList, nullptr}},
         {"a slide list without its atom",
-         {PlainEnvironment, [](StreamWriter& w) { w.Container(RT_LIST, [](StreamWriter&) {}, kSlideListInstance); },
+         {PlainEnvironment,
+          [](StreamWriter& w) {
+              w.Container(
+                  RT_LIST, [](StreamWriter&) {}, kSlideListInstance);
+          },
           PlainMasterList, nullptr}},
         {"a master whose length ends before its style atom",
          {PlainEnvironment, PlainSlideList,

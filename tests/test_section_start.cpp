@@ -13,16 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "trace/trace_format.h"
 #include "records/record_reader.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
+#include "trace/trace_format.h"
 
 namespace ppt7 {
 namespace {
 
 // A packed field as a value (the checks bind their arguments to references).
-template <typename T> T Field(T value) { return value; }
+template <typename T>
+T Field(T value) {
+    return value;
+}
 
 using test::Bytes;
 using test::Colour;
@@ -186,24 +189,63 @@ TEST_P(SectionStart, BackgroundByTheMasterRules) {
     };
     const test::Rect frame{10, 20, 5770, 4340};
     const Case cases[] = {
-        {"main master, its scheme", kMainId, true, true, false, false,
-         Header(frame, 0x01000008u, 0, 0x0100000Au, 0), {}},
-        {"main master, the slide's scheme, without the master's objects", kMainId, false, true, false, false,
-         Header(frame, 0x01000010u, 0, 0x01000012u, 0), {}},
-        {"main master, the slide's scheme, with the master's objects", kMainId, false, true, true, false,
-         Header(frame, 0x01000000u, 0, 0x01000002u, 0), {}},
-        {"second master, its scheme", kSecondId, true, true, false, false,
+        {"main master, its scheme",
+         kMainId,
+         true,
+         true,
+         false,
+         false,
+         Header(frame, 0x01000008u, 0, 0x0100000Au, 0),
+         {}},
+        {"main master, the slide's scheme, without the master's objects",
+         kMainId,
+         false,
+         true,
+         false,
+         false,
+         Header(frame, 0x01000010u, 0, 0x01000012u, 0),
+         {}},
+        {"main master, the slide's scheme, with the master's objects",
+         kMainId,
+         false,
+         true,
+         true,
+         false,
+         Header(frame, 0x01000000u, 0, 0x01000002u, 0),
+         {}},
+        {"second master, its scheme",
+         kSecondId,
+         true,
+         true,
+         false,
+         false,
          Header(frame, 0x01000013u, 3, 0x01000011u, 100),
          {trace::SoPatternBitmap(1, 40, 1, &bitmap, 100), "SoDrawAttr 0x106 4 0x1000011"}},
-        {"second master, the slide's scheme, with the master's objects", kSecondId, false, true, true, false,
+        {"second master, the slide's scheme, with the master's objects",
+         kSecondId,
+         false,
+         true,
+         true,
+         false,
          Header(frame, 0x01000003u, 3, 0x01000001u, 100),
          {trace::SoPatternBitmap(1, 40, 1, &bitmap, 100), "SoDrawAttr 0x106 4 0x1000001"}},
-        {"a master the presentation does not have", 0x1234u, true, true, false, false, Header(frame, 0, 0, 0, 0),
+        {"a master the presentation does not have", 0x1234u, true, true, false, false, Header(frame, 0, 0, 0, 0), {}},
+        {"an empty slide list takes the main master whatever the reference",
+         0x1234u,
+         true,
+         true,
+         false,
+         true,
+         Header(frame, 0x01000008u, 0, 0x0100000Au, 0),
          {}},
-        {"an empty slide list takes the main master whatever the reference", 0x1234u, true, true, false, true,
-         Header(frame, 0x01000008u, 0, 0x0100000Au, 0), {}},
-        {"the slide's own background, always the slide's scheme", kSecondId, true, false, false, false,
-         Header(frame, 0x01000016u, 6, 0x01000015u, 200), {trace::SoGradientFill(&gradient, 200)}},
+        {"the slide's own background, always the slide's scheme",
+         kSecondId,
+         true,
+         false,
+         false,
+         false,
+         Header(frame, 0x01000016u, 6, 0x01000015u, 200),
+         {trace::SoGradientFill(&gradient, 200)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -594,7 +636,8 @@ TEST(SectionStartCorpus, FirstSectionOfTheRealSample) {
               0u)
         << header;
     // The reading state: the slide's own drawing records follow its frame group.
-    EXPECT_EQ(Field(static_cast<ProcBlock*>(host.proc())->data.save.bodyStart), frameGroup->pos + 16 + frameGroup->length);
+    EXPECT_EQ(Field(static_cast<ProcBlock*>(host.proc())->data.save.bodyStart),
+              frameGroup->pos + 16 + frameGroup->length);
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ TEST_F(StyleRunsTest, SpacingsArePercentagesWhenPositiveAndAbsoluteOtherwise) {
         uint32_t converted;
     };
     const Case cases[] = {
-        {100, true, 240}, {-10, false, 75},   {0, false, 0},      {1000, false, 0},  {-1000, false, 0},
-        {999, true, 2397}, {-999, false, 7492}, {1, true, 2},     {-1, false, 7},    {50, true, 120},
-        {-3, false, 22},  {INT32_MAX, false, 0}, {INT32_MIN, false, 0},
+        {100, true, 240},  {-10, false, 75},      {0, false, 0},         {1000, false, 0}, {-1000, false, 0},
+        {999, true, 2397}, {-999, false, 7492},   {1, true, 2},          {-1, false, 7},   {50, true, 120},
+        {-3, false, 22},   {INT32_MAX, false, 0}, {INT32_MIN, false, 0},
     };
     for (const Case& c : cases) {
         ParaRun para = Para();
@@ -157,8 +157,8 @@ TEST_F(StyleRunsTest, IndentsAreTheLowHalvesOfTheLevelsPairAndZeroBeyondFiveLeve
         uint32_t indentLevel;
         uint32_t first, second;
     };
-    const Case cases[] = {{0, 1000, 2000}, {1, 1010, 2010}, {4, 1040, 2040}, {0x103, 1030, 2030},
-                          {0x100, 1000, 2000}, {5, 0, 0}, {255, 0, 0}};
+    const Case cases[] = {{0, 1000, 2000},     {1, 1010, 2010}, {4, 1040, 2040}, {0x103, 1030, 2030},
+                          {0x100, 1000, 2000}, {5, 0, 0},       {255, 0, 0}};
     for (const Case& c : cases) {
         ParaRun para = Para();
         para.indentLevel = c.indentLevel;
@@ -175,8 +175,8 @@ TEST_F(StyleRunsTest, CharacterFormatSendsSizeSwitchesCode64FontAndColourInOrder
     uint32_t charSet = 0;
     EXPECT_EQ(CharFormat(chars, &charSet),
               (Lines{Attr(9, 192, 0, 0), Attr(8, 2, 1, 0), Attr(8, 3, 1, 0), Attr(8, 4, 0, 0), Attr(8, 8, 0, 0),
-                     Attr(8, 11, 0, 0), Attr(8, 10, 0, 0), Attr(64, 1, 7, 0), FontLine("Symbol"),
-                     "SoCharSet 0x30100", "SoTextColour 0 0x2112233"}));
+                     Attr(8, 11, 0, 0), Attr(8, 10, 0, 0), Attr(64, 1, 7, 0), FontLine("Symbol"), "SoCharSet 0x30100",
+                     "SoTextColour 0 0x2112233"}));
     EXPECT_EQ(charSet, KX_CHARSET_SINGLE);
 }
 
@@ -187,9 +187,8 @@ TEST_F(StyleRunsTest, StyleSwitchesFromStyleBitsAndCharOffset) {
         uint32_t on2, on3, on4, on8, on11, on10;
     };
     const Case cases[] = {
-        {0x0B, 0, 1, 1, 0, 0, 0, 0},         {0x17, 5, 1, 1, 1, 1, 1, 0},
-        {0x08, -5, 0, 0, 0, 0, 0, 1},        {0xFFE8, INT32_MIN, 0, 0, 0, 0, 0, 1},
-        {0x10, INT32_MAX, 0, 0, 0, 1, 1, 0}, {0x04, 0, 0, 0, 1, 0, 0, 0},
+        {0x0B, 0, 1, 1, 0, 0, 0, 0},           {0x17, 5, 1, 1, 1, 1, 1, 0},         {0x08, -5, 0, 0, 0, 0, 0, 1},
+        {0xFFE8, INT32_MIN, 0, 0, 0, 0, 0, 1}, {0x10, INT32_MAX, 0, 0, 0, 1, 1, 0}, {0x04, 0, 0, 0, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         CharRun chars = Chars();
@@ -221,14 +220,14 @@ TEST_F(StyleRunsTest, FontRuleFindsTheRunsFontAndFallsBackToTheEmptyName) {
     };
     const Case cases[] = {
         {0, 1, "Symbol", KX_CHARSET_SINGLE},
-        {5, 3, "MS Mincho", KX_CHARSET_SHIFT_JIS},  // 0 or more: fontIndex
-        {-1, 0, "MS Mincho", KX_CHARSET_SHIFT_JIS}, // -1 and -2: the last entry
+        {5, 3, "MS Mincho", KX_CHARSET_SHIFT_JIS},   // 0 or more: fontIndex
+        {-1, 0, "MS Mincho", KX_CHARSET_SHIFT_JIS},  // -1 and -2: the last entry
         {-2, 1, "MS Mincho", KX_CHARSET_SHIFT_JIS},
-        {-3, 3, "Arial", KX_CHARSET_SINGLE},        // -3 or less: entry -3 - fontRef
+        {-3, 3, "Arial", KX_CHARSET_SINGLE},  // -3 or less: entry -3 - fontRef
         {-4, 0, "Symbol", KX_CHARSET_SINGLE},
-        {-5, 0, "", KX_CHARSET_SINGLE},             // the reserved slot
+        {-5, 0, "", KX_CHARSET_SINGLE},  // the reserved slot
         {-6, 0, "MS Mincho", KX_CHARSET_SHIFT_JIS},
-        {-7, 0, "", KX_CHARSET_SINGLE},             // beyond the list
+        {-7, 0, "", KX_CHARSET_SINGLE},  // beyond the list
         {0, 4, "", KX_CHARSET_SINGLE},
         {0, -1, "", KX_CHARSET_SINGLE},
         {INT16_MIN, 0, "", KX_CHARSET_SINGLE},
@@ -259,7 +258,9 @@ TEST_F(StyleRunsTest, ColoursAreMappedWithTheColourMode) {
     struct Case {
         uint32_t colourMode, colour, host;
     };
-    const Case cases[] = {{0, 0x03000000, 0x01000013}, {1, 0x03000000, 0x0100000B}, {2, 0x00000003, 0x01000010},
+    const Case cases[] = {{0, 0x03000000, 0x01000013},
+                          {1, 0x03000000, 0x0100000B},
+                          {2, 0x00000003, 0x01000010},
                           {1, 0x08ABCDEF, 0x02ABCDEF}};
     for (const Case& c : cases) {
         proc->data.save.colourMode = c.colourMode;
@@ -298,8 +299,9 @@ TEST_F(BulletTest, SendsItsSpanBulletInfoAndMarkInOrderAndCountsTagIds) {
     chars.colour = 0x445566;
     uint32_t charSet = 0;
     const auto info = [](const char* tag) {
-        return std::string("SoBullet 10 0 BulletInfo{field0=0,bulletChar=149,field8=0,field12=0,indentDelta=-200,"
-                           "field20=0,tagId=") +
+        return std::string(
+                   "SoBullet 10 0 BulletInfo{field0=0,bulletChar=149,field8=0,field12=0,indentDelta=-200,"
+                   "field20=0,tagId=") +
                tag + ",field28=0,field32=8}";
     };
     EXPECT_EQ(Bullet(para, chars, &charSet),
@@ -348,9 +350,8 @@ TEST_F(BulletTest, FontIsTheCharactersUnlessGivenByItsOwnReference) {
     };
     const Case cases[] = {
         {0, 2, 3, "Symbol"},  // not given: the character run's font (entry 1)
-        {1, 2, 3, "MS Mincho"}, {1, 4, 0, "Symbol"}, {1, 3, 3, "Arial"}, {1, 1, 3, "Arial"},
-        {1, -5, 3, "Arial"},  {1, 0, 1, "Arial"},   {1, 5, 0, ""},      {1, 2, 9, ""},
-        {2, 6, 0, "MS Mincho"}, {1, 2, -1, ""},
+        {1, 2, 3, "MS Mincho"}, {1, 4, 0, "Symbol"}, {1, 3, 3, "Arial"}, {1, 1, 3, "Arial"},     {1, -5, 3, "Arial"},
+        {1, 0, 1, "Arial"},     {1, 5, 0, ""},       {1, 2, 9, ""},      {2, 6, 0, "MS Mincho"}, {1, 2, -1, ""},
     };
     for (const Case& c : cases) {
         ParaRun para = WithBullet(static_cast<uint8_t>(0x01 | c.fontGiven << 2));
@@ -366,8 +367,8 @@ TEST_F(BulletTest, ColourIsTheBulletsWhenGivenElseTheCharacters) {
         uint8_t colourGiven;
         const char* line;
     };
-    const Case cases[] = {{0, "SoTextColour 0 0x2000002"}, {1, "SoTextColour 0 0x2000001"},
-                          {3, "SoTextColour 0 0x2000001"}};
+    const Case cases[] = {
+        {0, "SoTextColour 0 0x2000002"}, {1, "SoTextColour 0 0x2000001"}, {3, "SoTextColour 0 0x2000001"}};
     for (const Case& c : cases) {
         ParaRun para = WithBullet(static_cast<uint8_t>(0x01 | c.colourGiven << 4));
         para.bulletColour = 0x1;

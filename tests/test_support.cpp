@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "core/host_calls.h"
-#include "trace/trace_format.h"
 #include "support/recording_host.h"
+#include "trace/trace_format.h"
 
 namespace ppt7::test {
 namespace {
@@ -217,42 +217,131 @@ std::vector<AtomCase> AtomCases() {
     ShapeFields shape{0x2005, 10800, 1, Rect{-1, 2, 3, 4}, 1440, 1, 1};
     HeaderFooterFields hf{1, 1, 0x0203, 1, 1, 0, 1};
     return {
-        {"SlideFlags", [](StreamWriter& w) { SlideFlags(w, true, false, true); }, 1005, 0, 24,
+        {"SlideFlags",
+         [](StreamWriter& w) { SlideFlags(w, true, false, true); },
+         1005,
+         0,
+         24,
          {{16, 1, 1}, {17, 1, 0}, {20, 1, 1}}},
-        {"SlideAtom", [](StreamWriter& w) { SlideAtomRecord(w, 256, 0x80000000); }, 1007, 0, 8,
+        {"SlideAtom",
+         [](StreamWriter& w) { SlideAtomRecord(w, 256, 0x80000000); },
+         1007,
+         0,
+         8,
          {{0, 4, 256}, {4, 4, 0x80000000}}},
         {"SlideListAtom", [](StreamWriter& w) { SlideListAtomRecord(w, 0); }, 2001, 0, 4, {{0, 4, 0}}},
-        {"Style", [style](StreamWriter& w) { Style(w, style); }, 3005, 0, 56,
-         {{0, 1, 1}, {1, 1, 2}, {3, 1, 3}, {4, 4, 0x01000004}, {12, 1, 5}, {13, 1, 6}, {16, 4, 7},
-          {20, 4, 0x08000001}, {24, 4, 0x09000002}, {48, 4, 0xFFFFFFF0}, {52, 4, 1}}},
-        {"Shape", [shape](StreamWriter& w) { Shape(w, shape); }, 3009, 0, 40,
-         {{0, 4, 0x2005}, {4, 4, 10800}, {8, 1, 1}, {12, 4, 0xFFFFFFFF}, {16, 4, 2}, {20, 4, 3}, {24, 4, 4},
-          {28, 4, 1440}, {36, 1, 1}, {37, 1, 1}}},
+        {"Style",
+         [style](StreamWriter& w) { Style(w, style); },
+         3005,
+         0,
+         56,
+         {{0, 1, 1},
+          {1, 1, 2},
+          {3, 1, 3},
+          {4, 4, 0x01000004},
+          {12, 1, 5},
+          {13, 1, 6},
+          {16, 4, 7},
+          {20, 4, 0x08000001},
+          {24, 4, 0x09000002},
+          {48, 4, 0xFFFFFFF0},
+          {52, 4, 1}}},
+        {"Shape",
+         [shape](StreamWriter& w) { Shape(w, shape); },
+         3009,
+         0,
+         40,
+         {{0, 4, 0x2005},
+          {4, 4, 10800},
+          {8, 1, 1},
+          {12, 4, 0xFFFFFFFF},
+          {16, 4, 2},
+          {20, 4, 3},
+          {24, 4, 4},
+          {28, 4, 1440},
+          {36, 1, 1},
+          {37, 1, 1}}},
         {"Placeholder", [](StreamWriter& w) { Placeholder(w, 7); }, 3011, 0, 8, {{0, 1, 7}}},
         {"Line", [](StreamWriter& w) { Line(w, 1, 2, 3, -4); }, 3015, 0, 16, {{0, 4, 1}, {12, 4, 0xFFFFFFFC}}},
-        {"Polygon", [](StreamWriter& w) { Polygon(w, Rect{1, 2, 3, 4}, Rect{5, 6, 7, 8}, 9, true); }, 3017, 0, 40,
+        {"Polygon",
+         [](StreamWriter& w) {
+             Polygon(w, Rect{1, 2, 3, 4}, Rect{5, 6, 7, 8}, 9, true);
+         },
+         3017,
+         0,
+         40,
          {{0, 4, 1}, {16, 4, 5}, {28, 4, 8}, {32, 4, 9}, {36, 1, 1}}},
-        {"PolygonPoints", [](StreamWriter& w) { PolygonPointsRecord(w, {{1, 2}, {3, 4}}, 5); }, 3035, 0, 2 + 16,
+        {"PolygonPoints",
+         [](StreamWriter& w) {
+             PolygonPointsRecord(w, {{1, 2}, {3, 4}}, 5);
+         },
+         3035,
+         0,
+         2 + 16,
          {{6, 4, 2}, {14, 4, 4}}},
-        {"Arc", [](StreamWriter& w) { Arc(w, Rect{1, 2, 3, 4}, 720, -1440, 16); }, 3019, 0, 28,
+        {"Arc",
+         [](StreamWriter& w) {
+             Arc(w, Rect{1, 2, 3, 4}, 720, -1440, 16);
+         },
+         3019,
+         0,
+         28,
          {{16, 4, 720}, {20, 4, static_cast<uint32_t>(-1440)}, {24, 4, 16}}},
         {"TextFlags", [](StreamWriter& w) { TextFlags(w, 0x0301, 0x0254); }, 4000, 0, 16, {{12, 4, 0x0254}}},
-        {"TextFrame", [](StreamWriter& w) { TextFrame(w, 4, Rect{10, 20, 30, 40}); }, 4003, 0, 36,
+        {"TextFrame",
+         [](StreamWriter& w) {
+             TextFrame(w, 4, Rect{10, 20, 30, 40});
+         },
+         4003,
+         0,
+         36,
          {{0, 4, 4}, {16, 4, 0}, {20, 4, 10}, {24, 4, 20}, {28, 4, 30}, {32, 4, 40}}},
         {"Crop", [](StreamWriter& w) { Crop(w, 1, 2, 3, 4); }, 4015, 0, 16, {{0, 4, 1}, {4, 4, 2}, {12, 4, 4}}},
-        {"Ruler", [](StreamWriter& w) { Ruler(w, {1, 2, 3}); }, 4019, 0, 52, {{0, 4, 1}, {8, 4, 3}, {48, 4, 0}}},
+        {"Ruler",
+         [](StreamWriter& w) {
+             Ruler(w, {1, 2, 3});
+         },
+         4019,
+         0,
+         52,
+         {{0, 4, 1}, {8, 4, 3}, {48, 4, 0}}},
         {"TextRuler", [](StreamWriter& w) { TextRuler(w, 2); }, 4021, 0, 4, {{0, 4, 2}}},
         {"PictureRef", [](StreamWriter& w) { PictureRef(w, 3); }, 4036, 0, 4, {{0, 4, 3}}},
-        {"Font", [](StreamWriter& w) { Font(w, "Arial", 136); }, 4023, 0, 60,
+        {"Font",
+         [](StreamWriter& w) { Font(w, "Arial", 136); },
+         4023,
+         0,
+         60,
          {{23, 1, 136}, {28, 1, 'A'}, {32, 1, 'l'}, {33, 1, 0}, {59, 1, 0}}},
-        {"FontLongName", [](StreamWriter& w) { Font(w, std::string(40, 'N'), 0); }, 4023, 0, 60,
+        {"FontLongName",
+         [](StreamWriter& w) { Font(w, std::string(40, 'N'), 0); },
+         4023,
+         0,
+         60,
          {{28, 1, 'N'}, {59, 1, 'N'}}},
-        {"HeaderFooter", [hf](StreamWriter& w) { HeaderFooter(w, hf); }, 4058, 0, 8,
+        {"HeaderFooter",
+         [hf](StreamWriter& w) { HeaderFooter(w, hf); },
+         4058,
+         0,
+         8,
          {{0, 1, 1}, {1, 1, 1}, {4, 1, 1}, {5, 1, 1}, {6, 1, 0}, {7, 1, 1}}},
-        {"TabStops", [](StreamWriter& w) { TabStops(w, {{576, 1}, {1152, 3}}); }, 4070, 0, 16,
+        {"TabStops",
+         [](StreamWriter& w) {
+             TabStops(w, {{576, 1}, {1152, 3}});
+         },
+         4070,
+         0,
+         16,
          {{0, 4, 576}, {4, 4, 1}, {8, 4, 1152}, {12, 4, 3}}},
         {"TextAtom", [](StreamWriter& w) { TextAtom(w, "abc"); }, 4026, 0xFFFF, 3, {{0, 1, 'a'}, {2, 1, 'c'}}},
-        {"Picture", [](StreamWriter& w) { PictureRecord(w, Bytes{9, 8, 7}); }, 2012, 0, 3, {{0, 1, 9}}},
+        {"Picture",
+         [](StreamWriter& w) {
+             PictureRecord(w, Bytes{9, 8, 7});
+         },
+         2012,
+         0,
+         3,
+         {{0, 1, 9}}},
     };
 }
 
@@ -434,8 +523,7 @@ TEST(BuildPresentation, MirrorsTheStructureOfTheRealFiles) {
         ASSERT_GE(first.children.size(), 7u);
         std::vector<uint32_t> leading = first.childTypes();
         leading.resize(7);
-        EXPECT_EQ(leading,
-                  (std::vector<uint32_t>{1007, 1005, 4057, 4026, 1012, 3008, 3000}));
+        EXPECT_EQ(leading, (std::vector<uint32_t>{1007, 1005, 4057, 4026, 1012, 3008, 3000}));
         EXPECT_EQ(first.children[2].childTypes(), (std::vector<uint32_t>{4058, 4026, 4026}));
         EXPECT_EQ(Payload(bytes, first.children[2].children[1]), (Bytes{'1', ' ', 'M', 'a', 'y'}));
         EXPECT_EQ(Payload(bytes, first.children[3]), (Bytes{'F', 'o', 'o', 't', 'e', 'r'}));
@@ -768,9 +856,8 @@ TEST(PropertySet, HoldsEightBitStringsWhereTheFilterLooks) {
     ASSERT_GT(set.size(), 56u);
     EXPECT_EQ(GetLE32(set, 44), 48u) << "one section, beginning at 48";
     auto strings = StringsWhereTheFilterLooks(set);
-    std::map<uint32_t, std::string> expected = {{2, "A title"},  {3, "Subject"},  {4, "Author"},
-                                                {5, "key words"}, {6, "Comments"}, {7, "Template"},
-                                                {8, "Last one"}, {9, "12"}};
+    std::map<uint32_t, std::string> expected = {{2, "A title"},  {3, "Subject"},  {4, "Author"},   {5, "key words"},
+                                                {6, "Comments"}, {7, "Template"}, {8, "Last one"}, {9, "12"}};
     EXPECT_EQ(strings, expected);
     EXPECT_EQ(StringsWhereTheFilterLooks(BuildPropertySet(PropertyPlan{})).size(), 0u);
 }
@@ -967,8 +1054,7 @@ TEST(RecordingHost, RecordsEachRoutineCalledThroughTheInstancesTable) {
     SoDrawAttr(proc, KX_ATTR_PEN, sizeof pen, &pen);
     PatternBitmap bitmap{0, 8, 8, 2, 1, 1, {}};
     uint32_t id = 0;
-    HostRoutine<SoPatternBitmapFn>(proc, SO_PATTERN_BITMAP)(1, 40, 1, &bitmap, &id, proc->userWord1,
-                                                           proc->userWord2);
+    HostRoutine<SoPatternBitmapFn>(proc, SO_PATTERN_BITMAP)(1, 40, 1, &bitmap, &id, proc->userWord1, proc->userWord2);
     EXPECT_EQ(id, 100u);
     GradientInfo g{};
     HostRoutine<SoGradientFillFn>(proc, SO_GRADIENT_FILL)(&g, &id, proc->userWord1, proc->userWord2);
@@ -991,8 +1077,8 @@ TEST(RecordingHost, RecordsEachRoutineCalledThroughTheInstancesTable) {
 
     // A routine of the test's own replaces the recorder's.
     static int seen = 0;
-    host.Install(SO_CHAR_OUT, reinterpret_cast<KxRoutine>(static_cast<SoCharOutFn>(
-                                  [](uint32_t, uintptr_t, uintptr_t) { ++seen; })));
+    host.Install(SO_CHAR_OUT,
+                 reinterpret_cast<KxRoutine>(static_cast<SoCharOutFn>([](uint32_t, uintptr_t, uintptr_t) { ++seen; })));
     SoCharOut(proc, 'x');
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(host.lines.size(), 9u);

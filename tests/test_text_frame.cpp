@@ -201,9 +201,11 @@ protected:
     }
 
     void OpenFrames(const std::vector<test::TextFramePlan>& frames, test::PresentationPlan plan = FramePlan()) {
-        Open([frames](StreamWriter& w) {
-            for (const auto& f : frames) test::TextContainer(w, f);
-        }, plan);
+        Open(
+            [frames](StreamWriter& w) {
+                for (const auto& f : frames) test::TextContainer(w, f);
+            },
+            plan);
     }
 
     // Where `text` lies in the stream.
@@ -275,9 +277,9 @@ TEST_F(TextFrameTest, FrameFlagsFromTheFlagsBytesAndTheTextKind) {
         uint32_t w, textKind, flags;
     };
     const Case cases[] = {
-        {0, 0, 0, 0x114},    {0x4, 0, 6, 0x110},   {0, 0x10, 1, 0x244},  {0, 0x20, 2, 0x424},
-        {0, 0x30, 3, 0x804}, {0xC, 0, 4, 0x1010},  {0, 0, 5, 0x214},     {0, 0, 7, 0x214},
-        {0, 0, 8, 0x214},    {0, 0, 9, 0x1014},    {0x3, 0xF0F, 0, 0x114}, {0x8, 0x1F, 0xFFFFFFFF, 0x1040},
+        {0, 0, 0, 0x114},    {0x4, 0, 6, 0x110},  {0, 0x10, 1, 0x244},    {0, 0x20, 2, 0x424},
+        {0, 0x30, 3, 0x804}, {0xC, 0, 4, 0x1010}, {0, 0, 5, 0x214},       {0, 0, 7, 0x214},
+        {0, 0, 8, 0x214},    {0, 0, 9, 0x1014},   {0x3, 0xF0F, 0, 0x114}, {0x8, 0x1F, 0xFFFFFFFF, 0x1040},
     };
     std::vector<test::TextFramePlan> frames;
     for (const Case& c : cases) {
@@ -307,8 +309,8 @@ TEST_F(TextFrameTest, TurnedShapeOrVerticalTextOpensATurnedFrameWhenTheShapeAllo
     };
     const Case cases[] = {
         {0x100, 1, 0, 1440, true, 3600},  // 2700 + 900, not taken modulo 3600
-        {0x200, 1, 0, 0, true, 2700},     {0x100, 0, 1, 1440, false, 0}, {0, 1, 1, -8, true, 0},
-        {0, 1, 1, -1440, true, -900},     {0, 1, 1, 23, true, 10},       {0, 1, 0, 1440, false, 0},
+        {0x200, 1, 0, 0, true, 2700},    {0x100, 0, 1, 1440, false, 0}, {0, 1, 1, -8, true, 0},
+        {0, 1, 1, -1440, true, -900},    {0, 1, 1, 23, true, 10},       {0, 1, 0, 1440, false, 0},
         {0, 0, 1, 1440, false, 0},
     };
     std::vector<test::TextFramePlan> frames;
@@ -353,9 +355,15 @@ TEST_F(TextFrameTest, BreaksTabsAndTheLastByte) {
         std::string text, tokens;
     };
     const Case cases[] = {
-        {"A\rB", "A | B |"},       {"A\r", "A | |"},          {"\r", "| |"},
-        {"A\vB", "A line B |"},    {"\v", "line |"},          {"A\tB", "A tab B |"},
-        {"AB\t", "A B tab |"},     {"A\r\rB", "A | | B |"},   {"A\v\rB", "A line | B |"},
+        {"A\rB", "A | B |"},
+        {"A\r", "A | |"},
+        {"\r", "| |"},
+        {"A\vB", "A line B |"},
+        {"\v", "line |"},
+        {"A\tB", "A tab B |"},
+        {"AB\t", "A B tab |"},
+        {"A\r\rB", "A | | B |"},
+        {"A\v\rB", "A line | B |"},
         {"Hi there", "H i _ t h e r e |"},
     };
     std::vector<test::TextFramePlan> frames;
@@ -373,29 +381,65 @@ TEST_F(TextFrameTest, RunChangesChargesAndRunsThatEndMidText) {
         std::string tokens;
     };
     const Case cases[] = {
-        {"a character run ends mid-text", "ABCD", {CharRun(2, 0), CharRun(3, 1)}, {ParaRun(5)},
+        {"a character run ends mid-text",
+         "ABCD",
+         {CharRun(2, 0), CharRun(3, 1)},
+         {ParaRun(5)},
          "para1 font:Arial A B font:Times C D |"},
-        {"a one-letter character run at the end keeps its formatting", "ABCD", {CharRun(3, 0), CharRun(2, 1)},
-         {ParaRun(5)}, "para1 font:Arial A B C font:Times D |"},
-        {"a paragraph run that begins at the last byte", "ABCD", {CharRun(5)}, {ParaRun(3, 0), ParaRun(2, 1)},
+        {"a one-letter character run at the end keeps its formatting",
+         "ABCD",
+         {CharRun(3, 0), CharRun(2, 1)},
+         {ParaRun(5)},
+         "para1 font:Arial A B C font:Times D |"},
+        {"a paragraph run that begins at the last byte",
+         "ABCD",
+         {CharRun(5)},
+         {ParaRun(3, 0), ParaRun(2, 1)},
          "para1 font:Arial A B C para3 D |"},
-        {"a one-letter text after a run of no characters", "A", {CharRun(0, 0), CharRun(2, 1)}, {ParaRun(2)},
+        {"a one-letter text after a run of no characters",
+         "A",
+         {CharRun(0, 0), CharRun(2, 1)},
+         {ParaRun(2)},
          "para1 font:Arial font:Times A |"},
-        {"a break in the last place stays with the run before", "AB\r", {CharRun(2, 0), CharRun(2, 1)}, {ParaRun(4)},
+        {"a break in the last place stays with the run before",
+         "AB\r",
+         {CharRun(2, 0), CharRun(2, 1)},
+         {ParaRun(4)},
          "para1 font:Arial A B | |"},
-        {"a paragraph run ends at a break", "A\rB", {CharRun(4)}, {ParaRun(2, 0), ParaRun(2, 1)},
+        {"a paragraph run ends at a break",
+         "A\rB",
+         {CharRun(4)},
+         {ParaRun(2, 0), ParaRun(2, 1)},
          "para1 font:Arial A | para3 B |"},
-        {"a break charged to the next character run", "A\rB", {CharRun(1, 0), CharRun(2, 1)}, {ParaRun(4)},
+        {"a break charged to the next character run",
+         "A\rB",
+         {CharRun(1, 0), CharRun(2, 1)},
+         {ParaRun(4)},
          "para1 font:Arial A | font:Times B |"},
-        {"a charge that uses up the new run decodes the next at once", "A\rB",
-         {CharRun(1, 0), CharRun(1, 1), CharRun(2, 2)}, {ParaRun(4)}, "para1 font:Arial A | font:Courier B |"},
-        {"a charge that uses up the new paragraph run", "A\rBC", {CharRun(5)},
-         {ParaRun(1, 0), ParaRun(1, 1), ParaRun(3, 2)}, "para1 font:Arial A | para3 para2 B C |"},
-        {"a run of no characters is not charged", "A\rB", {CharRun(1, 0), CharRun(0, 1), CharRun(3, 2)},
-         {ParaRun(4)}, "para1 font:Arial A | font:Courier B |"},
-        {"a run of no characters met in the walk", "ABC", {CharRun(1, 0), CharRun(0, 1), CharRun(3, 2)},
-         {ParaRun(4)}, "para1 font:Arial A font:Times font:Courier B C |"},
-        {"runs that cover less than the text: the last one goes on", "ABCDE", {CharRun(2, 1)}, {ParaRun(2, 3)},
+        {"a charge that uses up the new run decodes the next at once",
+         "A\rB",
+         {CharRun(1, 0), CharRun(1, 1), CharRun(2, 2)},
+         {ParaRun(4)},
+         "para1 font:Arial A | font:Courier B |"},
+        {"a charge that uses up the new paragraph run",
+         "A\rBC",
+         {CharRun(5)},
+         {ParaRun(1, 0), ParaRun(1, 1), ParaRun(3, 2)},
+         "para1 font:Arial A | para3 para2 B C |"},
+        {"a run of no characters is not charged",
+         "A\rB",
+         {CharRun(1, 0), CharRun(0, 1), CharRun(3, 2)},
+         {ParaRun(4)},
+         "para1 font:Arial A | font:Courier B |"},
+        {"a run of no characters met in the walk",
+         "ABC",
+         {CharRun(1, 0), CharRun(0, 1), CharRun(3, 2)},
+         {ParaRun(4)},
+         "para1 font:Arial A font:Times font:Courier B C |"},
+        {"runs that cover less than the text: the last one goes on",
+         "ABCDE",
+         {CharRun(2, 1)},
+         {ParaRun(2, 3)},
          "para4 font:Times A B C D E |"},
     };
     std::vector<test::TextFramePlan> frames;
@@ -413,8 +457,8 @@ TEST_F(TextFrameTest, EmptyRunListsGiveZeroRunsOnceAndTheTextStillEnds) {
     Open([](StreamWriter& w) {
         WriteRawFrame(w, RawFrame{"ABC", {}, {}, -1});
         // A truncated character run: its count and the rest read as 0.
-        WriteRawFrame(w, RawFrame{"AB\rC", Bytes{1, 0}, RunBytes<test::ParaRunFields>({ParaRun(1)}, test::ParaRunBytes),
-                                  -1});
+        WriteRawFrame(
+            w, RawFrame{"AB\rC", Bytes{1, 0}, RunBytes<test::ParaRunFields>({ParaRun(1)}, test::ParaRunBytes), -1});
     });
     const Lines lines = Emit(0, 0);
     EXPECT_EQ(Tokens(lines), "para1 font:Arial A B C |");
@@ -431,9 +475,11 @@ TEST_F(TextFrameTest, DoubleByteCharactersFollowTheFontsCharacterSet) {
     const Case cases[] = {
         {"\x82\xA0", 3, "0x82a0"},
         {"\x82\xA0", 0, "0x82 0xa0"},
-        {"\x82\xA0\x81\x81" "B", 3, "0x82a0 0x8181 B"},
-        {"A\x82", 3, "A 0x82"},  // a lead byte in the last place goes out alone
-        {"\x82\t", 3, "0x8209"}, // a trail byte is never a tab
+        {"\x82\xA0\x81\x81"
+         "B",
+         3, "0x82a0 0x8181 B"},
+        {"A\x82", 3, "A 0x82"},   // a lead byte in the last place goes out alone
+        {"\x82\t", 3, "0x8209"},  // a trail byte is never a tab
         {"\xE0\x40\t", 3, "0xe040 tab"},
     };
     std::vector<test::TextFramePlan> frames;
@@ -476,7 +522,8 @@ TEST_F(TextFrameTest, TabStopsAreSentAndClearedAcrossFrames) {
     EXPECT_EQ(Value(proc->data.save.tabsActive), 0u);
     EXPECT_EQ(tabPart(Emit(0, 2)), (Lines{"SoTextAttr 88 1234 0 0"}));
     // Five stops claimed, two held: only those are sent.
-    EXPECT_EQ(tabPart(Emit(0, 3)), (Lines{"SoTextAttr 88 1234 0 0", begin, stop(2, "0x0", 10), stop(3, "0x0", 20), end}));
+    EXPECT_EQ(tabPart(Emit(0, 3)),
+              (Lines{"SoTextAttr 88 1234 0 0", begin, stop(2, "0x0", 10), stop(3, "0x0", 20), end}));
     // A ruler beyond the lists is all zero: no stops, so the earlier ones are cleared.
     EXPECT_EQ(tabPart(Emit(0, 4)), (Lines{"SoTextAttr 88 0 0 0", begin, end}));
     // A reserved ruler slot and a negative count have no stops either.
@@ -521,8 +568,8 @@ TEST_F(TextFrameTest, LongTextsAreLoadedPieceByPiece) {
         const char* names[] = {"Arial", "Times", "Courier"};
         EXPECT_EQ(fonts[i], std::string("SoFontName 1 \"") + names[i % 3] + "\"") << i;
     }
-    EXPECT_EQ(Matching(lines, "SoTextAttr 12 "), (Lines{"SoTextAttr 12 1 0 0", "SoTextAttr 12 3 0 0",
-                                                        "SoTextAttr 12 2 0 0"}));
+    EXPECT_EQ(Matching(lines, "SoTextAttr 12 "),
+              (Lines{"SoTextAttr 12 1 0 0", "SoTextAttr 12 3 0 0", "SoTextAttr 12 2 0 0"}));
     EXPECT_EQ(memtest::LiveBlocks(), blocks);
 }
 
@@ -539,9 +586,10 @@ TEST_F(TextFrameTest, FieldModesSendTheSlideNumberOrTheDate) {
         std::string text;
     };
     const Case cases[] = {
-        {3, 0, 0, 0, "1"},         {3, 9, 0, 0, "1 0"},    {3, 9999, 0, 0, "1 0 0 0 0"},
-        {3, 10000, 0, 0, ""},      {3, 0, 0, 1, ""},       // no digits with a double-byte font
-        {1, 0, 7, 0, "date _ time"}, {1, 0, 0, 0, "date"}, {1, 0, 12, 0, "time"}, {1, 0, 13, 0, ""},
+        {3, 0, 0, 0, "1"},           {3, 9, 0, 0, "1 0"},  {3, 9999, 0, 0, "1 0 0 0 0"},
+        {3, 10000, 0, 0, ""},        {3, 0, 0, 1, ""},  // no digits with a double-byte font
+        {1, 0, 7, 0, "date _ time"}, {1, 0, 0, 0, "date"}, {1, 0, 12, 0, "time"},
+        {1, 0, 13, 0, ""},
     };
     for (const Case& c : cases) {
         proc->data.save.sectionCount = c.sectionCount;
@@ -675,8 +723,8 @@ TEST(TextFrameCorpus, EveryTextContainerOfTheSampleIsSentWhole) {
     };
     for (size_t at = 0; at + 16 <= stream.size();) {
         const uint32_t type = u32(at), kind = u32(at + 4), length = u32(at + 8);
-        const bool skipped = type == 4026 || type == 3035 || type == 3037 || type == 4017 ||
-                             (type >= 4006 && type <= 4012);
+        const bool skipped =
+            type == 4026 || type == 3035 || type == 3037 || type == 4017 || (type >= 4006 && type <= 4012);
         if (type == RT_TEXT_CONTAINER && kind == 0xFFFF && length > 32)
             containers.push_back({static_cast<uint32_t>(at + 16), static_cast<uint32_t>(at + 16 + length)});
         at += 16 + ((kind == 0xFFFF && !skipped) ? 0 : length);

@@ -24,31 +24,31 @@ TEST(TrigLookup, SineAndCosineOverTheWholeTurn) {
         int32_t selector, angle, expected;
     };
     const Case cases[] = {
-        {0, 300, 5000},       // sin 30
-        {1, 1800, -10000},    // cos 180
-        {0, -15, -174},       // -1.5 degrees: the tenths go first, then -1 degree
-        {1, 5, 10000},        // half a degree is dropped
-        {0, 2700, -10000},    // sin 270
+        {0, 300, 5000},     // sin 30
+        {1, 1800, -10000},  // cos 180
+        {0, -15, -174},     // -1.5 degrees: the tenths go first, then -1 degree
+        {1, 5, 10000},      // half a degree is dropped
+        {0, 2700, -10000},  // sin 270
         {0, 0, 0},
         {0, 900, 10000},
         {0, 1800, 0},
-        {0, 1200, 8660},      // second quadrant: sin 120 = sin 60
-        {0, 2100, -5000},     // third quadrant
-        {0, 3300, -5000},     // fourth quadrant
+        {0, 1200, 8660},   // second quadrant: sin 120 = sin 60
+        {0, 2100, -5000},  // third quadrant
+        {0, 3300, -5000},  // fourth quadrant
         {1, 0, 10000},
         {1, 600, 5000},
         {1, 900, 0},
-        {1, 1200, -5000},     // second quadrant
-        {1, 2400, -5000},     // third quadrant
+        {1, 1200, -5000},  // second quadrant
+        {1, 2400, -5000},  // third quadrant
         {1, 2700, 0},
-        {1, 3000, 5000},      // fourth quadrant
-        {1, 3599, 9998},      // 359 degrees
-        {0, 3600 + 300, 5000},          // beyond one turn
-        {1, -3600 * 5 - 600, 5000},     // several turns below zero
+        {1, 3000, 5000},             // fourth quadrant
+        {1, 3599, 9998},             // 359 degrees
+        {0, 3600 + 300, 5000},       // beyond one turn
+        {1, -3600 * 5 - 600, 5000},  // several turns below zero
         {0, -900, -10000},
-        {1, INT32_MIN, 1045},           // any 32-bit angle: -214748364 degrees is 276
-        {0, INT32_MAX, 9945},           // 214748364 degrees is 84
-        {7, 1234, 7},         // any other selector is the result
+        {1, INT32_MIN, 1045},  // any 32-bit angle: -214748364 degrees is 276
+        {0, INT32_MAX, 9945},  // 214748364 degrees is 84
+        {7, 1234, 7},          // any other selector is the result
         {-3, 0, -3},
     };
     for (const Case& c : cases)
@@ -69,17 +69,12 @@ TEST(EllipseRoot, BisectsBetweenTheHalfAxes) {
         int32_t a, b, angle, expected;
     };
     const Case cases[] = {
-        {100, 100, 0, 100},     // a circle: the root is the radius at any angle
-        {100, 100, 450, 100},
-        {100, 100, 2345, 100},
-        {100, 50, 0, 50},       // the root equals the smaller half-axis
-        {100, 50, 900, 99},     // equals the larger one: one less
-        {100, 50, 2700, 99},
-        {50, 100, 0, 99},       // the half-axes swapped
-        {50, 100, 900, 50},
-        {300, 400, 450, 352},   // s = 212, c = 282: the root of 124468 is 352.8
-        {0, 0, 450, 0},
-        {1, 1, 300, 1},
+        {100, 100, 0, 100},                                             // a circle: the root is the radius at any angle
+        {100, 100, 450, 100}, {100, 100, 2345, 100}, {100, 50, 0, 50},  // the root equals the smaller half-axis
+        {100, 50, 900, 99},                                             // equals the larger one: one less
+        {100, 50, 2700, 99},  {50, 100, 0, 99},                         // the half-axes swapped
+        {50, 100, 900, 50},   {300, 400, 450, 352},                     // s = 212, c = 282: the root of 124468 is 352.8
+        {0, 0, 450, 0},       {1, 1, 300, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EllipseRoot(c.a, c.b, c.angle), c.expected) << c.a << ", " << c.b << " at " << c.angle;

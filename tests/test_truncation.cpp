@@ -21,9 +21,8 @@ void PrintTo(const SweepCase& c, std::ostream* os) { *os << Name(c); }
 // Text, placeholders and pictures hold the most walks between them; the
 // big-endian deck checks the other reader pair.
 const SweepCase kSweeps[] = {
-    {"text", AbortMode::Return},         {"text", AbortMode::LongJmp},
-    {"placeholders", AbortMode::Return}, {"placeholders", AbortMode::LongJmp},
-    {"pictures", AbortMode::Return},     {"shapes_be", AbortMode::Return},
+    {"text", AbortMode::Return},          {"text", AbortMode::LongJmp},    {"placeholders", AbortMode::Return},
+    {"placeholders", AbortMode::LongJmp}, {"pictures", AbortMode::Return}, {"shapes_be", AbortMode::Return},
 };
 
 class Sweep : public ::testing::TestWithParam<SweepCase> {

@@ -19,8 +19,8 @@
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
-#include "render_command.h"
 #include "ppt7/host/error.h"
+#include "render_command.h"
 #include "text_writer.h"
 
 namespace ppt7::cli {
@@ -104,9 +104,9 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
 // a symbolic link).
 std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& inputs, const std::string& directory,
                           const std::string& format) {
-    const std::string extension = format == "text"   ? ".txt"
-                                  : format == "json" ? ".json"
-                                  : format == "pdf"  ? ".pdf"
+    const std::string extension = format == "text"         ? ".txt"
+                                  : format == "json"       ? ".json"
+                                  : format == "pdf"        ? ".pdf"
                                   : IsRenderFormat(format) ? ""  // a directory
                                                            : ".info.json";
     std::set<fs::path> used = {"manifest.jsonl"};

@@ -16,9 +16,9 @@ struct CommonOptions {
     std::string slides;  // --slides LIST
     bool slidesGiven = false;
     std::string fields = "now";
-    std::string output;  // -o FILE ("" for standard output)
-    bool salvage = true;    // off with --no-salvage
-    bool noMaster = false;  // text: --no-master
+    std::string output;                                             // -o FILE ("" for standard output)
+    bool salvage = true;                                            // off with --no-salvage
+    bool noMaster = false;                                          // text: --no-master
     uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
 

@@ -65,15 +65,16 @@ public:
                     text += piece;
                 }
                 if (text.empty()) continue;
-                const char* align = p.format->alignment == 2 ? " style=\"text-align:right\""
+                const char* align = p.format->alignment == 2   ? " style=\"text-align:right\""
                                     : p.format->alignment == 3 ? " style=\"text-align:center\""
-                                                       : "";
+                                                               : "";
                 std::string bullet;
                 if (p.format->bullet && !p.format->bullet->text.empty())
-                    bullet = "<span class=\"bullet\" aria-hidden=\"true\">" + Escape(p.format->bullet->text) + "</span>";
+                    bullet =
+                        "<span class=\"bullet\" aria-hidden=\"true\">" + Escape(p.format->bullet->text) + "</span>";
                 int level = std::clamp(static_cast<int>(p.format->indentSecond) / 288, 0, 4);
-                viewed.textHtml += "<p class=\"level" + std::to_string(level) + "\"" + align + ">" + bullet + text +
-                                   "</p>";
+                viewed.textHtml +=
+                    "<p class=\"level" + std::to_string(level) + "\"" + align + ">" + bullet + text + "</p>";
             }
             viewed.textHtml += "</div>";
         }
@@ -179,11 +180,12 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     for (const host::DocumentProperty& p : collector.properties())
         if (p.name == "title" && !p.text.empty()) title = p.text;
 
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                       "<meta name=\"generator\" content=\"ppt7 html\">\n<title>" +
-                       Escape(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" +
-                       Escape(title) + "</h1>\n<dl>";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<meta name=\"generator\" content=\"ppt7 html\">\n<title>" +
+        Escape(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" + Escape(title) +
+        "</h1>\n<dl>";
     html += "<div><dt>File</dt><dd>" + Escape(name) + "</dd></div>";
     for (const host::DocumentProperty& p : collector.properties())
         if (!p.text.empty()) html += "<div><dt>" + Escape(p.name) + "</dt><dd>" + Escape(p.text) + "</dd></div>";
@@ -191,11 +193,12 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     render::RenderSettings files = request.settings;
     for (const ViewedSlide& s : collector.slides()) {
         std::string picture = "slides/" + render::SlideFileName(files, s.number);
-        html += "<a href=\"#slide-" + std::to_string(s.number) + "\"><img src=\"" + picture + "\" alt=\"\" loading=\"lazy\">" +
-                std::to_string(s.number) + ". " + Escape(s.title) + "</a>\n";
+        html += "<a href=\"#slide-" + std::to_string(s.number) + "\"><img src=\"" + picture +
+                "\" alt=\"\" loading=\"lazy\">" + std::to_string(s.number) + ". " + Escape(s.title) + "</a>\n";
     }
-    html += "</nav>\n<main>\n<div class=\"controls\"><button id=\"previous\" type=\"button\">&larr;</button>"
-            "<span id=\"counter\"></span><button id=\"next\" type=\"button\">&rarr;</button></div>\n";
+    html +=
+        "</nav>\n<main>\n<div class=\"controls\"><button id=\"previous\" type=\"button\">&larr;</button>"
+        "<span id=\"counter\"></span><button id=\"next\" type=\"button\">&rarr;</button></div>\n";
     for (const ViewedSlide& s : collector.slides()) {
         std::string number = std::to_string(s.number);
         std::string picture = "slides/" + render::SlideFileName(files, s.number);

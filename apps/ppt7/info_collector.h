@@ -17,8 +17,7 @@ namespace ppt7::cli {
 
 class InfoCollector final : public host::SlideHandler {
 public:
-    explicit InfoCollector(std::vector<host::PropertySet> propertySets = {})
-        : propertySets_(std::move(propertySets)) {}
+    explicit InfoCollector(std::vector<host::PropertySet> propertySets = {}) : propertySets_(std::move(propertySets)) {}
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override { properties_ = properties; }
     void OnSlide(const host::Slide& slide) override;
 

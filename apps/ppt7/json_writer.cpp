@@ -74,8 +74,7 @@ void JsonWriter::Finish(const std::vector<host::FontUse>& fonts, int slideCount,
     out_.Write("}\n");
 }
 
-void JsonWriter::FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts,
-                                 const Json& more) {
+void JsonWriter::FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts, const Json& more) {
     Head(Json::object());
     out_.Write("\n],\n\"fonts\":");
     Write(ToJson(fonts));

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "commands.h"
-#include "files/host_files.h"
 #include "exit_status.h"
+#include "files/host_files.h"
 #include "ppt7/filter.h"
 #include "render_command.h"
 
@@ -66,8 +66,9 @@ void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool ou
             ->default_str("now");
     }
     if (output)
-        command->add_option("-o,--output", common.output,
-                            "Write to FILE instead of standard output (the file appears only when complete)")
+        command
+            ->add_option("-o,--output", common.output,
+                         "Write to FILE instead of standard output (the file appears only when complete)")
             ->type_name("FILE");
 }
 
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
     ppt7::host::KeepLibraryMessages();
     if (const char* unknown = UnknownSubcommand(argc, argv)) {
         std::fprintf(stderr,
-                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, render, html, batch)\n"
+                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, render, "
+                     "html, batch)\n"
                      "Run 'ppt7 --help' for usage.\n",
                      unknown);
         return kExitUsage;

@@ -8,8 +8,7 @@
 
 namespace ppt7::cli {
 
-void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line,
-                          const std::function<void(CLI::App*)>& addSelection) {
+void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line, const std::function<void(CLI::App*)>& addSelection) {
     line.render = app.add_subcommand(
         "render", "Draw the slides: one PDF with a page a slide, or an SVG or PNG file a slide (NAME-003.png)");
     line.render->add_option("file", line.file, "Presentation file")->type_name("FILE")->required();
@@ -19,9 +18,12 @@ void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line,
     line.render->add_option("--format", line.format, "pdf, svg or png")
         ->check(CLI::IsMember({"pdf", "svg", "png"}))
         ->default_str("pdf");
-    CLI::Option* dpi = line.render->add_option("--dpi", line.dpi, "PNG: pixels per inch of the slide; PDF, SVG: of the metafile pictures (default 96)")
-                           ->type_name("N")
-                           ->check(CLI::Range(1.0, 1200.0));
+    CLI::Option* dpi =
+        line.render
+            ->add_option("--dpi", line.dpi,
+                         "PNG: pixels per inch of the slide; PDF, SVG: of the metafile pictures (default 96)")
+            ->type_name("N")
+            ->check(CLI::Range(1.0, 1200.0));
     line.render->add_option("--width", line.width, "PNG: the width of each picture in pixels")
         ->type_name("PX")
         ->check(CLI::Range(1, 20000))

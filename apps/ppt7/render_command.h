@@ -23,8 +23,7 @@ struct RenderCommandLine {
 
 // Adds render and html to the command line; `addSelection` adds the common
 // --slides and --fields options to a subcommand.
-void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line,
-                          const std::function<void(CLI::App*)>& addSelection);
+void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line, const std::function<void(CLI::App*)>& addSelection);
 // Runs render or html when one of them was given; false when neither was.
 bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& line, int* status);
 

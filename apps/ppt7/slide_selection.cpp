@@ -1,8 +1,8 @@
 // Parsing and testing of slide lists.
 #include "slide_selection.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <stdexcept>
 

@@ -111,10 +111,10 @@ static Host* HostOf(uintptr_t user1) { return (Host*)user1; }
 
 /* Windows-1252 from 0x80 to 0x9F, as Unicode (0: not a character); the
  * bytes from 0xA0 up are the same in Unicode. */
-static const uint16_t kWindows1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+static const uint16_t kWindows1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 static void PutUtf8(uint32_t c) {
     if (c < 0x80) {
@@ -171,11 +171,8 @@ static int16_t KX_CALL BreakOut(uint32_t code, uint32_t zero, uintptr_t user1, u
             if (host->inText) EndLine(host);
             return 0;
         case KX_BREAK_SECTION:
-        case KX_BREAK_END:
-            host->lastBreak = code;
-            return 1;
-        default:
-            return 0;
+        case KX_BREAK_END: host->lastBreak = code; return 1;
+        default: return 0;
     }
 }
 

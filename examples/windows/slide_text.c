@@ -15,6 +15,7 @@
  */
 #define COBJMACROS
 #include <windows.h>
+
 #include <objbase.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,7 +30,10 @@ typedef struct MemoryFile {
     uint32_t size, position;
 } MemoryFile;
 
-static int32_t KX_CALL FileClose(HostFile* file) { (void)file; return 0; }
+static int32_t KX_CALL FileClose(HostFile* file) {
+    (void)file;
+    return 0;
+}
 
 static int32_t KX_CALL FileRead(HostFile* file, void* buffer, uint32_t count, uint32_t* got) {
     MemoryFile* f = (MemoryFile*)file;
@@ -54,12 +58,16 @@ static int32_t KX_CALL FileTell(HostFile* file, uint32_t* position) {
 
 /* Item 4: nonzero, "not a compound file": the bytes are the stream itself. */
 static int32_t KX_CALL FileGetInfo(HostFile* file, uint32_t item, void* out) {
-    (void)file; (void)item; (void)out;
+    (void)file;
+    (void)item;
+    (void)out;
     return 1;
 }
 
 static int32_t KX_CALL FileOpen(HostFile** out, uint32_t kind, KxOpenRequest* request, uint32_t flag) {
-    (void)kind; (void)request; (void)flag;
+    (void)kind;
+    (void)request;
+    (void)flag;
     *out = NULL;
     return -1;
 }
@@ -70,20 +78,25 @@ typedef struct Counts {
 } Counts;
 
 static void KX_CALL CharOut(uint32_t code, uintptr_t user1, uintptr_t user2) {
-    (void)user1; (void)user2;
-    if (code < 0x100) putchar((int)code); /* Windows-1252 bytes as they are */
-    else putchar('?');                     /* a double-byte character */
+    (void)user1;
+    (void)user2;
+    if (code < 0x100)
+        putchar((int)code); /* Windows-1252 bytes as they are */
+    else
+        putchar('?'); /* a double-byte character */
 }
 
 static void KX_CALL SpecialCharOut(uint32_t code, uintptr_t user1, uintptr_t user2) {
-    (void)user1; (void)user2;
+    (void)user1;
+    (void)user2;
     if (code == KX_SPECIAL_TAB) putchar('\t');
     if (code == KX_SPECIAL_LINE_BREAK) putchar('\n');
 }
 
 static int16_t KX_CALL BreakOut(uint32_t code, uint32_t zero, uintptr_t user1, uintptr_t user2) {
     Counts* counts = (Counts*)user1;
-    (void)zero; (void)user2;
+    (void)zero;
+    (void)user2;
     if (code == KX_BREAK_PARAGRAPH) putchar('\n');
     if (code == KX_BREAK_END) counts->ended = 1;
     /* Stop at the section and end breaks; read on after every object. */
@@ -91,7 +104,8 @@ static int16_t KX_CALL BreakOut(uint32_t code, uint32_t zero, uintptr_t user1, u
 }
 
 static void KX_CALL Abort(uint32_t code, uintptr_t user1, uintptr_t user2) {
-    (void)code; (void)user2;
+    (void)code;
+    (void)user2;
     ((Counts*)user1)->aborts++;
 }
 

@@ -21,9 +21,9 @@ inline Fn HostRoutine(const ProcBlock* proc, int number) {
     return reinterpret_cast<Fn>(proc->routines[RoutineSlot(number)]);
 }
 
-#define PPT7_HOST_CALL(fnType, number, ...)                                 \
-    do {                                                                    \
-        if (auto routine_ = HostRoutine<fnType>(proc, number))              \
+#define PPT7_HOST_CALL(fnType, number, ...)                                        \
+    do {                                                                           \
+        if (auto routine_ = HostRoutine<fnType>(proc, number))                     \
             routine_(__VA_ARGS__ __VA_OPT__(, ) proc->userWord1, proc->userWord2); \
     } while (0)
 
@@ -56,9 +56,7 @@ inline void SoDrawAttr(ProcBlock* proc, uint32_t code, uint16_t size, const void
     PPT7_HOST_CALL(SoDrawAttrFn, SO_DRAW_ATTR, code, size, data);
 }
 // Attributes whose data is one 32-bit value, passed from an aligned copy.
-inline void SoDrawAttrValue(ProcBlock* proc, uint32_t code, uint32_t value) {
-    SoDrawAttr(proc, code, 4, &value);
-}
+inline void SoDrawAttrValue(ProcBlock* proc, uint32_t code, uint32_t value) { SoDrawAttr(proc, code, 4, &value); }
 inline void SoGraphicObject(ProcBlock* proc, const GraphicDescriptor* descriptor) {
     PPT7_HOST_CALL(SoGraphicObjectFn, SO_GRAPHIC_OBJECT, descriptor);
 }

@@ -47,37 +47,37 @@ struct PayloadCursor {
 // in the order of the saved layout, not by owner; the comment after each
 // names the walk that writes it (open, section, slide, text, fill, entry).
 struct SaveData {
-    uint32_t bodyStart;            // section: where the slide's own records begin
-    uint32_t slideListStart;       // open: the slide list's first child
-    uint32_t slideListSize;        // open
-    uint16_t sectionCount;         // slide: sections begun before this one
-    uint16_t paletteMainBase;      // section: palette place of the main master's colours
-    uint16_t paletteSecondBase;    // section: of the second master's
-    uint32_t mainMasterId;         // open
-    uint32_t secondMasterId;       // open
-    SlideFlagsAtom slideFlags;     // section (decoded by the record reader)
-    uint32_t masterRef;            // section: the master the slide follows
-    uint32_t readPos;              // entry: the position KxStreamTell saved
-    uint32_t colourMode;           // section, slide: 0 the slide's scheme, 1 the main master's, 2 the second's
-    uint32_t colourModeCopy;       // slide
-    uint32_t masterPhase;          // section, slide: 1 while the master's objects are drawn
-    uint32_t masterListEnd;        // slide
-    uint32_t nextSectionStart;     // slide: where the next section starts
-    uint32_t skipMasterStyle;      // section, slide
+    uint32_t bodyStart;             // section: where the slide's own records begin
+    uint32_t slideListStart;        // open: the slide list's first child
+    uint32_t slideListSize;         // open
+    uint16_t sectionCount;          // slide: sections begun before this one
+    uint16_t paletteMainBase;       // section: palette place of the main master's colours
+    uint16_t paletteSecondBase;     // section: of the second master's
+    uint32_t mainMasterId;          // open
+    uint32_t secondMasterId;        // open
+    SlideFlagsAtom slideFlags;      // section (decoded by the record reader)
+    uint32_t masterRef;             // section: the master the slide follows
+    uint32_t readPos;               // entry: the position KxStreamTell saved
+    uint32_t colourMode;            // section, slide: 0 the slide's scheme, 1 the main master's, 2 the second's
+    uint32_t colourModeCopy;        // slide
+    uint32_t masterPhase;           // section, slide: 1 while the master's objects are drawn
+    uint32_t masterListEnd;         // slide
+    uint32_t nextSectionStart;      // slide: where the next section starts
+    uint32_t skipMasterStyle;       // section, slide
     HeaderFooterAtom headerFooter;  // section (decoded by the record reader)
-    uint32_t hfText1Pos;           // section: the stored date text
-    uint32_t hfText1Length;        // section
-    uint32_t hfText3Pos;           // section: the footer text
-    uint32_t hfText3Length;        // section
-    uint8_t placeholderKind;       // slide: the placeholder drawn (6 date, 7 slide number, 8 footer; 0 none)
-    ColourList slideColours;       // section (decoded by the record reader)
-    uint32_t shapeRotated;         // drawing, text: a turned shape or frame is open
-    ShapeAtom shapeAtom;           // records, section, drawing: the section frame / the shape's bounds
-    uint32_t pictureShapeTag;      // fill: the next picture shape's tag
-    uint32_t pictureFillTag;       // fill: the next picture fill's tag
-    uint32_t bulletTag;            // text: the next bullet's tag
-    uint16_t itemCounter;          // text, fill: frames and picture fills of the section
-    uint32_t tabsActive;           // text: an earlier frame set tab stops
+    uint32_t hfText1Pos;            // section: the stored date text
+    uint32_t hfText1Length;         // section
+    uint32_t hfText3Pos;            // section: the footer text
+    uint32_t hfText3Length;         // section
+    uint8_t placeholderKind;        // slide: the placeholder drawn (6 date, 7 slide number, 8 footer; 0 none)
+    ColourList slideColours;        // section (decoded by the record reader)
+    uint32_t shapeRotated;          // drawing, text: a turned shape or frame is open
+    ShapeAtom shapeAtom;            // records, section, drawing: the section frame / the shape's bounds
+    uint32_t pictureShapeTag;       // fill: the next picture shape's tag
+    uint32_t pictureFillTag;        // fill: the next picture fill's tag
+    uint32_t bulletTag;             // text: the next bullet's tag
+    uint16_t itemCounter;           // text, fill: frames and picture fills of the section
+    uint32_t tabsActive;            // text: an earlier frame set tab stops
     uint8_t reserved[302];
 };
 
@@ -101,10 +101,10 @@ struct IndexPart {
     MemHandle secondMasterStyle;
     uint32_t mainMasterStyleEnd;
     uint32_t secondMasterStyleEnd;
-    MemHandle fontList;     // 32-bit entries: FontAtom handles or 0
+    MemHandle fontList;  // 32-bit entries: FontAtom handles or 0
     uint8_t fontCount;
     uint32_t fontListLength;  // entries the list holds (may exceed fontCount)
-    MemHandle pictureList;  // PictureEntry items
+    MemHandle pictureList;    // PictureEntry items
     uint32_t pictureCount;
     uint32_t pictureListLength;
     MemHandle rulerList;  // RulerAtom items
@@ -149,8 +149,8 @@ struct InstanceData {
     AtomPlaces atoms;
     uint16_t paletteLimit;  // section: colours of the slide's own list, the end of its scheme
     DrawModes draw;
-    uint32_t aborted;         // entry: 1 after damaged data: every later read returns -2
-    MemHandle sectionStyle;   // section: the slide's own style during the section start
+    uint32_t aborted;        // entry: 1 after damaged data: every later read returns -2
+    MemHandle sectionStyle;  // section: the slide's own style during the section start
     TextPart text;
     // Set by an atom decoder that met damaged data; the record reader frees
     // the atom's block and ends the walk.

@@ -71,25 +71,18 @@ void ApplyOrientation(ShapeAtom* shape, const StyleAtom& style, uint32_t* shapeR
             if (r % kHalfTurn == 0) shape->flip = 0;
             break;
         case ORIENT_TURNED_180:
-        case ORIENT_MIRRORED_BOTH:
-            shape->rotation = AddAngle(r, kHalfTurn);
-            break;
+        case ORIENT_MIRRORED_BOTH: shape->rotation = AddAngle(r, kHalfTurn); break;
         case ORIENT_TURNED_180_MIRRORED:
             shape->rotation = AddAngle(r, kHalfTurn);
             shape->flip = mirrored;
             break;
-        case ORIENT_MIRRORED:
-            shape->flip = mirrored;
-            break;
+        case ORIENT_MIRRORED: shape->flip = mirrored; break;
         case ORIENT_TURNED_270_MIRRORED:
             shape->rotation = AddAngle(r, -kQuarterTurn);
             shape->flip = mirrored;
             break;
-        case ORIENT_TURNED_270:
-            shape->rotation = AddAngle(r, -kQuarterTurn);
-            break;
-        default:
-            break;
+        case ORIENT_TURNED_270: shape->rotation = AddAngle(r, -kQuarterTurn); break;
+        default: break;
     }
 }
 

@@ -74,14 +74,14 @@ void emitBalloon(ProcBlock* proc, const FrameMeasures& m) {
     PointSink p{points, 0};
     const int64_t rightMid = (R - rx + R) / 2, leftMid = (2 * L + rx) / 2;
     const int64_t bottomMid = (2 * Bb - ry) / 2, topMid = (2 * T + ry) / 2;
-    p(R - rx, Bb), p(rightMid, Bb), p(R, bottomMid), p(R, Bb - ry);   // lower right corner
-    p(R, Bb - ry), p(R, T + ry), p(R, T + ry);                        // right side
-    p(R, topMid), p(rightMid, T), p(R - rx, T);                       // upper right corner
-    p(R - rx, T), p(L + rx, T), p(L + rx, T);                         // top
-    p(leftMid, T), p(L, topMid), p(L, T + ry);                        // upper left corner
-    p(L, T + ry), p(L, Bb - ry), p(L, Bb - ry);                       // left side
-    p(L, bottomMid), p(leftMid, Bb), p(L + rx, Bb);                   // lower left corner
-    p(L + rx, Bb);                                                    // the last point again
+    p(R - rx, Bb), p(rightMid, Bb), p(R, bottomMid), p(R, Bb - ry);  // lower right corner
+    p(R, Bb - ry), p(R, T + ry), p(R, T + ry);                       // right side
+    p(R, topMid), p(rightMid, T), p(R - rx, T);                      // upper right corner
+    p(R - rx, T), p(L + rx, T), p(L + rx, T);                        // top
+    p(leftMid, T), p(L, topMid), p(L, T + ry);                       // upper left corner
+    p(L, T + ry), p(L, Bb - ry), p(L, Bb - ry);                      // left side
+    p(L, bottomMid), p(leftMid, Bb), p(L + rx, Bb);                  // lower left corner
+    p(L + rx, Bb);                                                   // the last point again
     EmitPointList(proc, KX_POINTS_BEZIER, points, p.count);
 
     PointSink tail{points, 0};
@@ -98,24 +98,12 @@ uint32_t FormPoints(uint32_t form, uint32_t orientation, uint8_t flip, const Fra
     const int64_t w = m.w, h = m.h, aw = m.aw, ah = m.ah, cx = m.cx, cy = m.cy;
     PointSink p{out, 0};
     switch (form) {
-        case FORM_DIAMOND:
-            p(cx, T), p(R, cy), p(cx, B), p(L, cy);
-            break;
-        case FORM_TRIANGLE:
-            p(L, B), p(flip != 0 ? R - aw : L + aw, T), p(R, B);
-            break;
-        case FORM_RIGHT_TRIANGLE:
-            p(L, T), p(L, B), p(R, B);
-            break;
-        case FORM_PARALLELOGRAM:
-            p(L + aw, T), p(R, T), p(R - aw, B), p(L, B);
-            break;
-        case FORM_TRAPEZOID:
-            p(R, B), p(L, B), p(L + aw, T), p(R - aw, T);
-            break;
-        case FORM_HEXAGON:
-            p(L + aw, T), p(R - aw, T), p(R, cy), p(R - aw, B), p(L + aw, B), p(L, cy);
-            break;
+        case FORM_DIAMOND: p(cx, T), p(R, cy), p(cx, B), p(L, cy); break;
+        case FORM_TRIANGLE: p(L, B), p(flip != 0 ? R - aw : L + aw, T), p(R, B); break;
+        case FORM_RIGHT_TRIANGLE: p(L, T), p(L, B), p(R, B); break;
+        case FORM_PARALLELOGRAM: p(L + aw, T), p(R, T), p(R - aw, B), p(L, B); break;
+        case FORM_TRAPEZOID: p(R, B), p(L, B), p(L + aw, T), p(R - aw, T); break;
+        case FORM_HEXAGON: p(L + aw, T), p(R - aw, T), p(R, cy), p(R - aw, B), p(L + aw, B), p(L, cy); break;
         case FORM_OCTAGON:  // the vertical insets use aw as well
             p(R - aw, T), p(R, T + aw), p(R, B - aw), p(R - aw, B);
             p(L + aw, B), p(L, B - aw), p(L, T + aw), p(L + aw, T);
@@ -132,20 +120,13 @@ uint32_t FormPoints(uint32_t form, uint32_t orientation, uint8_t flip, const Fra
             p(L, B - 5 * h / 8), p(L + 2 * w / 5, B - 5 * h / 8);
             break;
         case FORM_ARROW:
-        case FORM_THIN_ARROW:
-            arrowPoints(form, orientation, m, p);
-            break;
-        case FORM_PENTAGON_ARROW:
-            p(L, T), p(L + aw, T), p(R, cy), p(L + aw, B), p(L, B);
-            break;
+        case FORM_THIN_ARROW: arrowPoints(form, orientation, m, p); break;
+        case FORM_PENTAGON_ARROW: p(L, T), p(L + aw, T), p(R, cy), p(L + aw, B), p(L, B); break;
         case FORM_CUBE:  // both insets use ah
             p(L + ah, T), p(R, T), p(R, B - ah), p(R - ah, B), p(L, B), p(L, T + ah);
             break;
-        case FORM_SEAL:
-            sealPoints(m, p);
-            break;
-        default:
-            break;
+        case FORM_SEAL: sealPoints(m, p); break;
+        default: break;
     }
     return p.count;
 }
@@ -156,20 +137,13 @@ void EmitFormOutline(ProcBlock* proc) {
     const uint32_t form = ShapeForm(shape.shapeKind);
     const int32_t L = ToCoord(m.left), T = ToCoord(m.top), R = ToCoord(m.right), B = ToCoord(m.bottom);
     switch (form) {
-        case FORM_RECTANGLE:
-            EmitValues4(proc, KX_ITEM_RECTANGLE, L, T, R, B);
-            return;
+        case FORM_RECTANGLE: EmitValues4(proc, KX_ITEM_RECTANGLE, L, T, R, B); return;
         case FORM_ROUND_RECT:
             EmitValues6(proc, KX_ITEM_ROUND_RECT, L, T, R, B, ToCoord(2 * m.aw), ToCoord(2 * m.ah));
             return;
-        case FORM_ELLIPSE:
-            EmitValues4(proc, KX_ITEM_ELLIPSE, L, T, R, B);
-            return;
-        case FORM_BALLOON:
-            emitBalloon(proc, m);
-            return;
-        default:
-            break;
+        case FORM_ELLIPSE: EmitValues4(proc, KX_ITEM_ELLIPSE, L, T, R, B); return;
+        case FORM_BALLOON: emitBalloon(proc, m); return;
+        default: break;
     }
     KxPoint points[kMaxFormPoints];
     const uint32_t count = FormPoints(form, ShapeOrientation(shape.shapeKind), shape.flip, m, points);

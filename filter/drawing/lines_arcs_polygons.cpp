@@ -16,8 +16,7 @@ int32_t TenthsOfTurn(int64_t sixteenths) { return static_cast<int32_t>((sixteent
 
 // The point of the ellipse (half-axes rx, ry about cx, cy) at `angle`,
 // y growing downwards. `root` is EllipseRoot(rx, ry, angle), not 0.
-void EllipsePoint(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int32_t angle, int64_t root, int64_t* x,
-                  int64_t* y) {
+void EllipsePoint(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int32_t angle, int64_t root, int64_t* x, int64_t* y) {
     *x = cx + (TrigLookup(TRIG_COSINE, angle) * rx / 10000) * ry / root;
     *y = cy - (TrigLookup(TRIG_SINE, angle) * rx / 10000) * ry / root;
 }
@@ -78,7 +77,11 @@ void PrepareArc(ProcBlock* proc, PendingGeometry* pending) {
     ShapeAtom& shape = proc->data.save.shapeAtom;
     pending->kind = GEOM_ARC;
     pending->hasData = true;
-    pending->arc = PendingArc{atom.left, atom.top, atom.right, atom.bottom, TenthsOfTurn(atom.startAngle),
+    pending->arc = PendingArc{atom.left,
+                              atom.top,
+                              atom.right,
+                              atom.bottom,
+                              TenthsOfTurn(atom.startAngle),
                               TenthsOfTurn(static_cast<int64_t>(atom.startAngle) + atom.sweep)};
     shape.rotation = atom.rotation;
     if (atom.rotation == 0) return;

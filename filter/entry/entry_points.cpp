@@ -43,14 +43,25 @@ void KX_CALL KxGetRtns(KxRoutine* table, uint16_t slots) {
     if (table == nullptr) return;
     // Never a slot past the count the host gives; slots 19 and on are
     // cleared only in a table of the full count.
-    const KxRoutine entries[KX_SLOT_DO_SPECIAL + 1] = {
-        AsRoutine(&KxStreamOpen), AsRoutine(&KxStreamSection), AsRoutine(&KxStreamRead),
-        AsRoutine(&KxStreamTell), AsRoutine(&KxStreamSeek),    AsRoutine(&KxGetInfo),
-        AsRoutine(&KxGetData),    AsRoutine(&KxSetData),       AsRoutine(&KxLocalUp),
-        AsRoutine(&KxLocalDown),  AsRoutine(&KxAllocProc),     AsRoutine(&KxFreeProc),
-        AsRoutine(&KxSetUser),    AsRoutine(&KxSetSoRtn),      AsRoutine(&KxStreamClose),
-        nullptr,                  nullptr,                     AsRoutine(&KxStreamReadRecord),
-        AsRoutine(&KxDoSpecial)};
+    const KxRoutine entries[KX_SLOT_DO_SPECIAL + 1] = {AsRoutine(&KxStreamOpen),
+                                                       AsRoutine(&KxStreamSection),
+                                                       AsRoutine(&KxStreamRead),
+                                                       AsRoutine(&KxStreamTell),
+                                                       AsRoutine(&KxStreamSeek),
+                                                       AsRoutine(&KxGetInfo),
+                                                       AsRoutine(&KxGetData),
+                                                       AsRoutine(&KxSetData),
+                                                       AsRoutine(&KxLocalUp),
+                                                       AsRoutine(&KxLocalDown),
+                                                       AsRoutine(&KxAllocProc),
+                                                       AsRoutine(&KxFreeProc),
+                                                       AsRoutine(&KxSetUser),
+                                                       AsRoutine(&KxSetSoRtn),
+                                                       AsRoutine(&KxStreamClose),
+                                                       nullptr,
+                                                       nullptr,
+                                                       AsRoutine(&KxStreamReadRecord),
+                                                       AsRoutine(&KxDoSpecial)};
     for (uint16_t slot = 0; slot < slots && slot <= KX_SLOT_DO_SPECIAL; ++slot) table[slot] = entries[slot];
     if (slots >= KX_TABLE_FULL_SLOTS) {
         for (int slot = KX_SLOT_DO_SPECIAL + 1; slot < KX_TABLE_FULL_SLOTS; ++slot) table[slot] = nullptr;

@@ -27,8 +27,7 @@ bool EnterInstance(ProcBlock* proc) {
         if (!slot.instance.compare_exchange_strong(empty, proc, std::memory_order_acq_rel)) continue;
         slot.serial.store(serial, std::memory_order_release);
         uint32_t used = gSlotsUsed.load(std::memory_order_relaxed);
-        while (used < i + 1 && !gSlotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_release)) {
-        }
+        while (used < i + 1 && !gSlotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_release)) {}
         return true;
     }
     return false;

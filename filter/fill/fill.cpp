@@ -75,14 +75,14 @@ struct ShadeCase {
 };
 
 constexpr ShadeCase kShadeCases[] = {
-    {1, 0, -1, -1, 180, false},   {2, 0, -1, -1, 270, false},   {3, 0, -1, -1, 225, false},
-    {4, 0, -1, -1, 315, false},   {5, 2, 0, 0, -1, true},       {6, 2, 50, 50, -1, false},
-    {7, 2, 50, 50, -1, true},     {257, 0, -1, -1, 0, false},   {258, 0, -1, -1, 90, false},
-    {259, 0, -1, -1, 45, false},  {260, 0, -1, -1, 135, false}, {261, 2, 100, 0, -1, true},
-    {262, 2, 50, 50, -1, true},   {263, 2, 50, 50, -1, false},  {513, 0, 50, -1, 0, false},
-    {514, 0, 50, -1, 90, false},  {515, 0, 50, -1, 45, false},  {516, 0, 50, -1, 135, false},
-    {517, 2, 0, 100, -1, true},   {769, 0, 50, -1, 180, true},  {770, 0, 50, -1, 270, true},
-    {771, 0, 50, -1, 225, true},  {772, 0, 50, -1, 315, true},  {773, 2, 100, 100, -1, true},
+    {1, 0, -1, -1, 180, false},  {2, 0, -1, -1, 270, false},   {3, 0, -1, -1, 225, false},
+    {4, 0, -1, -1, 315, false},  {5, 2, 0, 0, -1, true},       {6, 2, 50, 50, -1, false},
+    {7, 2, 50, 50, -1, true},    {257, 0, -1, -1, 0, false},   {258, 0, -1, -1, 90, false},
+    {259, 0, -1, -1, 45, false}, {260, 0, -1, -1, 135, false}, {261, 2, 100, 0, -1, true},
+    {262, 2, 50, 50, -1, true},  {263, 2, 50, 50, -1, false},  {513, 0, 50, -1, 0, false},
+    {514, 0, 50, -1, 90, false}, {515, 0, 50, -1, 45, false},  {516, 0, 50, -1, 135, false},
+    {517, 2, 0, 100, -1, true},  {769, 0, 50, -1, 180, true},  {770, 0, 50, -1, 270, true},
+    {771, 0, 50, -1, 225, true}, {772, 0, 50, -1, 315, true},  {773, 2, 100, 100, -1, true},
 };
 
 void setIfGiven(uint32_t& field, int value) {
@@ -257,11 +257,8 @@ uint32_t BuildFill(BrushInfo* brush, const StyleAtom* style, FillTarget target, 
             brush->style = BRUSH_SOLID;
             brush->colour = MapColour(style->fillColour, d.save.colourMode, proc);
             return 0;
-        case FILL_PLAIN:
-            brush->style = BRUSH_PLAIN;
-            return 0;
-        case FILL_OVERLAY:
-            return patternFill(brush, style, kOverlayPattern, true, target, proc);
+        case FILL_PLAIN: brush->style = BRUSH_PLAIN; return 0;
+        case FILL_OVERLAY: return patternFill(brush, style, kOverlayPattern, true, target, proc);
         case FILL_PATTERN: {
             const uint32_t pattern = style->fillParam;
             if (pattern < static_cast<uint32_t>(kPatternCount))
@@ -281,9 +278,7 @@ uint32_t BuildFill(BrushInfo* brush, const StyleAtom* style, FillTarget target, 
                 SoDrawAttrValue(proc, KX_ATTR_BK_COLOUR, MapColour(second, d.save.colourMode, proc));
             return second;
         }
-        case FILL_PICTURE:
-            pictureFill(brush, style->fillParam, proc);
-            return 0;
+        case FILL_PICTURE: pictureFill(brush, style->fillParam, proc); return 0;
         case FILL_PICTURE_SHAPE:
             // A picture shape of its own; the brush style stays as the caller had it.
             if (target == FILL_FOR_BACKGROUND) {

@@ -25,8 +25,8 @@ enum BrushStyle : uint32_t {
 enum FillKind : uint8_t {
     FILL_SOLID = 1,
     FILL_PLAIN = 2,
-    FILL_OVERLAY = 3,        // pattern 6 masked over what lies beneath
-    FILL_PATTERN = 4,        // pattern fillParam
+    FILL_OVERLAY = 3,  // pattern 6 masked over what lies beneath
+    FILL_PATTERN = 4,  // pattern fillParam
     FILL_SHADED = 5,
     FILL_PICTURE = 6,        // picture fillParam as a fill
     FILL_PICTURE_SHAPE = 7,  // a picture shape of its own

@@ -10,8 +10,7 @@ void EmitValues4(ProcBlock* proc, uint32_t code, int32_t a, int32_t b, int32_t c
     SoDrawObject(proc, code, kRectItemSize, values);
 }
 
-void EmitValues6(ProcBlock* proc, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
-                 int32_t f) {
+void EmitValues6(ProcBlock* proc, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
     const int32_t values[6] = {a, b, c, d, e, f};
     SoDrawObject(proc, code, kSixValueItemSize, values);
 }

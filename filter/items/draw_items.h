@@ -16,7 +16,7 @@ namespace ppt7 {
 constexpr uint32_t kPointsPerItem = 128;  // 1024 bytes per 0x313 item
 constexpr uint16_t kPathHeaderSize = 24;  // without a transform entry; also its first field
 constexpr uint16_t kPathHeaderWithEntrySize = 64;
-constexpr uint16_t kRectItemSize = 16;     // 0x303, 0x305, 0x309: four values
+constexpr uint16_t kRectItemSize = 16;      // 0x303, 0x305, 0x309: four values
 constexpr uint16_t kSixValueItemSize = 24;  // 0x310, 0x314, 0x320
 
 // Draw modes of item 0x30d.
@@ -38,8 +38,7 @@ constexpr int32_t ToCoord(int64_t value) {
 
 // Items of four or six 32-bit values (rectangles, lines, ellipses, arcs).
 void EmitValues4(ProcBlock* proc, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d);
-void EmitValues6(ProcBlock* proc, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
-                 int32_t f);
+void EmitValues6(ProcBlock* proc, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
 
 // 0x307 with the list kind and count, the points in 0x313 items of at most
 // 128 points (none when `count` is 0), then 0x308.

@@ -47,10 +47,8 @@ uint32_t MapColour(uint32_t colour, uint32_t mode, const ProcBlock* proc) {
         case 0:
             if (d.save.slideFlags.showMasterObjects == 1) return 0x01000000u + index;
             return 0x01000000u + ((d.save.paletteSecondBase + index) % 256u);
-        case 1:
-            return 0x01000000u + ((d.save.paletteMainBase + index) % 256u);
-        case 2:
-            return 0x01000000u + ((d.save.paletteSecondBase + index) % 256u);
+        case 1: return 0x01000000u + ((d.save.paletteMainBase + index) % 256u);
+        case 2: return 0x01000000u + ((d.save.paletteSecondBase + index) % 256u);
         default:
             // Only the three modes are ever set; any other reads as the slide's.
             return 0x01000000u + index;

@@ -36,9 +36,7 @@ static_assert(std::is_trivially_destructible_v<Scan>, "a longjmp may skip it");
 
 // The end of a container: its first child plus its length (for a record of
 // such a type written as an atom, its end).
-uint32_t ContainerEnd(const RecordInfo& r) {
-    return r.kind == kContainerKind ? r.nextPos + r.length : r.nextPos;
-}
+uint32_t ContainerEnd(const RecordInfo& r) { return r.kind == kContainerKind ? r.nextPos + r.length : r.nextPos; }
 
 // The position of a record's header.
 uint32_t HeaderPos(const RecordInfo& r) {
@@ -101,17 +99,11 @@ bool AppendFont(IndexPart& d, MemHandle font) {
     return AppendOwned(d, FONTS, font);
 }
 
-bool AppendTabs(IndexPart& d, MemHandle tabs) {
-    return AppendOwned(d, TABS, tabs);
-}
+bool AppendTabs(IndexPart& d, MemHandle tabs) { return AppendOwned(d, TABS, tabs); }
 
-bool AppendRuler(IndexPart& d, const RulerAtom& ruler) {
-    return Append(d, RULERS, ruler);
-}
+bool AppendRuler(IndexPart& d, const RulerAtom& ruler) { return Append(d, RULERS, ruler); }
 
-bool AppendPicture(IndexPart& d, uint32_t recordPos) {
-    return Append(d, PICTURES, PictureEntry{recordPos, 0, 0});
-}
+bool AppendPicture(IndexPart& d, uint32_t recordPos) { return Append(d, PICTURES, PictureEntry{recordPos, 0, 0}); }
 
 // A 2018 reserved slot: an empty entry in the list being read.
 bool AppendReserved(IndexPart& d, ListMode mode) {
@@ -189,8 +181,10 @@ void InMasterList(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
                 SlideAtom atom;
                 std::memcpy(&atom, MemLock(r.data), sizeof atom);
                 MemUnlock(r.data);
-                if (main) d.save.mainMasterId = atom.identifier;
-                else d.save.secondMasterId = atom.identifier;
+                if (main)
+                    d.save.mainMasterId = atom.identifier;
+                else
+                    d.save.secondMasterId = atom.identifier;
             }
             ReleaseRecord(r);
             return;
@@ -201,8 +195,10 @@ void InMasterList(ProcBlock* proc, Scan& scan, const RecordInfo& r) {
             }
             MemHandle place = main ? d.index.mainMasterColours : d.index.secondMasterColours;
             Keep(place, r.data);
-            if (main) d.index.mainMasterColours = place;
-            else d.index.secondMasterColours = place;
+            if (main)
+                d.index.mainMasterColours = place;
+            else
+                d.index.secondMasterColours = place;
             return;
         }
         case RT_STYLE: {

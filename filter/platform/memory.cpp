@@ -132,8 +132,8 @@ MemHandle MemAlloc(uint32_t flags, uint32_t size) {
         return kept.handle;
     }
     uint32_t capacity = size ? RoomFor(size) : 1;
-    unsigned char* address = static_cast<unsigned char*>(
-        (flags & MEM_ZEROINIT) ? std::calloc(capacity, 1) : std::malloc(capacity));
+    unsigned char* address =
+        static_cast<unsigned char*>((flags & MEM_ZEROINIT) ? std::calloc(capacity, 1) : std::malloc(capacity));
     if (address == nullptr) return 0;
     MemHandle h = TakeHandle();
     if (h == 0) {
@@ -182,6 +182,5 @@ MemHandle MemFree(MemHandle handle) {
     GiveBackHandle(handle);
     return 0;
 }
-
 
 }  // namespace ppt7

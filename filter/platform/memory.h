@@ -126,7 +126,7 @@ namespace memtest {
 uint64_t LiveBlocks();
 uint64_t LiveBytes();
 uint64_t PeakLiveBytes();
-int64_t LockBalance();      // locks minus unlocks over live blocks
+int64_t LockBalance();            // locks minus unlocks over live blocks
 uint64_t Allocations();           // allocation attempts so far: MemAlloc and MemReAlloc calls
 void FailAllocation(uint64_t n);  // the nth attempt from now fails (1 = the next); 0 = never
 void ResetPeak();

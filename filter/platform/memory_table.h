@@ -45,11 +45,10 @@ inline bool InjectedFailure() {
 
 inline void AddLive(int64_t blocks, int64_t bytes) {
     gLiveBlocks.fetch_add(static_cast<uint64_t>(blocks), std::memory_order_relaxed);
-    uint64_t now = gLiveBytes.fetch_add(static_cast<uint64_t>(bytes), std::memory_order_relaxed) +
-                   static_cast<uint64_t>(bytes);
+    uint64_t now =
+        gLiveBytes.fetch_add(static_cast<uint64_t>(bytes), std::memory_order_relaxed) + static_cast<uint64_t>(bytes);
     uint64_t peak = gPeakBytes.load(std::memory_order_relaxed);
-    while (now > peak && !gPeakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    while (now > peak && !gPeakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
 }
 #else
 constexpr bool InjectedFailure() { return false; }

@@ -150,7 +150,6 @@ MemHandle ReadPairs(ProcBlock* proc, uint32_t limit, uint32_t& held) {
 
 }  // namespace
 
-
 void DecodeSlideFlags(ProcBlock* proc, SlideFlagsAtom& atom) {
     ReadLayout(proc, 21, [&atom](auto& in) {
         for (int i = 0; i < 4; ++i) atom.values[i] = in.U32();

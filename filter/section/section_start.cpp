@@ -52,8 +52,7 @@ void emitProperties(HostFile* file, ProcBlock* proc) {
     request.parent = file;
     std::memcpy(request.name, KX_PROPERTY_STREAM_NAME, sizeof KX_PROPERTY_STREAM_NAME);
     HostFile* propertyFile = nullptr;
-    if (file->open(&propertyFile, KX_OPEN_KIND_STREAM, &request, KX_OPEN_FLAG) != 0 || propertyFile == nullptr)
-        return;
+    if (file->open(&propertyFile, KX_OPEN_KIND_STREAM, &request, KX_OPEN_FLAG) != 0 || propertyFile == nullptr) return;
     ReadBuffer* reader = ReadBufferCreate(propertyFile);
     if (reader != nullptr) {
         proc->data.reader.propertyReader = reader->memHandle;
@@ -146,15 +145,12 @@ void readSectionRecords(SectionRead* s, DrawingHeader* header, ProcBlock* proc) 
                 // A container whose contents the section start passes over.
                 if (r.kind == kContainerKind) SeekForward(proc, r.nextPos + r.length);
                 break;
-            case RT_HEADER_FOOTER:
-                readHeaderFooter(r, s, proc);
-                break;
+            case RT_HEADER_FOOTER: readHeaderFooter(r, s, proc); break;
             case RT_TEXT_ATOM:
                 // The third header/footer text may follow the container.
                 if (s->hfCount == 2) takeThirdText(r, d.save);
                 break;
-            default:
-                break;
+            default: break;
         }
         ReleaseRecord(r);
     }

@@ -35,9 +35,7 @@ void skipContainer(ProcBlock* proc, const RecordInfo& record) {
     if (record.kind == kContainerKind) SeekForward(proc, containerEnd(record));
 }
 
-uint32_t masterColourMode(const SaveData& s, uint32_t mode) {
-    return s.slideFlags.followMasterScheme == 1 ? mode : 0;
-}
+uint32_t masterColourMode(const SaveData& s, uint32_t mode) { return s.slideFlags.followMasterScheme == 1 ? mode : 0; }
 
 void setColourMode(SaveData& s, uint32_t mode) {
     s.colourMode = mode;
@@ -78,8 +76,8 @@ void selectPlaceholder(ProcBlock* proc, const RecordInfo& container) {
     ReleaseRecord(atom);
     s.placeholderKind = kind;
     const HeaderFooterAtom& hf = s.headerFooter;
-    bool shown = (kind == 6 && hf.showDate != 0) || (kind == 7 && hf.showSlideNumber != 0) ||
-                 (kind == 8 && hf.showFooter != 0);
+    bool shown =
+        (kind == 6 && hf.showDate != 0) || (kind == 7 && hf.showSlideNumber != 0) || (kind == 8 && hf.showFooter != 0);
     if (!shown) {
         SeekForward(proc, end);
         s.placeholderKind = 0;
@@ -108,8 +106,7 @@ int16_t textContainer(ProcBlock* proc, const RecordInfo& container) {
 enum class Step { Continue, Return };
 
 // One record; sets `stop` from the host's answers and says whether the call ends now.
-Step handleRecord(ProcBlock* proc, const RecordInfo& r, PendingGeometry& pending, DrawState& state,
-                  int16_t& stop) {
+Step handleRecord(ProcBlock* proc, const RecordInfo& r, PendingGeometry& pending, DrawState& state, int16_t& stop) {
     InstanceData& d = proc->data;
     SaveData& s = d.save;
     switch (r.type) {
@@ -176,14 +173,9 @@ Step handleRecord(ProcBlock* proc, const RecordInfo& r, PendingGeometry& pending
         case RT_MASTER_OBJECT:
             if (s.masterPhase == 1) selectPlaceholder(proc, r);
             break;
-        case RT_SKIPPED_OBJECT:
-            skipContainer(proc, r);
-            break;
-        case RT_TEXT_CONTAINER:
-            stop = textContainer(proc, r);
-            break;
-        default:
-            break;
+        case RT_SKIPPED_OBJECT: skipContainer(proc, r); break;
+        case RT_TEXT_CONTAINER: stop = textContainer(proc, r); break;
+        default: break;
     }
     return Step::Continue;
 }

@@ -24,8 +24,8 @@ constexpr uint16_t kNumberTextLimit = 10000;
 // walk by longjmp, and every block lives in the ProcBlock.
 struct Walk {
     TextMode mode;
-    uint16_t count;   // characters of the frame
-    uint16_t index;   // place of `current`, from 0
+    uint16_t count;  // characters of the frame
+    uint16_t index;  // place of `current`, from 0
     uint8_t current;
     uint16_t pendingLead;  // a lead byte × 256 waiting for its trail byte, or 0
     uint32_t charSet;      // of the font last selected in this frame, 0 before
@@ -90,8 +90,7 @@ void RunChanges(Walk& w, ProcBlock* proc) {
     }
     if (w.para.count == 0 && NextParaRun(w, proc)) {
         if (w.paraCharge) {
-            while (w.para.count == 0 && NextParaRun(w, proc)) {
-            }
+            while (w.para.count == 0 && NextParaRun(w, proc)) {}
             if (w.paraCharge) w.para.count = static_cast<uint16_t>(w.para.count - 1);
             w.paraCharge = false;
         }
@@ -204,10 +203,14 @@ void WalkStretch(Walk& w, ProcBlock* proc) {
     if (atBreak && w.index + 1 < w.count) {
         NextByte(w, proc);
         ++w.index;
-        if (w.chars.count == 0) w.charCharge = true;
-        else w.chars.count = static_cast<uint16_t>(w.chars.count - 1);
-        if (w.para.count == 0) w.paraCharge = true;
-        else w.para.count = static_cast<uint16_t>(w.para.count - 1);
+        if (w.chars.count == 0)
+            w.charCharge = true;
+        else
+            w.chars.count = static_cast<uint16_t>(w.chars.count - 1);
+        if (w.para.count == 0)
+            w.paraCharge = true;
+        else
+            w.para.count = static_cast<uint16_t>(w.para.count - 1);
     }
 }
 

@@ -173,10 +173,12 @@ void DecodeRun(void* out, RunKind kind, PayloadCursor* cursor, TextMode, ProcBlo
     switch (kind) {
         case RUN_CHARACTER: *static_cast<uint8_t*>(out) = PayloadByte(cursor, proc); return;
         case RUN_CHAR_RUN:
-            DecodeWhole(kCharRunBytes, cursor, proc, [out](auto get) { FillCharRun(*static_cast<CharRun*>(out), get); });
+            DecodeWhole(kCharRunBytes, cursor, proc,
+                        [out](auto get) { FillCharRun(*static_cast<CharRun*>(out), get); });
             return;
         case RUN_PARA_RUN:
-            DecodeWhole(kParaRunBytes, cursor, proc, [out](auto get) { FillParaRun(*static_cast<ParaRun*>(out), get); });
+            DecodeWhole(kParaRunBytes, cursor, proc,
+                        [out](auto get) { FillParaRun(*static_cast<ParaRun*>(out), get); });
             return;
         default: return;
     }

@@ -41,8 +41,10 @@ uint32_t AlignmentCode(uint8_t alignment) {
 // one an absolute amount (code `absoluteCode`, -75 × v / 10).
 void EmitSpacing(uint32_t attr, int32_t value, uint32_t percentCode, uint32_t absoluteCode, ProcBlock* proc) {
     if (value > 999 || value < -999) value = 0;
-    if (value > 0) SoTextAttr(proc, attr, percentCode, static_cast<uint32_t>(240 * value / 100), 0);
-    else SoTextAttr(proc, attr, absoluteCode, static_cast<uint32_t>(-75 * value / 10), 0);
+    if (value > 0)
+        SoTextAttr(proc, attr, percentCode, static_cast<uint32_t>(240 * value / 100), 0);
+    else
+        SoTextAttr(proc, attr, absoluteCode, static_cast<uint32_t>(-75 * value / 10), 0);
 }
 
 // Sizes as the host takes them: eighths, kept to 16 bits. A bullet's size

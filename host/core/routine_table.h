@@ -62,13 +62,13 @@ struct RoutineSignature<R(KX_CALL*)(P...)> {
 template <int Number>
 struct Routine;
 
-#define PPT7_ROUTINE_ENTRY(number, constant, routineName, result, parameters)    \
-    template <>                                                                  \
-    struct Routine<number> {                                                     \
-        using Fn = routineName##Fn;                                              \
-        using Result = detail::RoutineSignature<Fn>::Result;                     \
-        using Args = detail::RoutineSignature<Fn>::Args;                         \
-        static constexpr const char* name = #routineName;                        \
+#define PPT7_ROUTINE_ENTRY(number, constant, routineName, result, parameters) \
+    template <>                                                               \
+    struct Routine<number> {                                                  \
+        using Fn = routineName##Fn;                                           \
+        using Result = detail::RoutineSignature<Fn>::Result;                  \
+        using Args = detail::RoutineSignature<Fn>::Args;                      \
+        static constexpr const char* name = #routineName;                     \
     };
 PPT7_HOST_ROUTINES(PPT7_ROUTINE_ENTRY)
 #undef PPT7_ROUTINE_ENTRY
@@ -94,9 +94,8 @@ static_assert(RoutineNumbersAscendInRange(), "routine numbers are distinct, asce
 // Calls f.template operator()<N>() for every routine number N, in order.
 template <typename F>
 constexpr void ForEachRoutine(F&& f) {
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        (f.template operator()<kRoutineNumbers[I]>(), ...);
-    }(std::make_index_sequence<std::size(kRoutineNumbers)>());
+    [&]<size_t... I>(std::index_sequence<I...>) { (f.template operator()<kRoutineNumbers[I]>(), ...); }
+    (std::make_index_sequence<std::size(kRoutineNumbers)>());
 }
 
 // The name of routine `number` ("SoCharOut"), or null for a number the

@@ -3,6 +3,7 @@
 // (bytes in memory), its streams with IStorage::OpenStream, read with
 // IStream::Seek and IStream::Read.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <cstring>

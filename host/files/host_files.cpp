@@ -197,8 +197,8 @@ struct FileObject::Ops {
         std::string name(request->name, strnlen(request->name, sizeof request->name));
         OpenCall call{name, kind, flag, false};
         FileObject* child = nullptr;
-        bool refused = f.failOpen ||
-                       std::find(f.failOpenNames.begin(), f.failOpenNames.end(), name) != f.failOpenNames.end();
+        bool refused =
+            f.failOpen || std::find(f.failOpenNames.begin(), f.failOpenNames.end(), name) != f.failOpenNames.end();
         if (!refused) child = f.OpenChild(name);
         call.succeeded = child != nullptr;
         f.openCalls.push_back(std::move(call));
@@ -222,9 +222,7 @@ FileObject::~FileObject() {
     children_.clear();  // the children's streams go before the storage they came from
 }
 
-FileObject* FileObject::FromHostFile(HostFile* file) {
-    return file ? reinterpret_cast<Slot*>(file)->owner : nullptr;
-}
+FileObject* FileObject::FromHostFile(HostFile* file) { return file ? reinterpret_cast<Slot*>(file)->owner : nullptr; }
 
 FileObject* FileObject::child(const std::string& name) const {
     for (auto it = children_.rbegin(); it != children_.rend(); ++it)
@@ -233,8 +231,8 @@ FileObject* FileObject::child(const std::string& name) const {
 }
 
 int FileObject::openChildren() const {
-    return static_cast<int>(std::count_if(children_.begin(), children_.end(),
-                                          [](const auto& c) { return !c->closed; }));
+    return static_cast<int>(
+        std::count_if(children_.begin(), children_.end(), [](const auto& c) { return !c->closed; }));
 }
 
 int FileObject::CountChildren(const std::string& name) const {
@@ -341,8 +339,7 @@ std::unique_ptr<FileObject> OpenPath(const std::string& path, std::string* error
     auto plain = OpenPlainFile(path, error);
     if (!plain) return nullptr;
     uint8_t head[sizeof kCompoundSignature] = {};
-    if (plain->size() >= sizeof head && plain->ReadAt(0, head, sizeof head) &&
-        HasCompoundSignature(head, sizeof head))
+    if (plain->size() >= sizeof head && plain->ReadAt(0, head, sizeof head) && HasCompoundSignature(head, sizeof head))
         return OpenCompoundFile(path, error);
     return plain;
 }

@@ -69,7 +69,7 @@ public:
 
     // What has been done to the object.
     FileCalls calls;
-    bool closed = false;    // the close operation was called
+    bool closed = false;      // the close operation was called
     int callsAfterClose = 0;  // operations other than close called after it
     std::vector<OpenCall> openCalls;
 
@@ -79,9 +79,9 @@ public:
     std::string failure;
 
     // Failures to inject.
-    bool failRead = false;  // every read fails (result -1, 0 bytes)
-    bool failSeek = false;  // every seek fails (result -1, position kept)
-    bool failOpen = false;  // every open of a child stream fails
+    bool failRead = false;                   // every read fails (result -1, 0 bytes)
+    bool failSeek = false;                   // every seek fails (result -1, position kept)
+    bool failOpen = false;                   // every open of a child stream fails
     std::vector<std::string> failOpenNames;  // opens of these names fail
 
     // Child streams opened through this object, in the order opened.

@@ -79,47 +79,46 @@ std::string ItemData(uint32_t code, uint16_t size, const void* data) {
     static const char* const round[] = {"left", "top", "right", "bottom", "cornerWidth", "cornerHeight"};
     static const char* const arc[] = {"left", "top", "right", "bottom", "start", "end"};
     switch (code) {
-    case KX_ITEM_START:
-    case KX_ITEM_PATH_DRAW:
-        if (size == 4) return Dec(Load<uint32_t>(data));
-        break;
-    case KX_ITEM_RECTANGLE:
-    case KX_ITEM_ELLIPSE:
-        if (size == 16) return RectLike("Rect", rect, 4, data);
-        break;
-    case KX_ITEM_LINE:
-        if (size == 16) return RectLike("Line", line, 4, data);
-        break;
-    case KX_ITEM_ROUND_RECT:
-        if (size == 24) return RectLike("RoundRect", round, 6, data);
-        break;
-    case KX_ITEM_ARC:
-    case KX_ITEM_ARC_NEGATIVE:
-        if (size == 24) return RectLike("Arc", arc, 6, data);
-        break;
-    case KX_ITEM_POINTS_BEGIN:
-        if (size == sizeof(PointListHeader)) return Describe(Load<PointListHeader>(data));
-        break;
-    case KX_ITEM_POINTS:
-        if (size % 8 == 0) {
-            std::string s = "Points{";
-            for (uint16_t i = 0; i < size / 8; ++i) {
-                KxPoint p = Load<KxPoint>(static_cast<const uint8_t*>(data) + 8 * i);
-                if (i) s += ',';
-                s += Pair(p.x, p.y);
+        case KX_ITEM_START:
+        case KX_ITEM_PATH_DRAW:
+            if (size == 4) return Dec(Load<uint32_t>(data));
+            break;
+        case KX_ITEM_RECTANGLE:
+        case KX_ITEM_ELLIPSE:
+            if (size == 16) return RectLike("Rect", rect, 4, data);
+            break;
+        case KX_ITEM_LINE:
+            if (size == 16) return RectLike("Line", line, 4, data);
+            break;
+        case KX_ITEM_ROUND_RECT:
+            if (size == 24) return RectLike("RoundRect", round, 6, data);
+            break;
+        case KX_ITEM_ARC:
+        case KX_ITEM_ARC_NEGATIVE:
+            if (size == 24) return RectLike("Arc", arc, 6, data);
+            break;
+        case KX_ITEM_POINTS_BEGIN:
+            if (size == sizeof(PointListHeader)) return Describe(Load<PointListHeader>(data));
+            break;
+        case KX_ITEM_POINTS:
+            if (size % 8 == 0) {
+                std::string s = "Points{";
+                for (uint16_t i = 0; i < size / 8; ++i) {
+                    KxPoint p = Load<KxPoint>(static_cast<const uint8_t*>(data) + 8 * i);
+                    if (i) s += ',';
+                    s += Pair(p.x, p.y);
+                }
+                return s + "}";
             }
-            return s + "}";
-        }
-        break;
-    case KX_ITEM_PATH_BEGIN:
-    case KX_ITEM_TURNED_FRAME_BEGIN:
-        if (size == 24 || size == 64) return DescribePathHeader(data, size);
-        break;
-    case KX_ITEM_TEXT_FRAME_BEGIN:
-        if (size == sizeof(TextFrameInfo)) return Describe(Load<TextFrameInfo>(data));
-        break;
-    default:
-        break;
+            break;
+        case KX_ITEM_PATH_BEGIN:
+        case KX_ITEM_TURNED_FRAME_BEGIN:
+            if (size == 24 || size == 64) return DescribePathHeader(data, size);
+            break;
+        case KX_ITEM_TEXT_FRAME_BEGIN:
+            if (size == sizeof(TextFrameInfo)) return Describe(Load<TextFrameInfo>(data));
+            break;
+        default: break;
     }
     return {};
 }
@@ -127,35 +126,34 @@ std::string ItemData(uint32_t code, uint16_t size, const void* data) {
 // The data of a drawing attribute, by code; empty when not known.
 std::string AttrData(uint32_t code, uint16_t size, const void* data) {
     switch (code) {
-    case KX_ATTR_PEN:
-        if (size == sizeof(PenInfo)) return Describe(Load<PenInfo>(data));
-        break;
-    case KX_ATTR_BRUSH:
-        if (size == sizeof(BrushInfo)) return Describe(Load<BrushInfo>(data));
-        break;
-    case KX_ATTR_ROP:
-    case KX_ATTR_BK_MODE:
-        if (size == 4) return Dec(Load<uint32_t>(data));
-        break;
-    case KX_ATTR_TEXT_COLOUR:
-    case KX_ATTR_BK_COLOUR:
-        if (size == 4) return Hex(Load<uint32_t>(data));
-        break;
-    case KX_ATTR_TRANSFORM:
-        if (size >= 4 && (size - 4) % sizeof(TransformEntry) == 0) return DescribeTransformList(data, size);
-        break;
-    case KX_ATTR_PICTURE_FILL:
-        if (size == KX_PICTURE_FILL_ATTR_SIZE) {
-            std::string s = "Words{";
-            for (int i = 0; i < 5; ++i) {
-                if (i) s += ',';
-                s += Dec(Load<uint32_t>(static_cast<const uint8_t*>(data) + 4 * i));
+        case KX_ATTR_PEN:
+            if (size == sizeof(PenInfo)) return Describe(Load<PenInfo>(data));
+            break;
+        case KX_ATTR_BRUSH:
+            if (size == sizeof(BrushInfo)) return Describe(Load<BrushInfo>(data));
+            break;
+        case KX_ATTR_ROP:
+        case KX_ATTR_BK_MODE:
+            if (size == 4) return Dec(Load<uint32_t>(data));
+            break;
+        case KX_ATTR_TEXT_COLOUR:
+        case KX_ATTR_BK_COLOUR:
+            if (size == 4) return Hex(Load<uint32_t>(data));
+            break;
+        case KX_ATTR_TRANSFORM:
+            if (size >= 4 && (size - 4) % sizeof(TransformEntry) == 0) return DescribeTransformList(data, size);
+            break;
+        case KX_ATTR_PICTURE_FILL:
+            if (size == KX_PICTURE_FILL_ATTR_SIZE) {
+                std::string s = "Words{";
+                for (int i = 0; i < 5; ++i) {
+                    if (i) s += ',';
+                    s += Dec(Load<uint32_t>(static_cast<const uint8_t*>(data) + 4 * i));
+                }
+                return s + "}";
             }
-            return s + "}";
-        }
-        break;
-    default:
-        break;
+            break;
+        default: break;
     }
     return {};
 }
@@ -257,7 +255,12 @@ std::string Describe(const TextFrameInfo& v) {
 }
 
 std::string Describe(const TabStopInfo& v) {
-    return Fields("TabStopInfo").D("kind", v.kind).X("character", v.character).D("zero", v.zero).D("position", v.position).Done();
+    return Fields("TabStopInfo")
+        .D("kind", v.kind)
+        .X("character", v.character)
+        .D("zero", v.zero)
+        .D("position", v.position)
+        .Done();
 }
 
 std::string Describe(const BulletInfo& v) {
@@ -403,10 +406,7 @@ std::string Show(T v) {
 std::string Show(const char* text) { return Quote(text, 33); }
 std::string Show(HandedId id) { return "id=" + Hex(id.value); }
 template <typename T>
-    requires std::is_class_v<T>
-std::string Show(const T* data) {
-    return data ? Describe(Load<T>(data)) : "null";
-}
+requires std::is_class_v<T> std::string Show(const T* data) { return data ? Describe(Load<T>(data)) : "null"; }
 
 // The arguments of a routine: each by its type, unless the routine has a
 // line of its own below (a routine with untyped data must).

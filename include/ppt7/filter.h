@@ -58,8 +58,9 @@
 /* The same as text: "0.1.0". */
 #define PPT7_VERSION_TEXT_(x) #x
 #define PPT7_VERSION_TEXT(x) PPT7_VERSION_TEXT_(x)
-#define PPT7_VERSION_STRING \
-    PPT7_VERSION_TEXT(PPT7_VERSION_MAJOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_MINOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_PATCH)
+#define PPT7_VERSION_STRING               \
+    PPT7_VERSION_TEXT(PPT7_VERSION_MAJOR) \
+    "." PPT7_VERSION_TEXT(PPT7_VERSION_MINOR) "." PPT7_VERSION_TEXT(PPT7_VERSION_PATCH)
 
 #ifdef __cplusplus
 extern "C" {
@@ -90,11 +91,11 @@ extern "C" {
 /* ------------------------------------------------------------------ */
 enum {
     KX_OK = 0,
-    KX_ERR_SEEK = -1,      /* the host file could not be moved           */
-    KX_ERR_ABORTED = -2,   /* damaged data: the read was aborted         */
-    KX_ERR_MEMORY = -3,    /* memory could not be had                    */
-    KX_ERR_REFUSED = -4,   /* not a live instance, or called from inside a walk on it */
-    KX_ERR_NO_STREAM = -5  /* a compound file without presentation stream */
+    KX_ERR_SEEK = -1,     /* the host file could not be moved           */
+    KX_ERR_ABORTED = -2,  /* damaged data: the read was aborted         */
+    KX_ERR_MEMORY = -3,   /* memory could not be had                    */
+    KX_ERR_REFUSED = -4,  /* not a live instance, or called from inside a walk on it */
+    KX_ERR_NO_STREAM = -5 /* a compound file without presentation stream */
 };
 
 /* A status code in words, for messages; never null. Part of this header,
@@ -370,7 +371,7 @@ enum { PPT7_HOST_ROUTINES(PPT7_ROUTINE_NUMBER) SO_ROUTINE_COUNT = 104 /* the rou
 
 /* SoCharOutFn, ...: the type of each routine. */
 #define PPT7_ROUTINE_TYPE(number, constant, name, result, parameters) \
-    typedef result (KX_CALL *name##Fn) parameters; /* NOLINT(bugprone-macro-parentheses): a type */
+    typedef result(KX_CALL* name##Fn) parameters; /* NOLINT(bugprone-macro-parentheses): a type */
 PPT7_HOST_ROUTINES(PPT7_ROUTINE_TYPE)
 #undef PPT7_ROUTINE_TYPE
 
@@ -555,10 +556,10 @@ struct BulletInfo {
 };
 
 struct GraphicDescriptor {
-    uint32_t size;     /* 0: 1180 */
-    uint32_t field4;   /* 4 */
-    uint32_t field8;   /* 8 */
-    uint32_t kind;     /* 12: 5000 picture shape, 5009 picture fill */
+    uint32_t size;          /* 0: 1180 */
+    uint32_t field4;        /* 4 */
+    uint32_t field8;        /* 8 */
+    uint32_t kind;          /* 12: 5000 picture shape, 5009 picture fill */
     uint32_t frameHeight;   /* 16 */
     uint32_t frameWidth;    /* 20 */
     uint32_t topCrop;       /* 24 */
@@ -590,11 +591,11 @@ struct GraphicPlacement {
 };
 
 struct PatternBitmap {
-    uint32_t type;        /* 0 */
-    uint32_t width;       /* 8 */
-    uint32_t height;      /* 8 */
-    uint32_t bytesPerRow; /* 2 */
-    uint32_t planes;      /* 1 */
+    uint32_t type;         /* 0 */
+    uint32_t width;        /* 8 */
+    uint32_t height;       /* 8 */
+    uint32_t bytesPerRow;  /* 2 */
+    uint32_t planes;       /* 1 */
     uint32_t bitsPerPixel; /* 1 */
     uint16_t rows[8];
 };

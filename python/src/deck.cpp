@@ -57,7 +57,8 @@ std::unique_ptr<Deck> Deck::Read(std::unique_ptr<host::Document> document, const
     if (!deck->error_ && stats.damaged()) {
         std::optional<uint32_t> position;
         if (!stats.lost.empty()) position = stats.lost.front().position;
-        deck->error_ = host::Error(host::ErrorKind::Damaged, deck->name(), cli::DamageMessages(stats).front(), position);
+        deck->error_ =
+            host::Error(host::ErrorKind::Damaged, deck->name(), cli::DamageMessages(stats).front(), position);
     }
     return deck;
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "conversion.h"
-#include "render_library.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/document_properties.h"
-#include "ppt7/host/picture_type.h"
 #include "ppt7/host/error.h"
+#include "ppt7/host/picture_type.h"
 #include "ppt7/host/slide_model.h"
+#include "render_library.h"
 
 namespace ppt7::python {
 
@@ -37,8 +37,7 @@ public:
     // that fails while it is read) is in error(), with what was read: the
     // slides before the damage when it stopped the reading, or every slide
     // but the lost ones (stats().lost) when the reading went past it.
-    static std::unique_ptr<Deck> Read(std::unique_ptr<host::Document> document,
-                                      const cli::ConversionOptions& options);
+    static std::unique_ptr<Deck> Read(std::unique_ptr<host::Document> document, const cli::ConversionOptions& options);
 
     const std::string& name() const { return document_->name(); }
     bool compound() const { return document_->compound(); }
@@ -54,10 +53,10 @@ public:
 
     // `ppt7 text`; without the master's texts, `ppt7 text --no-master`.
     std::string Text(bool withMaster = true) const;
-    std::string Json() const;               // `ppt7 json` on standard output
-    std::string InfoJson() const;           // `ppt7 info --json`; throws error() when nothing was opened
+    std::string Json() const;      // `ppt7 json` on standard output
+    std::string InfoJson() const;  // `ppt7 info --json`; throws error() when nothing was opened
     std::string SlideText(size_t i, bool withMaster = true) const;  // one slide's text, without a form feed
-    std::string SlideJson(size_t i) const;  // one element of the JSON's "slides"
+    std::string SlideJson(size_t i) const;                          // one element of the JSON's "slides"
 
     // The slides numbered in `numbers` (all when empty) drawn by the
     // renderer: each file's name and bytes (one PDF, or a file a slide), and

@@ -12,12 +12,12 @@
 #include "commands.h"
 #include "deck.h"
 #include "exit_status.h"
-#include "render_command.h"
-#include "render_library.h"
 #include "json_writer.h"
 #include "ppt7/host/document.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/filter_library.h"
+#include "render_command.h"
+#include "render_library.h"
 
 namespace py = pybind11;
 
@@ -176,8 +176,7 @@ PYBIND11_MODULE(_ppt7, m) {
                                    for (const auto& p : d.properties()) properties[Str(p.name)] = Str(p.text);
                                    return properties;
                                })
-        .def_property_readonly("error",
-                               [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
+        .def_property_readonly("error", [](const Deck& d) { return d.error() ? ErrorObject(*d.error()) : py::none(); })
         .def_property_readonly("stopped", &Deck::stopped)
         .def_property_readonly("warnings",
                                [](const Deck& d) {

@@ -35,8 +35,7 @@ PresentationPlan Slides(int count, bool withPoints) {
         std::string n = std::to_string(i + 1);
         slide.body = [n, withPoints](StreamWriter& w) {
             TextBox(w, Text(withPoints ? "Slide " + n : "Slide " + n + " alone", Rect{288, 288, 5472, 864}));
-            if (withPoints)
-                TextBox(w, Text("Point " + n + "a\rPoint " + n + "b", Rect{288, 1152, 5472, 3744}));
+            if (withPoints) TextBox(w, Text("Point " + n + "a\rPoint " + n + "b", Rect{288, 1152, 5472, 3744}));
         };
     }
     return plan;

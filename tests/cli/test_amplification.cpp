@@ -104,7 +104,7 @@ TEST(Amplification, TheLimitStopsAReadPastBothThresholdAndFactor) {
         AmplificationLimit limit;
         bool stops;
     } cases[] = {
-        {{1, output}, false},              // under the threshold: never limited
+        {{1, output}, false},                   // under the threshold: never limited
         {{output / full.input + 1, 0}, false},  // under the factor
         {{5, 64 << 10}, true},
         {{1, 0}, true},

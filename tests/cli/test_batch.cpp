@@ -191,8 +191,9 @@ TEST_F(Batch, NothingIsWrittenThroughSymbolicLinks) {
     std::filesystem::create_directory_symlink(elsewhere, out + "/sub");
     Result refused = Ppt7({"batch", "--out", out, tree});
     EXPECT_EQ(refused.status, 8) << refused.err;
-    EXPECT_EQ(refused.err, "ppt7: " + out + "/sub: a symbolic link in the output directory: nothing is written "
-                                            "through it\n");
+    EXPECT_EQ(refused.err, "ppt7: " + out +
+                               "/sub: a symbolic link in the output directory: nothing is written "
+                               "through it\n");
     EXPECT_EQ(dir_.List("elsewhere"), std::vector<std::string>{});
 }
 
@@ -212,8 +213,7 @@ TEST_F(Batch, FilesPastTheTimeLimitAreStopped) {
     Result r = Ppt7({"batch", "--timeout", "0.000001", "--out", dir_ / "out", good1_, good2_});
     EXPECT_EQ(r.status, 10) << r.err;
     EXPECT_NE(r.err.find("2 files: 0 converted, 0 damaged, 2 failed"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("ppt7: " + good1_ + ": stopped: reading took longer than its time limit\n"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("ppt7: " + good1_ + ": stopped: reading took longer than its time limit\n"), std::string::npos)
         << r.err;
     auto manifest = Manifest(dir_ / "out/manifest.jsonl");
     EXPECT_EQ(manifest[good1_]["status"], "stopped");

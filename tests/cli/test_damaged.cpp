@@ -124,8 +124,7 @@ TEST(Salvage, OnlyTheDamagedSlidesAreLost) {
                     EXPECT_EQ(r.damage[i].slide, c.damaged[i]) << what;
                     ASSERT_TRUE(r.damage[i].position) << what;
                     EXPECT_LT(*r.damage[i].position, stream.size()) << what;
-                    EXPECT_EQ(r.damage[i].message.rfind("damaged data in slide " + std::to_string(c.damaged[i]), 0),
-                              0u)
+                    EXPECT_EQ(r.damage[i].message.rfind("damaged data in slide " + std::to_string(c.damaged[i]), 0), 0u)
                         << r.damage[i].message;
                 }
             }
@@ -176,8 +175,7 @@ TEST(Salvage, ARecordThatRunsPastItsSlideCostsThatSlide) {
         std::memcpy(damaged.data() + last + 8, &length, 4);
         ReadResult plain = ReadWithSalvage(damaged, false);
         EXPECT_FALSE(plain.error) << "the filter alone does not see it";
-        for (const auto& [number, text] : plain.slides)
-            EXPECT_NE(text, "three") << "nor the slides it passed over";
+        for (const auto& [number, text] : plain.slides) EXPECT_NE(text, "three") << "nor the slides it passed over";
         ReadResult r = ReadWithSalvage(damaged, true);
         EXPECT_FALSE(r.error) << r.error->what();
         EXPECT_EQ(r.slides, TextsWithout({2})) << target;
@@ -198,8 +196,7 @@ TEST(Salvage, RestoreInsideASlideReadsOnAsBefore) {
     Reader reader(Filter(), assembler);
     reader.SetSalvage([&](uint32_t at, uint32_t n) { return document->ReadStream(at, n); });
     reader.Open(document->file(), document->name());
-    while (reader.Read() != Stop::Object) {
-    }
+    while (reader.Read() != Stop::Object) {}
     Reader::SavePoint point = reader.Save();
     reader.ReadToEnd();
     EXPECT_EQ(texts.slides, TextsWithout({3}));
@@ -255,9 +252,8 @@ TEST(Salvage, AFileThatFailsIsAReadError) {
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), ErrorKind::ReadError) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind(seek ? "deck: read error: the seek to byte "
-                                                       : "deck: read error: the read at byte ",
-                                                  0),
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          seek ? "deck: read error: the seek to byte " : "deck: read error: the read at byte ", 0),
                       0u)
                 << e.what();
         }

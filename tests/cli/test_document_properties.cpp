@@ -36,8 +36,8 @@ Bytes SummaryInformation() {
             {8, 30, PropertyString("Lee Last")},
             {9, 30, PropertyString("3")},
             {10, 64, test::PropertyFiletime(434265000000ull)},          // 43426.5 seconds of editing
-            {11, 64, test::PropertyFiletime(0)},                       // never printed
-            {12, 64, test::PropertyFiletime(Filetime(981173106))},     // 2001-02-03 04:05:06
+            {11, 64, test::PropertyFiletime(0)},                        // never printed
+            {12, 64, test::PropertyFiletime(Filetime(981173106))},      // 2001-02-03 04:05:06
             {13, 64, test::PropertyFiletime(Filetime(4071006245ull))},  // 2099-01-02 03:04:05
             {15, 3, test::PropertyLong(1294)},
             {18, 30, PropertyString("Microsoft PowerPoint 7.0")},
@@ -144,11 +144,10 @@ TEST(PropertySetsAbsent, DamagedSetsAreLeftOut) {
     };
     ScratchDir dir;
     for (const Case& c : cases) {
-        std::string file = dir.Write("damaged.ppt",
-                                     test::BuildCompoundFile(test::BuildPresentation(TextDeck({"one"})), nullptr,
-                                                             {{"\005SummaryInformation", c.summary},
-                                                              {"\005DocumentSummaryInformation",
-                                                               DocumentSummaryInformation()}}));
+        std::string file = dir.Write(
+            "damaged.ppt", test::BuildCompoundFile(test::BuildPresentation(TextDeck({"one"})), nullptr,
+                                                   {{"\005SummaryInformation", c.summary},
+                                                    {"\005DocumentSummaryInformation", DocumentSummaryInformation()}}));
         Result r = Ppt7({"info", "--json", file});
         ASSERT_EQ(r.status, 0) << c.what << r.err;
         json sets = ParseJson(r.out)["documentProperties"];

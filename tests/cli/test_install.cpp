@@ -38,12 +38,11 @@ std::string Installed::libdir_;
 
 TEST_F(Installed, EverythingIsInPlace) {
     ASSERT_FALSE(libdir_.empty()) << "no CMake package installed";
-    for (const std::string& file :
-         {Prefix() + "/bin/ppt7", libdir_ + "/libppt7filter.so", libdir_ + "/libppt7host.so",
-          Prefix() + "/include/ppt7/filter.h", Prefix() + "/include/ppt7/routines.h",
-          Prefix() + "/include/ppt7/host/reader.h",
-          libdir_ + "/cmake/ppt7/ppt7Config.cmake", libdir_ + "/cmake/ppt7/ppt7ConfigVersion.cmake",
-          libdir_ + "/pkgconfig/ppt7.pc", Prefix() + "/share/man/man1/ppt7.1"})
+    for (const std::string& file : {Prefix() + "/bin/ppt7", libdir_ + "/libppt7filter.so", libdir_ + "/libppt7host.so",
+                                    Prefix() + "/include/ppt7/filter.h", Prefix() + "/include/ppt7/routines.h",
+                                    Prefix() + "/include/ppt7/host/reader.h", libdir_ + "/cmake/ppt7/ppt7Config.cmake",
+                                    libdir_ + "/cmake/ppt7/ppt7ConfigVersion.cmake", libdir_ + "/pkgconfig/ppt7.pc",
+                                    Prefix() + "/share/man/man1/ppt7.1"})
         EXPECT_TRUE(fs::exists(file)) << file;
 }
 
@@ -105,10 +104,10 @@ TEST_F(Installed, PlainCExampleHostReadsTheTextsAsTheCommandDoes) {
     ScratchDir build;
     std::string flags = PPT7_SANITIZE_FLAGS;
     Result configure = RunProgram(
-        PPT7_CMAKE_COMMAND, {"-S", std::string(PPT7_SOURCE_DIR) + "/examples/c_host", "-B", build.path(), "-G",
-                             PPT7_CMAKE_GENERATOR, "-DCMAKE_PREFIX_PATH=" + Prefix(),
-                             "-DCMAKE_C_COMPILER=" + std::string(PPT7_C_COMPILER), "-DCMAKE_C_FLAGS=" + flags,
-                             "-DCMAKE_EXE_LINKER_FLAGS=" + flags, "-DPPT7_WERROR=ON"});
+        PPT7_CMAKE_COMMAND,
+        {"-S", std::string(PPT7_SOURCE_DIR) + "/examples/c_host", "-B", build.path(), "-G", PPT7_CMAKE_GENERATOR,
+         "-DCMAKE_PREFIX_PATH=" + Prefix(), "-DCMAKE_C_COMPILER=" + std::string(PPT7_C_COMPILER),
+         "-DCMAKE_C_FLAGS=" + flags, "-DCMAKE_EXE_LINKER_FLAGS=" + flags, "-DPPT7_WERROR=ON"});
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
     Result compile = RunProgram(PPT7_CMAKE_COMMAND, {"--build", build.path()});
     ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
@@ -118,8 +117,10 @@ TEST_F(Installed, PlainCExampleHostReadsTheTextsAsTheCommandDoes) {
     ScratchDir decks;
     // Windows-1252 beyond ASCII (quotes, a euro sign, an e acute), two slides.
     for (const std::string& file :
-         {std::string(PPT7_SAMPLE_DECK),
-          decks.Write("quotes.ppt", CompoundDeck(TextDeck({"\x93" "caf\xe9" "\x94 \x80 5", "second slide"})))}) {
+         {std::string(PPT7_SAMPLE_DECK), decks.Write("quotes.ppt", CompoundDeck(TextDeck({"\x93"
+                                                                                          "caf\xe9"
+                                                                                          "\x94 \x80 5",
+                                                                                          "second slide"})))}) {
         SCOPED_TRACE(file);
         Result expected = Ppt7({"text", file});
         ASSERT_EQ(expected.status, 0) << expected.err;

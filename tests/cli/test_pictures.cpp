@@ -130,10 +130,21 @@ TEST(Pictures, EachTypeIsToldFromItsBytesAndWrittenOnce) {
 TEST(Pictures, PlaceableHeaderOfAMetafile) {
     // A metafile header of 9 words, then SetWindowOrg, SetWindowExt (height,
     // width) and the end record.
-    Bytes withExtent = Concat({{1, 0, 9, 0, 0, 3}, Le32(0), Le16(0), Le32(0), Le16(0),  // 18 bytes
-                               Le32(5), Le16(0x020B), Le16(10), Le16(20),                 // window origin
-                               Le32(5), Le16(0x020C), Le16(251), Le16(5193),              // window extent
-                               Le32(3), Le16(0)});
+    Bytes withExtent = Concat({{1, 0, 9, 0, 0, 3},
+                               Le32(0),
+                               Le16(0),
+                               Le32(0),
+                               Le16(0),  // 18 bytes
+                               Le32(5),
+                               Le16(0x020B),
+                               Le16(10),
+                               Le16(20),  // window origin
+                               Le32(5),
+                               Le16(0x020C),
+                               Le16(251),
+                               Le16(5193),  // window extent
+                               Le32(3),
+                               Le16(0)});
     Bytes withoutExtent = Concat({{1, 0, 9, 0, 0, 3}, Le32(0), Le16(0), Le32(0), Le16(0), Le32(3), Le16(0)});
     Bytes truncated(withExtent.begin(), withExtent.begin() + 30);
     struct Case {

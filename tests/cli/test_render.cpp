@@ -40,7 +40,8 @@ public:
     Rgb At(int x, int y) const { return Pixel(x / 6, y / 6); }
     Rgb Pixel(int px, int py) const {
         cairo_surface_flush(surface_);
-        const unsigned char* row = cairo_image_surface_get_data(surface_) + py * cairo_image_surface_get_stride(surface_);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_) + py * cairo_image_surface_get_stride(surface_);
         uint32_t v = reinterpret_cast<const uint32_t*>(row)[px];
         return Rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
     }
@@ -156,8 +157,8 @@ test::Bytes BlueMetafile(bool outline) {
     test::Bytes record;
     uint32_t words = static_cast<uint32_t>((6 + 22 + dib.size()) / 2);
     Le32(record, words), Le16(record, 0x0F43);
-    Le32(record, 0x00CC0020);  // SRCCOPY
-    Le16(record, 0);           // DIB_RGB_COLORS
+    Le32(record, 0x00CC0020);                                         // SRCCOPY
+    Le16(record, 0);                                                  // DIB_RGB_COLORS
     for (uint16_t v : {4, 4, 0, 0, 100, 100, 0, 0}) Le16(record, v);  // source h, w, y, x; destination h, w, y, x
     record.insert(record.end(), dib.begin(), dib.end());
     test::Bytes window;  // SetWindowExt 100 x 100, SetWindowOrg 0, 0
@@ -201,24 +202,37 @@ struct PixelCase {
 std::vector<PixelCase> PixelCases() {
     return {
         {"a filled rectangle: its colour inside, the paper outside",
-         [](test::StreamWriter& w) { FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, Filled(kRed)); },
-         {{1800, 1800, kRed, "inside"}, {1260, 1260, kRed, "inside near a corner"}, {1100, 1800, kWhite, "left of it"},
+         [](test::StreamWriter& w) {
+             FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, Filled(kRed));
+         },
+         {{1800, 1800, kRed, "inside"},
+          {1260, 1260, kRed, "inside near a corner"},
+          {1100, 1800, kWhite, "left of it"},
           {1800, 2500, kWhite, "below it"}}},
         {"an ellipse fills its middle, not the corners of its frame",
-         [](test::StreamWriter& w) { FormShape(w, kEllipseForm, {1200, 1200, 3600, 2400}, Filled(kBlue)); },
-         {{2400, 1800, kBlue, "the middle"}, {1300, 1800, kBlue, "near the left end"},
-          {1290, 1290, kWhite, "the top-left corner of the frame"}, {3510, 2310, kWhite, "the bottom-right corner"}}},
+         [](test::StreamWriter& w) {
+             FormShape(w, kEllipseForm, {1200, 1200, 3600, 2400}, Filled(kBlue));
+         },
+         {{2400, 1800, kBlue, "the middle"},
+          {1300, 1800, kBlue, "near the left end"},
+          {1290, 1290, kWhite, "the top-left corner of the frame"},
+          {3510, 2310, kWhite, "the bottom-right corner"}}},
         {"a shape turned a quarter turn stands upright",
          // 3000 wide and 360 high about (2400, 2400): turned, 360 wide and 3000 high.
          [](test::StreamWriter& w) {
              FormShape(w, kRectangleForm, {900, 2220, 3900, 2580}, Filled(kRed), 1440);
          },
-         {{2400, 1200, kRed, "high above the centre"}, {2400, 3600, kRed, "far below it"},
-          {1200, 2400, kWhite, "where its left end was"}, {3600, 2400, kWhite, "where its right end was"}}},
+         {{2400, 1200, kRed, "high above the centre"},
+          {2400, 3600, kRed, "far below it"},
+          {1200, 2400, kWhite, "where its left end was"},
+          {3600, 2400, kWhite, "where its right end was"}}},
         {"a mirrored right triangle has its right angle on the right",
          // Form 2: (L, T), (L, B), (R, B); mirrored: (R, T), (R, B), (L, B).
-         [](test::StreamWriter& w) { FormShape(w, 2, {1200, 1200, 2400, 2400}, Filled(kGreen), 0, 1); },
-         {{2340, 1320, kGreen, "the top-right corner"}, {1260, 1320, kWhite, "the top-left corner"},
+         [](test::StreamWriter& w) {
+             FormShape(w, 2, {1200, 1200, 2400, 2400}, Filled(kGreen), 0, 1);
+         },
+         {{2340, 1320, kGreen, "the top-right corner"},
+          {1260, 1320, kWhite, "the top-left corner"},
           {1320, 2340, kGreen, "the bottom-left corner"}}},
         {"an open polyline leaves out the closing edge a closed polygon draws",
          [](test::StreamWriter& w) {
@@ -227,8 +241,10 @@ std::vector<PixelCase> PixelCases() {
              test::Style(w, Outlined(kRed));
              test::PolygonPointsRecord(w, {{3000, 1000}, {3000, 2000}, {4000, 2000}});
          },
-         {{1000, 1500, kBlue, "the open one's first edge"}, {1500, 2000, kBlue, "its second edge"},
-          {1500, 1500, kWhite, "where its closing edge would be"}, {3500, 1500, kRed, "the closed one's closing edge"}}},
+         {{1000, 1500, kBlue, "the open one's first edge"},
+          {1500, 2000, kBlue, "its second edge"},
+          {1500, 1500, kWhite, "where its closing edge would be"},
+          {3500, 1500, kRed, "the closed one's closing edge"}}},
         {"an arc of a quarter turn from the right, counter-clockwise",
          [](test::StreamWriter& w) {
              // As decks hold an arc: its shape atom (neither turned nor mirrored), then the arc.
@@ -238,8 +254,10 @@ std::vector<PixelCase> PixelCases() {
              test::Arc(w, {1200, 1200, 3600, 3600}, 0, 1440, 0);
              test::Style(w, Outlined(kBlue));
          },
-         {{2400 + 849, 2400 - 849, kBlue, "its middle, up and to the right"}, {3600, 2400, kBlue, "its start"},
-          {2400 - 849, 2400 + 849, kWhite, "the opposite quarter"}, {2400, 2400, kWhite, "the centre"}}},
+         {{2400 + 849, 2400 - 849, kBlue, "its middle, up and to the right"},
+          {3600, 2400, kBlue, "its start"},
+          {2400 - 849, 2400 + 849, kWhite, "the opposite quarter"},
+          {2400, 2400, kWhite, "the centre"}}},
         {"a two-colour pattern alternates its colours row by row",
          // Pattern 11: rows of set bits (the second colour) and clear bits (the first).
          [](test::StreamWriter& w) {
@@ -249,8 +267,10 @@ std::vector<PixelCase> PixelCases() {
              s.fillBackColour = kBlue;
              FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, s);
          },
-         {{1800, 1800, kBlue, "an even row"}, {1800, 1806, kRed, "the odd row below"},
-          {1800, 1812, kBlue, "the even row after"}, {1100, 1800, kWhite, "outside"}}},
+         {{1800, 1800, kBlue, "an even row"},
+          {1800, 1806, kRed, "the odd row below"},
+          {1800, 1812, kBlue, "the even row after"},
+          {1100, 1800, kWhite, "outside"}}},
         {"a linear shading runs from the first colour to the second",
          // Shade code 257 with high byte 1: both colours from the style, angle 0.
          [](test::StreamWriter& w) {
@@ -263,14 +283,22 @@ std::vector<PixelCase> PixelCases() {
          {{1230, 1800, kRed, "its start"}, {4770, 1800, kBlue, "its end"}}},
         {"a picture is placed in its frame and cropped to the part it shows",
          // The left half of the picture cropped away: the green half fills the frame.
-         [](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 1800}, 5000); },
-         {{1260, 1500, kGreen, "the frame's left edge"}, {2340, 1500, kGreen, "its right edge"},
-          {1100, 1500, kWhite, "left of the frame"}, {1800, 1900, kWhite, "below it"}}},
+         [](test::StreamWriter& w) {
+             PictureShape(w, 0, {1200, 1200, 2400, 1800}, 5000);
+         },
+         {{1260, 1500, kGreen, "the frame's left edge"},
+          {2340, 1500, kGreen, "its right edge"},
+          {1100, 1500, kWhite, "left of the frame"},
+          {1800, 1900, kWhite, "below it"}}},
         {"a metafile's bitmap keeps its palette when the count says 0",
-         [](test::StreamWriter& w) { PictureShape(w, 1, {1200, 1200, 2400, 2400}); },
+         [](test::StreamWriter& w) {
+             PictureShape(w, 1, {1200, 1200, 2400, 2400});
+         },
          {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
         {"and so does the bitmap of a metafile that draws more than it",
-         [](test::StreamWriter& w) { PictureShape(w, 2, {1200, 1200, 2400, 2400}); },
+         [](test::StreamWriter& w) {
+             PictureShape(w, 2, {1200, 1200, 2400, 2400});
+         },
          {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
     };
 }
@@ -353,8 +381,8 @@ TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
 }
 
 TEST(Render, SizeAndSlidesAreChosen) {
-    test::PresentationPlan plan = Deck({[](test::StreamWriter&) {}, [](test::StreamWriter&) {},
-                                        [](test::StreamWriter&) {}});
+    test::PresentationPlan plan =
+        Deck({[](test::StreamWriter&) {}, [](test::StreamWriter&) {}, [](test::StreamWriter&) {}});
     Rendered out;
     Render(out, plan, {"--format", "png", "--width", "400", "--slides", "2-3"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
@@ -396,8 +424,8 @@ TEST(Render, PdfHasAPageASlideItsTextMetadataAndOutline) {
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Page size:       720 x 540 pts"), std::string::npos) << info.out;
-    for (const char* field : {"Title:           The Talk", "Author:          Ada Lovelace",
-                              "Subject:         Engines", "Keywords:        analytical"})
+    for (const char* field : {"Title:           The Talk", "Author:          Ada Lovelace", "Subject:         Engines",
+                              "Keywords:        analytical"})
         EXPECT_NE(info.out.find(field), std::string::npos) << field << "\n" << info.out;
     Result text = RunProgram("/usr/bin/pdftotext", {pdf, "-"});
     ASSERT_EQ(text.status, 0);
@@ -413,12 +441,15 @@ TEST(Render, PdfHasAPageASlideItsTextMetadataAndOutline) {
         EXPECT_NE(bytes.find(std::string("/Title ") + title), std::string::npos) << title;
 }
 
-
 // A metafile made of one bitmap is decoded once, whatever size each slide
 // shows it at: the PDF holds one image for both slides.
 TEST(Render, APictureShownAtTwoSizesIsOneImageInThePdf) {
-    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 2400}); },
-                                        [](test::StreamWriter& w) { PictureShape(w, 0, {600, 600, 4800, 3600}); }});
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
+                                            PictureShape(w, 0, {1200, 1200, 2400, 2400});
+                                        },
+                                        [](test::StreamWriter& w) {
+                                            PictureShape(w, 0, {600, 600, 4800, 3600});
+                                        }});
     plan.pictures = {BlueMetafile(false)};
     Rendered out;
     Render(out, plan, {"--format", "pdf"});
@@ -434,14 +465,13 @@ TEST(Render, SvgFilesParseAsXml) {
     Render(out, TitledDeck(), {"--format", "svg"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
     EXPECT_EQ(out.dir.List("out"), (std::vector<std::string>{"deck-001.svg", "deck-002.svg", "deck-003.svg"}));
-    Result parsed = RunProgram("/usr/bin/python3",
-                               {"-c",
-                                "import sys, xml.dom.minidom\n"
-                                "for f in sys.argv[1:]:\n"
-                                "    d = xml.dom.minidom.parse(f)\n"
-                                "    assert d.documentElement.tagName == 'svg', f\n"
-                                "    print(d.documentElement.getAttribute('width'))\n",
-                                out.dir / "out/deck-001.svg", out.dir / "out/deck-003.svg"});
+    Result parsed = RunProgram("/usr/bin/python3", {"-c",
+                                                    "import sys, xml.dom.minidom\n"
+                                                    "for f in sys.argv[1:]:\n"
+                                                    "    d = xml.dom.minidom.parse(f)\n"
+                                                    "    assert d.documentElement.tagName == 'svg', f\n"
+                                                    "    print(d.documentElement.getAttribute('width'))\n",
+                                                    out.dir / "out/deck-001.svg", out.dir / "out/deck-003.svg"});
     EXPECT_EQ(parsed.status, 0) << parsed.err;
     EXPECT_EQ(parsed.out, "720pt\n720pt\n");
 }

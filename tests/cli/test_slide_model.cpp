@@ -127,8 +127,8 @@ std::vector<std::vector<std::string>> Roles(const json& doc) {
     for (const json& slide : doc["slides"]) {
         std::vector<std::string> objects;
         for (const json& o : slide["objects"]) {
-            std::string line = o["type"].get<std::string>() + " " + o.value("master", "-") + " " +
-                               o.value("placeholder", "-");
+            std::string line =
+                o["type"].get<std::string>() + " " + o.value("master", "-") + " " + o.value("placeholder", "-");
             if (o["type"] == "text") line += " " + o["paragraphs"][0]["runs"][0]["text"].get<std::string>();
             objects.push_back(line);
         }
@@ -143,9 +143,9 @@ TEST(SlideModel, EachObjectSaysWhereItComesFromAndWhatItIs) {
     Result r = Ppt7({"json", "--fields=placeholders", file});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::vector<std::string>> expected = {
-        {"shape main -", "shape main -", "text main - Company confidential", "shape main -",
-         "text main date <date>", "shape main -", "text main slide-number 1", "shape main -",
-         "text main footer the footer", "shape - -", "text - title Budget\nplan", "shape - -", "text - body Costs"},
+        {"shape main -", "shape main -", "text main - Company confidential", "shape main -", "text main date <date>",
+         "shape main -", "text main slide-number 1", "shape main -", "text main footer the footer", "shape - -",
+         "text - title Budget\nplan", "shape - -", "text - body Costs"},
         {"shape title -", "text title - Title master text", "shape - -", "text - title Cover"},
         {"shape - -", "text - - plain"},
     };

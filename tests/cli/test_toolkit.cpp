@@ -244,11 +244,11 @@ TEST(Toolkit, TextOnlyReadGivesTheTextOfAFullRead) {
     reader.SetTextOnly(true);
     reader.Open(document->file(), document->name());
     reader.ReadToEnd();
-    const std::set<size_t> allowed = {
-        Event(SectionBegin{}).index(),   Event(PropertyEvent{}).index(), Event(TextFrameBegin{}).index(),
-        Event(TextEvent{}).index(),      Event(SpecialCharEvent{}).index(), Event(ParagraphBreak{}).index(),
-        Event(ObjectBreak{}).index(),    Event(SectionBreak{}).index(),  Event(EndBreak{}).index(),
-        Event(ReadingState{}).index()};
+    const std::set<size_t> allowed = {Event(SectionBegin{}).index(),     Event(PropertyEvent{}).index(),
+                                      Event(TextFrameBegin{}).index(),   Event(TextEvent{}).index(),
+                                      Event(SpecialCharEvent{}).index(), Event(ParagraphBreak{}).index(),
+                                      Event(ObjectBreak{}).index(),      Event(SectionBreak{}).index(),
+                                      Event(EndBreak{}).index(),         Event(ReadingState{}).index()};
     bool sawText = false;
     for (const std::string& line : recorder.lines) {
         size_t index = std::stoul(line);
@@ -269,8 +269,7 @@ TEST(Toolkit, ReaderOptionsHoldForEveryDocumentOpened) {
     Recorder recorder;
     Reader reader(Filter(), recorder, options);
     const auto fonts = [&recorder] {
-        return std::count(recorder.lines.begin(), recorder.lines.end(),
-                          std::to_string(Event(FontEvent{}).index()));
+        return std::count(recorder.lines.begin(), recorder.lines.end(), std::to_string(Event(FontEvent{}).index()));
     };
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE("document " + std::to_string(pass + 1));
@@ -346,7 +345,10 @@ TEST(Toolkit, CharactersJoinTheSinksTextTargetInPlace) {
 TEST(Toolkit, LongTextsArriveWholeThroughEveryPath) {
     std::string first, second;
     for (int i = 0; i < 700; ++i) first += static_cast<char>('a' + i % 26);
-    first += "\t\x92" "end\x0b" "after";
+    first +=
+        "\t\x92"
+        "end\x0b"
+        "after";
     for (int i = 0; i < 300; ++i) second += (i % 50 == 49) ? "\t" : std::string(1, static_cast<char>('A' + i % 26));
     std::string expected1 = first.substr(0, 700) + "\t\u2019end\nafter";
     std::string expected2;
@@ -418,14 +420,14 @@ TEST(Toolkit, SymbolFontDecoding) {
         uint8_t code;
         std::string utf8;
     } cases[] = {
-        {"Symbol", 'a', "\u03b1"},          {"Symbol", 'W', "\u03a9"},           {"Symbol", 0xB7, "\u2022"},
-        {"Symbol", 0xE5, "\u2211"},         {"Symbol", 0xA5, "\u221e"},          {"Symbol", 0xBA, "\u2261"},
-        {"Symbol", 0x80, "\ufffd"},         {"Symbol", 0x07, "\ufffd"},          {"Wingdings", 'l', "\u25cf"},
-        {"Wingdings", 0xFC, "\u2714"},      {"Wingdings", 'J', "\u263a"},        {"Wingdings", 0xD8, "\u2b9a"},
-        {"Wingdings", 0x9F, "\u2022"},      {"Wingdings", 0x8C, "\u2776"},       {"Wingdings", '!', "\U0001f589"},
-        {"Wingdings", 0xFF, "\ufffd"},      {"Monotype Sorts", 'z', "\u275a"},   {"Monotype Sorts", 'n', "\u25a0"},
-        {"ZapfDingbats", 0xD4, "\u2794"},   {"Zapf Dingbats", 0xA8, "\u2663"},   {"ZAPFDINGBATS", '3', "\u2713"},
-        {"ZapfDingbats", 0xF0, "\ufffd"},   {"Monotype Sorts", ' ', " "},
+        {"Symbol", 'a', "\u03b1"},        {"Symbol", 'W', "\u03a9"},         {"Symbol", 0xB7, "\u2022"},
+        {"Symbol", 0xE5, "\u2211"},       {"Symbol", 0xA5, "\u221e"},        {"Symbol", 0xBA, "\u2261"},
+        {"Symbol", 0x80, "\ufffd"},       {"Symbol", 0x07, "\ufffd"},        {"Wingdings", 'l', "\u25cf"},
+        {"Wingdings", 0xFC, "\u2714"},    {"Wingdings", 'J', "\u263a"},      {"Wingdings", 0xD8, "\u2b9a"},
+        {"Wingdings", 0x9F, "\u2022"},    {"Wingdings", 0x8C, "\u2776"},     {"Wingdings", '!', "\U0001f589"},
+        {"Wingdings", 0xFF, "\ufffd"},    {"Monotype Sorts", 'z', "\u275a"}, {"Monotype Sorts", 'n', "\u25a0"},
+        {"ZapfDingbats", 0xD4, "\u2794"}, {"Zapf Dingbats", 0xA8, "\u2663"}, {"ZAPFDINGBATS", '3', "\u2713"},
+        {"ZapfDingbats", 0xF0, "\ufffd"}, {"Monotype Sorts", ' ', " "},
     };
     for (const Case& c : cases) {
         const SymbolFont* font = FindSymbolFont(c.font);
@@ -434,7 +436,8 @@ TEST(Toolkit, SymbolFontDecoding) {
         decoder.Append(out, c.code, KX_CHARSET_SINGLE, font);
         EXPECT_EQ(out, c.utf8) << c.font << " " << std::hex << int{c.code};
     }
-    for (const char* other : {"Arial", "", "Symbols", "Wingdings 2"}) EXPECT_EQ(FindSymbolFont(other), nullptr) << other;
+    for (const char* other : {"Arial", "", "Symbols", "Wingdings 2"})
+        EXPECT_EQ(FindSymbolFont(other), nullptr) << other;
 }
 
 }  // namespace

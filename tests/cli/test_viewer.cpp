@@ -149,8 +149,7 @@ document.getElementById('v').addEventListener('load', function () {
     Result dom = Chromium(dir_, {"--allow-file-access-from-files", "--virtual-time-budget=5000", "--dump-dom",
                                  "file://" + (dir_ / "harness.html")});
     ASSERT_EQ(dom.status, 0) << dom.err;
-    EXPECT_NE(dom.out.find("keys start=1 ArrowRight=2 ArrowRight=2 ArrowLeft=1 End=2 Home=1 done"),
-              std::string::npos)
+    EXPECT_NE(dom.out.find("keys start=1 ArrowRight=2 ArrowRight=2 ArrowLeft=1 End=2 Home=1 done"), std::string::npos)
         << dom.out;
 }
 

@@ -69,7 +69,8 @@ Bytes BuildCompoundFile(const Bytes& stream, const PropertyPlan* properties,
     WriteChild(root, KX_STREAM_NAME, [&](GsfOutput* out) {
         if (!stream.empty()) gsf_output_write(out, stream.size(), stream.data());
     });
-    if (properties) WriteChild(root, KX_PROPERTY_STREAM_NAME, [&](GsfOutput* out) { WriteProperties(out, *properties); });
+    if (properties)
+        WriteChild(root, KX_PROPERTY_STREAM_NAME, [&](GsfOutput* out) { WriteProperties(out, *properties); });
     for (const auto& entry : streams) {
         const Bytes& bytes = entry.second;  // (a structured binding is not captured by clang 14)
         WriteChild(root, entry.first.c_str(),

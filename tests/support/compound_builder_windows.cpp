@@ -2,6 +2,7 @@
 // storage into memory: the presentation stream and, when asked for, the
 // summary property set through IPropertySetStorage.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <stdexcept>
@@ -66,8 +67,8 @@ struct MemoryStorage {
         codePage.iVal = 1252;
         r = props->WriteMultiple(1, &codePageSpec, &codePage, PID_FIRST_USABLE);
         const std::pair<PROPID, const std::string*> values[] = {
-            {PIDSI_TITLE, &p.title},        {PIDSI_SUBJECT, &p.subject},   {PIDSI_AUTHOR, &p.author},
-            {PIDSI_KEYWORDS, &p.keywords},  {PIDSI_COMMENTS, &p.comments}, {PIDSI_TEMPLATE, &p.template_},
+            {PIDSI_TITLE, &p.title},           {PIDSI_SUBJECT, &p.subject},   {PIDSI_AUTHOR, &p.author},
+            {PIDSI_KEYWORDS, &p.keywords},     {PIDSI_COMMENTS, &p.comments}, {PIDSI_TEMPLATE, &p.template_},
             {PIDSI_LASTAUTHOR, &p.lastAuthor}, {PIDSI_REVNUMBER, &p.revision}};
         for (const auto& [id, text] : values) {
             if (FAILED(r)) break;

@@ -51,8 +51,7 @@ public:
 
     // An atom whose payload is written by `body` (in this writer); the length
     // is computed. kind defaults to 0.
-    void Atom(uint32_t type, const std::function<void(StreamWriter&)>& body, uint32_t instance = 0,
-              uint32_t kind = 0);
+    void Atom(uint32_t type, const std::function<void(StreamWriter&)>& body, uint32_t instance = 0, uint32_t kind = 0);
     // An atom with a ready payload.
     void AtomBytes(uint32_t type, const Bytes& payload, uint32_t instance = 0, uint32_t kind = 0);
 
@@ -159,7 +158,7 @@ Bytes CharRunBytes(const CharRunFields& r);  // 44 bytes, little-endian
 Bytes ParaRunBytes(const ParaRunFields& r);  // 72 bytes, little-endian
 
 struct TextFramePlan {
-    std::string text;  // bytes of the first TextRecord
+    std::string text;                     // bytes of the first TextRecord
     std::vector<CharRunFields> charRuns;  // default: one run over the whole text
     std::vector<ParaRunFields> paraRuns;  // default: one run over the whole text
     uint32_t textKind = 0;
@@ -185,7 +184,7 @@ struct RulerPlan {
     // tabs is written there. Missing words are written as 0.
     std::vector<uint32_t> words = std::vector<uint32_t>(13, 0);
     std::vector<std::pair<uint32_t, uint32_t>> tabs;  // position, stored kind
-    bool reserved = false;  // a 2018 slot instead of a ruler
+    bool reserved = false;                            // a 2018 slot instead of a ruler
 };
 
 struct SlidePlan {

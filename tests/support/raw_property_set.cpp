@@ -34,9 +34,9 @@ Bytes BuildRawPropertySet(PropertySetFormat format, const std::vector<RawPropert
                                                  0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
     const uint8_t* id = format == PropertySetFormat::Summary ? kSummary : kDocumentSummary;
     Bytes set;
-    PutLE16(set, 0xFFFE);  // byte order
-    PutLE16(set, 0);       // version
-    PutLE32(set, 0x00020004);  // the system that wrote it: Windows 4.0
+    PutLE16(set, 0xFFFE);          // byte order
+    PutLE16(set, 0);               // version
+    PutLE32(set, 0x00020004);      // the system that wrote it: Windows 4.0
     set.insert(set.end(), 16, 0);  // class id
     PutLE32(set, 1);               // one section
     set.insert(set.end(), id, id + 16);

@@ -2,10 +2,10 @@
 // of its exact type), the entry calls through the table, and the test files.
 #include "support/recording_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -90,25 +90,24 @@ struct RecorderRoutines {
         h.Record(trace::SoBreakOut(code, zero));
         int16_t answer = 0;
         switch (code) {
-        case KX_BREAK_PARAGRAPH:
-            ++h.paragraphBreaks;
-            h.text_ += '\n';
-            break;
-        case KX_BREAK_END:
-            ++h.endBreaks;
-            answer = h.answerEndBreak;
-            break;
-        case KX_BREAK_SECTION:
-            ++h.sectionBreaks;
-            h.text_ += '\f';
-            answer = h.answerSectionBreak;
-            break;
-        case KX_BREAK_OBJECT:
-            ++h.objectBreaks;
-            answer = h.pace == Pace::EveryObject ? 1 : 0;
-            break;
-        default:
-            break;
+            case KX_BREAK_PARAGRAPH:
+                ++h.paragraphBreaks;
+                h.text_ += '\n';
+                break;
+            case KX_BREAK_END:
+                ++h.endBreaks;
+                answer = h.answerEndBreak;
+                break;
+            case KX_BREAK_SECTION:
+                ++h.sectionBreaks;
+                h.text_ += '\f';
+                answer = h.answerSectionBreak;
+                break;
+            case KX_BREAK_OBJECT:
+                ++h.objectBreaks;
+                answer = h.pace == Pace::EveryObject ? 1 : 0;
+                break;
+            default: break;
         }
         if (h.breakAnswer) answer = h.breakAnswer(code);
         if (answer != 0 && code != KX_BREAK_PARAGRAPH) h.lastStop = code;
@@ -120,8 +119,7 @@ struct RecorderRoutines {
         // Nothing with a destructor is alive in this frame at the jump.
         if (h.abortMode == AbortMode::LongJmp && h.jumpArmed_) std::longjmp(h.abortJump_, 1);
     }
-    static void On(host::RoutineTag<SO_DRAW_OBJECT>, RecordingHost& h, uint32_t code, uint16_t size,
-                   const void* data) {
+    static void On(host::RoutineTag<SO_DRAW_OBJECT>, RecordingHost& h, uint32_t code, uint16_t size, const void* data) {
         if (IsEntryItem(h, false, code)) return;
         h.Record(trace::SoDrawObject(code, size, data));
     }
@@ -184,19 +182,12 @@ void RecordingHost::Record(std::string line) { lines.push_back(std::move(line));
 
 int16_t RecordingHost::Dispatch(Entry entry) {
     switch (entry) {
-    case Entry::Open:
-        return Slot<KxStreamOpenFn>(KX_SLOT_STREAM_OPEN)(file_, 0, 0, &info_, proc_);
-    case Entry::Section:
-        return Slot<KxStreamFn>(KX_SLOT_STREAM_SECTION)(file_, proc_);
-    case Entry::Read:
-        return Slot<KxStreamFn>(KX_SLOT_STREAM_READ)(file_, proc_);
-    case Entry::Tell:
-        return Slot<KxStreamFn>(KX_SLOT_STREAM_TELL)(file_, proc_);
-    case Entry::Seek:
-        return Slot<KxStreamFn>(KX_SLOT_STREAM_SEEK)(file_, proc_);
-    case Entry::Close:
-        Slot<KxStreamCloseFn>(KX_SLOT_STREAM_CLOSE)(file_, proc_);
-        return 0;
+        case Entry::Open: return Slot<KxStreamOpenFn>(KX_SLOT_STREAM_OPEN)(file_, 0, 0, &info_, proc_);
+        case Entry::Section: return Slot<KxStreamFn>(KX_SLOT_STREAM_SECTION)(file_, proc_);
+        case Entry::Read: return Slot<KxStreamFn>(KX_SLOT_STREAM_READ)(file_, proc_);
+        case Entry::Tell: return Slot<KxStreamFn>(KX_SLOT_STREAM_TELL)(file_, proc_);
+        case Entry::Seek: return Slot<KxStreamFn>(KX_SLOT_STREAM_SEEK)(file_, proc_);
+        case Entry::Close: Slot<KxStreamCloseFn>(KX_SLOT_STREAM_CLOSE)(file_, proc_); return 0;
     }
     return 0;
 }

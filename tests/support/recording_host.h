@@ -106,7 +106,7 @@ public:
     int sectionBreaks = 0, endBreaks = 0, objectBreaks = 0, paragraphBreaks = 0;
     int badUserWords = 0;
     int sectionCalls = 0, readCalls = 0;  // KxStreamSection and KxStreamRead calls made
-    uint32_t lastStop = 0;  // code of the latest break answered nonzero (0: none since the last Read)
+    uint32_t lastStop = 0;                // code of the latest break answered nonzero (0: none since the last Read)
     bool sawEnd() const { return endBreaks > 0; }
     // The SoCharOut characters (bytes; a double-byte code as its two bytes;
     // code 0 left out), '\t' per special tab, '\v' per special line break,

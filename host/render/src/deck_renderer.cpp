@@ -48,9 +48,7 @@ public:
         if (pdf_ != nullptr) cairo_surface_destroy(pdf_);
     }
 
-    void SetProperties(const std::vector<host::DocumentProperty>& properties) override {
-        properties_ = properties;
-    }
+    void SetProperties(const std::vector<host::DocumentProperty>& properties) override { properties_ = properties; }
 
     void AddSlide(const host::Slide& slide) override {
         if (failed_) return;
@@ -163,12 +161,10 @@ private:
 
 }  // namespace
 
-
 }  // namespace ppt7::render
 
 extern "C" __attribute__((visibility("default"))) ppt7::render::DeckRenderer* Ppt7CreateRenderer(
-    const ppt7::render::RenderSettings& settings,
-                                               ppt7::render::PictureBytes pictures, ppt7::render::FileSink files,
-                                               ppt7::render::WarningSink warnings) {
+    const ppt7::render::RenderSettings& settings, ppt7::render::PictureBytes pictures, ppt7::render::FileSink files,
+    ppt7::render::WarningSink warnings) {
     return new ppt7::render::Renderer(settings, std::move(pictures), std::move(files), std::move(warnings));
 }

@@ -157,9 +157,12 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
         uint16_t function = LE16(wmf.data() + at + 4);
         if (size < 6 || at + size > wmf.size()) return nullptr;
         switch (function) {
-            case 0x0000: ended = true; break;                            // end
-            case 0x0103: case 0x001E: case 0x0127: case 0x0107: break;  // map mode, save, restore, stretch mode
-            case 0x020B:                                                 // window origin: y, x
+            case 0x0000: ended = true; break;  // end
+            case 0x0103:
+            case 0x001E:
+            case 0x0127:
+            case 0x0107: break;  // map mode, save, restore, stretch mode
+            case 0x020B:         // window origin: y, x
                 if (size < 10) return nullptr;
                 orgY = Word16(at + 6), orgX = Word16(at + 8);
                 break;
@@ -173,8 +176,8 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
                 size_t dib = p + 16;
                 if (size < dib - at + 40 || blits.size() == 2) return nullptr;
                 if (function == 0x0F43 && LE16(wmf.data() + at + 10) != 0) return nullptr;  // palette indices
-                blits.push_back(Blit{LE32(wmf.data() + at + 6), Word16(p + 14), Word16(p + 12), Word16(p + 10), Word16(p + 8),
-                                     Word16(p + 6), Word16(p + 4), Word16(p + 2), Word16(p), dib,
+                blits.push_back(Blit{LE32(wmf.data() + at + 6), Word16(p + 14), Word16(p + 12), Word16(p + 10),
+                                     Word16(p + 8), Word16(p + 6), Word16(p + 4), Word16(p + 2), Word16(p), dib,
                                      static_cast<size_t>(at + size - dib)});
                 break;
             }
@@ -202,7 +205,8 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
         std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
                                  wmf.begin() + static_cast<long>(b.dib + b.dibSize));
         std::string why;
-        cairo_surface_t* image = DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, dib), &why);
+        cairo_surface_t* image =
+            DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, dib), &why);
         if (image == nullptr) return release();
         images.push_back(image);
         if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(image) != b.sw ||
@@ -216,7 +220,8 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
     double sx = double(first.sw) / first.dw, sy = double(first.sh) / first.dh;
     int w = std::clamp(static_cast<int>(std::lround(extX * sx)), 1, kMaxSide);
     int h = std::clamp(static_cast<int>(std::lround(extY * sy)), 1, kMaxSide);
-    int left = static_cast<int>(std::lround((first.dx - orgX) * sx)), top = static_cast<int>(std::lround((first.dy - orgY) * sy));
+    int left = static_cast<int>(std::lround((first.dx - orgX) * sx)),
+        top = static_cast<int>(std::lround((first.dy - orgY) * sy));
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(out);
     unsigned char* data = cairo_image_surface_get_data(out);
@@ -227,8 +232,9 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(top + y) * stride);
         const uint32_t* sources[2] = {};
         for (size_t i = 0; i < images.size(); ++i)
-            sources[i] = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(images[i]) +
-                                                           static_cast<size_t>(y) * cairo_image_surface_get_stride(images[i]));
+            sources[i] =
+                reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(images[i]) +
+                                                  static_cast<size_t>(y) * cairo_image_surface_get_stride(images[i]));
         for (int x = 0; x < first.sw && left + x < w; ++x) {
             if (left + x < 0) continue;
             // The raster operations on white and on black paper: what stays

@@ -71,9 +71,11 @@ void ApplyPen(cairo_t* cr, const host::Pen& pen) {
     double dash[4];
     int count = 0;
     switch (pen.style) {
-        case 1: dash[0] = 4 * width, dash[1] = 2 * width, count = 2; break;                                      // dash
-        case 2: dash[0] = width, dash[1] = width, count = 2; break;                                              // dot
-        case 3: dash[0] = 4 * width, dash[1] = 2 * width, dash[2] = width, dash[3] = 2 * width, count = 4; break;  // dash-dot
+        case 1: dash[0] = 4 * width, dash[1] = 2 * width, count = 2; break;  // dash
+        case 2: dash[0] = width, dash[1] = width, count = 2; break;          // dot
+        case 3:
+            dash[0] = 4 * width, dash[1] = 2 * width, dash[2] = width, dash[3] = 2 * width, count = 4;
+            break;  // dash-dot
         default: break;
     }
     cairo_set_line_cap(cr, count == 0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
@@ -228,8 +230,8 @@ void AddStop(cairo_pattern_t* p, double at, const host::Rgb& c) {
 // A shading over the box (x0, y0)-(x1, y1): linear along its angle from the
 // first colour to the second (mirrored about the middle when its horizontal
 // focus is 50), or centred on its focus point with the first colour there.
-cairo_pattern_t* ShadingBrush(const host::GradientEvent& g, const host::Rgb& first, const host::Rgb& second,
-                              double x0, double y0, double x1, double y1) {
+cairo_pattern_t* ShadingBrush(const host::GradientEvent& g, const host::Rgb& first, const host::Rgb& second, double x0,
+                              double y0, double x1, double y1) {
     cairo_pattern_t* pattern = nullptr;
     if (g.shape == 2) {
         double fx = x0 + (x1 - x0) * std::min(g.horizontalFocus, 100u) / 100.0;
@@ -322,8 +324,8 @@ void SlidePainter::PaintBackground(cairo_t* cr, const host::Slide& slide) {
     cairo_new_path(cr);
 }
 
-void SlidePainter::FillWith(cairo_t* cr, const host::Brush& brush, const std::optional<host::Rgb>& second,
-                            bool opaque, uint32_t rop, const host::Slide& slide) {
+void SlidePainter::FillWith(cairo_t* cr, const host::Brush& brush, const std::optional<host::Rgb>& second, bool opaque,
+                            uint32_t rop, const host::Slide& slide) {
     double x0, y0, x1, y1;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);
     const host::Rgb fore = brush.colour.rgb.value_or(host::Rgb{});
@@ -425,8 +427,7 @@ void SlidePainter::PaintPicture(cairo_t* cr, const host::Picture& picture, const
     // The crops are parts of the frame; as fractions of the picture they say
     // which part of it the frame shows.
     double fw = p.frameWidth != 0 ? p.frameWidth : w, fh = p.frameHeight != 0 ? p.frameHeight : h;
-    DrawImage(cr, p, x, y, w, h, p.cropLeft / fw, p.cropTop / fh, p.cropRight / fw, p.cropBottom / fh,
-              slide.number);
+    DrawImage(cr, p, x, y, w, h, p.cropLeft / fw, p.cropTop / fh, p.cropRight / fw, p.cropBottom / fh, slide.number);
 }
 
 void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, double x, double y, double w, double h,

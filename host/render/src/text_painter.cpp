@@ -197,7 +197,8 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
                 if (f.underline) Insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
                 if (f.superscript || f.subscript) {
                     double size = SizeUnits(f.sizeEighths);
-                    Insert(list, pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
+                    Insert(list,
+                           pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
                            start, end);
                     Insert(list, pango_attr_scale_new(0.67), start, end);
                 }

@@ -9,8 +9,8 @@
 #include <io.h>
 #endif
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "files/host_files.h"

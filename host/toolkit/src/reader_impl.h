@@ -77,7 +77,7 @@ struct ReaderImpl {
     FilterInfo info{};
     bool open = false;
     uint64_t inputBytes = 0;
-    ReadCounts counts;  // bytes: all but the characters of the short way, added by FlushFast
+    ReadCounts counts;                   // bytes: all but the characters of the short way, added by FlushFast
     std::vector<uint32_t> mastersDrawn;  // MasterObjects::Once: the masters drawn so far
     // At an object break: throws Error(Amplified) when the output passed the limit.
     void CheckAmplification();

@@ -77,10 +77,8 @@ constexpr bool NeededForText(int number) {
         case SO_DRAW_OBJECT:
         case SO_TAG_OPEN:
         case SO_TAG_CLOSE:
-        case SO_CHAR_SET:
-            return true;
-        default:
-            return false;
+        case SO_CHAR_SET: return true;
+        default: return false;
     }
 }
 

@@ -78,7 +78,8 @@ void SlideAssembler::Describe(const ReadingState& state) {
         if (!fromMaster) continue;
         role.master = master;
         const char* placeholder = MasterPlaceholder(kind);
-        if (placeholder != nullptr && std::holds_alternative<TextFrame>(slide_.objects[i])) role.placeholder = placeholder;
+        if (placeholder != nullptr && std::holds_alternative<TextFrame>(slide_.objects[i]))
+            role.placeholder = placeholder;
     }
     undescribed_ = slide_.objects.size();
     masterPhaseBefore_ = state.masterPhase;

@@ -67,9 +67,9 @@ inline std::string SlideFileName(const RenderSettings& settings, int number) {
 // The library's entry point, looked up by name with dlsym.
 extern "C" {
 using Ppt7CreateRendererFn = ppt7::render::DeckRenderer* (*)(const ppt7::render::RenderSettings& settings,
-                                                              ppt7::render::PictureBytes pictures,
-                                                              ppt7::render::FileSink files,
-                                                              ppt7::render::WarningSink warnings);
+                                                             ppt7::render::PictureBytes pictures,
+                                                             ppt7::render::FileSink files,
+                                                             ppt7::render::WarningSink warnings);
 ppt7::render::DeckRenderer* Ppt7CreateRenderer(const ppt7::render::RenderSettings& settings,
                                                ppt7::render::PictureBytes pictures, ppt7::render::FileSink files,
                                                ppt7::render::WarningSink warnings);

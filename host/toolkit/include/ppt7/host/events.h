@@ -213,14 +213,13 @@ struct ReadingState {
     uint8_t placeholderKind = 0;  // 6 date, 7 slide number, 8 footer; else 0
 };
 
-using Event =
-    std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHeaderEvent, PatternEvent, GradientEvent, PenEvent,
-                 BrushEvent, TransformEvent, ModeEvent, ColourAttrEvent, RawDrawEvent, StartEvent, RectItem,
-                 RoundRectItem, LineItem, ArcItem, PointsBegin, PointsItem, PointsEnd, PathBegin, PathEnd, PathDraw,
-                 TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin, TextBegin, TextEnd, TextFrameEnd,
-                 TextEvent, SpecialCharEvent, ParagraphBreak, TabStopsBegin, TabStopsEnd, TabStopEvent, FontEvent,
-                 TextColourEvent, TextAttrEvent, BulletEvent, ObjectBreak, SectionBreak, EndBreak, AbortEvent,
-                 ReadingState>;
+using Event = std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHeaderEvent, PatternEvent, GradientEvent,
+                           PenEvent, BrushEvent, TransformEvent, ModeEvent, ColourAttrEvent, RawDrawEvent, StartEvent,
+                           RectItem, RoundRectItem, LineItem, ArcItem, PointsBegin, PointsItem, PointsEnd, PathBegin,
+                           PathEnd, PathDraw, TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin, TextBegin,
+                           TextEnd, TextFrameEnd, TextEvent, SpecialCharEvent, ParagraphBreak, TabStopsBegin,
+                           TabStopsEnd, TabStopEvent, FontEvent, TextColourEvent, TextAttrEvent, BulletEvent,
+                           ObjectBreak, SectionBreak, EndBreak, AbortEvent, ReadingState>;
 
 class EventSink {
 public:

@@ -82,16 +82,16 @@ using StreamBytes = std::function<std::vector<uint8_t>(uint32_t offset, uint32_t
 // The settings of a Reader, each as its setter below says. They outlast
 // Open: every document the Reader opens is read with them.
 struct ReaderOptions {
-    bool stopAtObjects = true;                                // SetStopAtObjects
-    bool textOnly = false;                                    // SetTextOnly
-    CallObserver* observer = nullptr;                         // SetCallObserver
-    std::function<std::optional<uint32_t>()> positionFallback;  // SetPositionFallback
-    std::optional<uint32_t> dataEnd;                          // SetDataEnd
-    std::function<std::string()> fileCheck;                   // SetFileCheck
+    bool stopAtObjects = true;                                      // SetStopAtObjects
+    bool textOnly = false;                                          // SetTextOnly
+    CallObserver* observer = nullptr;                               // SetCallObserver
+    std::function<std::optional<uint32_t>()> positionFallback;      // SetPositionFallback
+    std::optional<uint32_t> dataEnd;                                // SetDataEnd
+    std::function<std::string()> fileCheck;                         // SetFileCheck
     std::optional<std::chrono::steady_clock::time_point> deadline;  // SetDeadline
-    StreamBytes salvage;                                      // SetSalvage: on when set
-    AmplificationLimit limit;                                 // SetAmplificationLimit
-    MasterObjects masterObjects = MasterObjects::Every;       // SetMasterObjects
+    StreamBytes salvage;                                            // SetSalvage: on when set
+    AmplificationLimit limit;                                       // SetAmplificationLimit
+    MasterObjects masterObjects = MasterObjects::Every;             // SetMasterObjects
 };
 
 class Reader {
