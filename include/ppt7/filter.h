@@ -89,6 +89,12 @@ extern "C" {
 /* ------------------------------------------------------------------ */
 /* Status codes returned by the entry points.                          */
 /* ------------------------------------------------------------------ */
+/* Only KxStreamSeek answers KX_ERR_SEEK. Inside KxStreamOpen,
+ * KxStreamSection and KxStreamRead a host file that fails a read or a move
+ * ends the data where it failed: the walk meets the end of its data, calls
+ * SoAbort and returns KX_ERR_ABORTED, as for damaged data. A host that must
+ * tell its own file's failure from damage knows it from its file object
+ * (the toolkit reports it as a read error). */
 enum {
     KX_OK = 0,
     KX_ERR_SEEK = -1,     /* the host file could not be moved           */
