@@ -73,13 +73,13 @@ struct MemoryStorage {
         for (const auto& [id, text] : values) {
             if (FAILED(r)) break;
             if (text->empty()) continue;
-            PROPSPEC spec{};
-            spec.ulKind = PRSPEC_PROPID;
-            spec.propid = id;
+            PROPSPEC which{};
+            which.ulKind = PRSPEC_PROPID;
+            which.propid = id;
             PROPVARIANT value{};
             value.vt = VT_LPSTR;
             value.pszVal = const_cast<char*>(text->c_str());
-            r = props->WriteMultiple(1, &spec, &value, PID_FIRST_USABLE);
+            r = props->WriteMultiple(1, &which, &value, PID_FIRST_USABLE);
         }
         if (SUCCEEDED(r)) r = props->Commit(STGC_DEFAULT);
         props->Release();
