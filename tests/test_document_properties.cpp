@@ -218,6 +218,8 @@ TEST(DocumentPropertySets, DocumentSummaryWithItsUserDefinedSection) {
                              }));
 }
 
+// A set whose header, sections or property bytes are not all there is left
+// out whole.
 TEST(DocumentPropertySets, DamagedSetsAreLeftOutWhole) {
     const Bytes good = PropertySetOf({{kSummary, {CodePage(1252), {2, 30, String("Budget")}}}});
     auto with = [&good](size_t at, std::initializer_list<uint8_t> bytes) {
@@ -241,6 +243,8 @@ TEST(DocumentPropertySets, DamagedSetsAreLeftOutWhole) {
         {"101 sections", with(24, {101})},
         {"the section past the end", with(44, {0xFF, 0xFF})},
         {"more properties than bytes", with(52, {0xFF, 0xFF, 0xFF, 0x0F})},
+        {"a property past the end", with(60, {0xF0, 0xFF})},
+        {"a property ending before it starts", with(48, {12})},
         {"a second section past the end", [] {
              Bytes two = PropertySetOf({{kSummary, {{2, 30, String("Budget")}}}, {kUser, {}}});
              two[64] = 0xF0;  // the second section's offset
@@ -258,7 +262,7 @@ TEST(DocumentPropertySets, DamagedSetsAreLeftOutWhole) {
     EXPECT_TRUE(Read(PropertySetOf({{kSummary, {}}})).empty());
 }
 
-// A damaged property costs that property only.
+// A value that does not fit its room costs that property only.
 TEST(DocumentPropertySets, DamagedPropertiesAreLeftOut) {
     struct Case {
         const char* what;
@@ -275,12 +279,6 @@ TEST(DocumentPropertySets, DamagedPropertiesAreLeftOut) {
         const Bytes set = PropertySetOf({{kSummary, {c.title, {4, 30, String("Ann")}}}});
         EXPECT_EQ(Read(set), std::vector<std::string>{"author (Author) text Ann"});
     }
-    // An offset past the end of the stream: that property, and the one
-    // before it, which ends where it starts.
-    Bytes far = PropertySetOf({{kSummary, {{4, 30, String("Ann")}, {2, 30, String("Budget")}, {3, 30, String("X")}}}});
-    far[76] = 0xF0;  // the third entry's offset
-    far[77] = 0xFF;
-    EXPECT_EQ(Read(far), std::vector<std::string>{"author (Author) text Ann"});
 }
 
 // A section of a format no reader knows is read as a user-defined one, and

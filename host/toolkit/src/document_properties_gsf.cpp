@@ -3,7 +3,8 @@
 // property_set::Value.
 #include <gsf/gsf.h>
 
-#include <cstring>
+#include <cstdio>
+#include <mutex>
 
 #include "document_properties_set.h"
 
@@ -11,28 +12,32 @@ namespace ppt7::host::property_set {
 
 namespace {
 
-constexpr uint8_t kSummaryId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
-                                    0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
-constexpr uint8_t kDocumentId[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
-                                     0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
-constexpr uint8_t kUserId[16] = {0x05, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
-                                 0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
+// libgsf prints the format identifier of a section it does not know to
+// standard output with g_print (into the JSON of `ppt7 json`): while this
+// thread reads a set, what it prints is dropped; other output goes where it
+// went before.
+thread_local bool reading = false;
+GPrintFunc previousPrint = nullptr;
 
-// libgsf reads a section of a format it does not know as a user-defined
-// one, and prints its format identifier to standard output as it does (into
-// the JSON of `ppt7 json`): such a section is handed to it as user-defined.
-std::vector<uint8_t> WithKnownFormats(const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> out = bytes;
-    if (out.size() < 28) return out;
-    const uint32_t sections = out[24] | (out[25] << 8) | (out[26] << 16) | (static_cast<uint32_t>(out[27]) << 24);
-    for (size_t i = 0; i < sections && i < 100 && 28 + 20 * (i + 1) <= out.size(); ++i) {
-        uint8_t* id = out.data() + 28 + 20 * i;
-        if (std::memcmp(id, kSummaryId, 16) != 0 && std::memcmp(id, kDocumentId, 16) != 0 &&
-            std::memcmp(id, kUserId, 16) != 0)
-            std::memcpy(id, kUserId, 16);
-    }
-    return out;
+void Print(const gchar* text) {
+    if (reading) return;
+    if (previousPrint != nullptr)
+        previousPrint(text);
+    else
+        std::fputs(text, stdout);
 }
+
+class QuietReading {
+public:
+    QuietReading() {
+        static std::once_flag once;
+        std::call_once(once, [] { previousPrint = g_set_print_handler(&Print); });
+        reading = true;
+    }
+    ~QuietReading() { reading = false; }
+    QuietReading(const QuietReading&) = delete;
+    QuietReading& operator=(const QuietReading&) = delete;
+};
 
 Value ValueOf(const GValue* v) {
     Value out;
@@ -77,9 +82,9 @@ Value ValueOf(const GValue* v) {
 
 }  // namespace
 
-Properties Read(const std::vector<uint8_t>& stream) {
+Properties Read(const std::vector<uint8_t>& bytes) {
     std::vector<Property> out;
-    const std::vector<uint8_t> bytes = WithKnownFormats(stream);
+    QuietReading quiet;
     GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
     if (input == nullptr) return std::nullopt;
     GsfDocMetaData* meta = gsf_doc_meta_data_new();

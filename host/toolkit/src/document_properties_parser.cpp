@@ -161,7 +161,7 @@ public:
     ValueReader(const Strings& strings) : strings_(strings) {}
 
     std::optional<Value> Read(uint32_t type, const uint8_t*& at, const uint8_t* end, int depth = 0) const {
-        if (type & 0x1000) return Vector(type & 0xFFF, at, end, depth);
+        if ((type & ~0xFFFu) == 0x1000) return Vector(type & 0xFFF, at, end, depth);
         auto need = [&](size_t n) { return static_cast<size_t>(end - at) >= n; };
         Value v;
         switch (type) {
@@ -257,7 +257,7 @@ public:
             case 71: {  // VT_CF: a size (of the format and the data), the format, the data
                 if (!need(4)) return std::nullopt;
                 const uint32_t size = U32(at);
-                if (size < 4) return std::nullopt;
+                if (size <= 4) return std::nullopt;  // no data
                 at += 4;
                 if (!need(4)) return std::nullopt;
                 at += 4;
@@ -278,12 +278,33 @@ private:
         at += 4;
         Value v;
         v.type = Value::Type::Vector;
+        // No room for the elements at their smallest: no vector. An element
+        // that cannot be read is left out (one that read nothing leaves all
+        // after it out as well).
+        const size_t smallest = SmallestSize(type);
+        if (smallest != 0 && count > static_cast<size_t>(end - at) / smallest) return std::nullopt;
         for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* before = at;
             std::optional<Value> element = Read(type, at, end, depth + 1);
-            if (!element) return std::nullopt;
-            v.elements.push_back(std::move(*element));
+            if (element)
+                v.elements.push_back(std::move(*element));
+            else if (at == before)
+                break;
         }
         return v;
+    }
+
+    // The fewest bytes a value of the type takes (0: not known).
+    static size_t SmallestSize(uint32_t type) {
+        switch (type) {
+            case 16: case 17: return 1;            // VT_I1, VT_UI1
+            case 2: case 11: case 18: return 2;    // VT_I2, VT_BOOL, VT_UI2
+            case 3: case 4: case 10: case 19: case 22: case 23: return 4;
+            case 5: case 6: case 7: case 20: case 21: case 64: return 8;
+            case 8: case 12: case 30: case 31: case 65: case 71: return 4;  // a length or a type first
+            case 72: return 16;                    // VT_CLSID
+            default: return 0;
+        }
     }
 
     // "%f": six decimals.
@@ -303,7 +324,7 @@ struct Entry {
 
 class Parser {
 public:
-    Parser(const std::vector<uint8_t>& bytes, const CodePages& codePages) : bytes_(bytes), codePages_(codePages) {}
+    Parser(const std::vector<uint8_t>& bytes, const CodePages& codePages) : bytes_(bytes), codePages_(&codePages) {}
 
     Properties Run() {
         std::vector<Property> out;
@@ -342,19 +363,24 @@ private:
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
 
-        Strings strings{&codePages_};
+        Strings strings;
+        strings.codePages = codePages_;
         dictionary_.reset();
         // The code page first (its strings, if any, are not converted), then
         // the dictionary, then the rest in the order of their offsets.
         // A property whose bytes are not there is the end of the set.
+        // (libgsf takes the code page from what it has read so far: a code
+        // page of this section that cannot be read leaves the one of the
+        // section before in force.)
         strings.none = true;
         for (uint32_t j = 0; j < count; ++j) {
             if (entries[j].id != 1) continue;
             std::optional<Value> v;
             if (!ValueAt(offset, sectionSize, entries, j, strings, v)) return false;
-            if (!v) continue;
-            if (v->type == Value::Type::Int) strings.Use(static_cast<int>(v->number));
-            Insert(out, "msole:codepage", std::move(*v));
+            if (v) Insert(out, "msole:codepage", std::move(*v));
+            for (const Property& p : out)
+                if (p.name == "msole:codepage" && p.value.type == Value::Type::Int)
+                    strings.Use(static_cast<int>(p.value.number));
         }
         strings.none = false;
         for (uint32_t j = 0; j < count; ++j)
@@ -386,15 +412,13 @@ private:
     }
 
     // The bytes of entry j: from its offset to the next entry's, or to the
-    // section's end for the last one. They must be in the stream; fewer
-    // than its type word leave the property out (start is null then).
+    // section's end for the last one, at least its type word, in the stream.
     bool Extent(uint32_t offset, uint32_t sectionSize, const std::vector<Entry>& entries, size_t j,
                 const uint8_t*& start, const uint8_t*& end) const {
         const uint32_t last = j + 1 >= entries.size() ? sectionSize : entries[j + 1].offset;
-        start = end = nullptr;
         if (last < entries[j].offset) return false;
         const uint64_t length = static_cast<uint64_t>(last) - entries[j].offset;
-        if (length < 4) return true;
+        if (length < 4) return false;
         const uint32_t from = offset + entries[j].offset;
         if (from > bytes_.size() || length > bytes_.size() - from) return false;
         start = bytes_.data() + from;
@@ -408,7 +432,6 @@ private:
                  const Strings& strings, std::optional<Value>& value) const {
         const uint8_t *start, *end;
         if (!Extent(offset, sectionSize, entries, j, start, end)) return false;
-        if (start == nullptr) return true;
         const uint8_t* at = start + 4;
         value = ValueReader(strings).Read(U32(start), at, end);
         return true;
@@ -419,10 +442,9 @@ private:
     // to four bytes in UTF-16 sets).
     bool Dictionary(uint32_t offset, uint32_t sectionSize, const std::vector<Entry>& entries, size_t j,
                     const Strings& strings) {
-        if (dictionary_) return false;  // a second one
         const uint8_t *start, *end;
         if (!Extent(offset, sectionSize, entries, j, start, end)) return false;
-        if (start == nullptr) return true;
+        if (dictionary_) return true;  // a second one is not read
         dictionary_.emplace();
         const uint32_t count = U32(start);
         const uint8_t* at = start + 4;
@@ -457,7 +479,7 @@ private:
     }
 
     const std::vector<uint8_t>& bytes_;
-    const CodePages& codePages_;
+    const CodePages* codePages_;
     std::optional<std::vector<std::pair<uint32_t, std::optional<std::string>>>> dictionary_;
 };
 
