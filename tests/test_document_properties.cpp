@@ -20,7 +20,6 @@ using host::PropertyItem;
 using host::PropertySet;
 using Kind = PropertyItem::Kind;
 using test::Bytes;
-using test::PutLE16;
 
 const test::Bytes& kSummary = test::kSummaryFormat;
 const test::Bytes& kDocument = test::kDocumentSummaryFormat;
@@ -33,21 +32,12 @@ template <size_t N>
 Bytes Raw(const char (&bytes)[N]) {
     return Bytes(bytes, bytes + N - 1);
 }
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-Bytes Short(int16_t v) { return {uint8_t(v), uint8_t(uint16_t(v) >> 8)}; }
+using test::Concat;
+Bytes Short(int16_t v) { return test::PropertyShort(v); }
 Bytes Long(uint32_t v) { return test::PropertyLong(static_cast<int32_t>(v)); }
 // A string of the set's code page: its length in bytes with the terminator.
 Bytes String(const std::string& bytes) { return test::PropertyString(bytes, false); }
-// A UTF-16 string: its length in characters with the terminator.
-Bytes WideString(const std::u16string& text) {
-    Bytes b = Long(static_cast<uint32_t>(text.size() + 1));
-    for (char16_t c : text + u'\0') PutLE16(b, c);
-    return b;
-}
+Bytes WideString(const std::u16string& text) { return test::PropertyWideString(text); }
 test::RawProperty CodePage(int16_t page) { return {1, 2, Short(page)}; }
 
 // One item as a line, to compare whole sets at once.

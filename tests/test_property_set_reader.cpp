@@ -118,18 +118,10 @@ protected:
     int differences_ = 0;
 };
 
-Bytes Short(int16_t v) { return {uint8_t(v), uint8_t(uint16_t(v) >> 8)}; }
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+using test::Concat;
+Bytes Short(int16_t v) { return test::PropertyShort(v); }
 Bytes String(const std::string& bytes) { return test::PropertyString(bytes, false); }
-Bytes Wide(const std::u16string& text) {
-    Bytes b = PropertyLong(static_cast<int32_t>(text.size() + 1));
-    for (char16_t c : text + u'\0') test::PutLE16(b, c);
-    return b;
-}
+Bytes Wide(const std::u16string& text) { return test::PropertyWideString(text); }
 
 Bytes Summary() {
     return test::BuildRawPropertySet(

@@ -307,6 +307,12 @@ extern const Bytes kSummaryFormat, kDocumentSummaryFormat, kUserDefinedFormat;
 // it stands inside a vector (PowerPoint packs the strings of a vector).
 Bytes PropertyString(const std::string& text, bool padded = true);
 Bytes PropertyLong(int32_t v);
+Bytes PropertyShort(int16_t v);  // two bytes (the value pads them to four)
 Bytes PropertyFiletime(uint64_t hundredNanoseconds);
+// A UTF-16 string: its length in characters with the terminator, the
+// characters and the terminator.
+Bytes PropertyWideString(const std::u16string& text);
+// The pieces one after the other.
+Bytes Concat(std::initializer_list<Bytes> pieces);
 
 }  // namespace ppt7::test

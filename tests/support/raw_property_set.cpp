@@ -19,6 +19,20 @@ Bytes PropertyLong(int32_t v) {
     return b;
 }
 
+Bytes PropertyShort(int16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8)}; }
+
+Bytes PropertyWideString(const std::u16string& text) {
+    Bytes b = PropertyLong(static_cast<int32_t>(text.size() + 1));
+    for (char16_t c : text + u'\0') PutLE16(b, c);
+    return b;
+}
+
+Bytes Concat(std::initializer_list<Bytes> pieces) {
+    Bytes all;
+    for (const Bytes& p : pieces) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
 Bytes PropertyFiletime(uint64_t hundredNanoseconds) {
     Bytes b;
     PutLE32(b, static_cast<uint32_t>(hundredNanoseconds));

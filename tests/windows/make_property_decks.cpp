@@ -17,18 +17,10 @@ using ppt7::test::PropertyFiletime;
 using ppt7::test::PropertyLong;
 using ppt7::test::RawProperty;
 
-Bytes Short(int16_t v) { return {uint8_t(v), uint8_t(uint16_t(v) >> 8)}; }
+using ppt7::test::Concat;
+Bytes Short(int16_t v) { return ppt7::test::PropertyShort(v); }
 Bytes String(const std::string& bytes) { return ppt7::test::PropertyString(bytes, false); }
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-Bytes Wide(const std::u16string& text) {
-    Bytes b = PropertyLong(static_cast<int32_t>(text.size() + 1));
-    for (char16_t c : text + u'\0') ppt7::test::PutLE16(b, c);
-    return b;
-}
+Bytes Wide(const std::u16string& text) { return ppt7::test::PropertyWideString(text); }
 
 Bytes Summary(int16_t codePage, const std::string& title, const std::string& author) {
     return ppt7::test::BuildRawPropertySet(
