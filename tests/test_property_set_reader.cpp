@@ -13,6 +13,7 @@
 
 #include "document_properties_set.h"
 #include "support/deck_builder.h"
+#include "support/recording_host.h"
 
 namespace ppt7 {
 namespace {
@@ -179,6 +180,34 @@ Bytes UnicodeUserDefined() {
 TEST_F(PropertySetReader, EveryCutAndChangeOfASummary) { Sweep(Summary(), "summary"); }
 TEST_F(PropertySetReader, EveryCutAndChangeOfADocumentSummary) { Sweep(DocumentSummary(), "document summary"); }
 TEST_F(PropertySetReader, EveryCutAndChangeOfUnicodeSections) { Sweep(UnicodeUserDefined(), "unicode sections"); }
+
+// The two sets PowerPoint wrote into the real sample.
+Bytes StreamOf(const std::string& path, const char* name) {
+    Bytes bytes;
+    GsfInput* input = gsf_input_stdio_new(path.c_str(), nullptr);
+    if (input == nullptr) return bytes;
+    if (GsfInfile* ole = gsf_infile_msole_new(input, nullptr)) {
+        if (GsfInput* stream = gsf_infile_child_by_name(ole, name)) {
+            bytes.resize(static_cast<size_t>(gsf_input_size(stream)));
+            if (!bytes.empty() && gsf_input_read(stream, bytes.size(), bytes.data()) == nullptr) bytes.clear();
+            g_object_unref(stream);
+        }
+        g_object_unref(ole);
+    }
+    g_object_unref(input);
+    return bytes;
+}
+
+TEST_F(PropertySetReader, EveryCutAndChangeOfTheRealSamplesSets) {
+    const std::string path = test::CorpusFile("PPT95.ppt");
+    if (path.empty()) GTEST_SKIP() << "PPT95.ppt is absent";
+    for (const char* name : {"\005SummaryInformation", "\005DocumentSummaryInformation"}) {
+        const Bytes set = StreamOf(path, name);
+        ASSERT_FALSE(set.empty()) << name + 1;
+        ASSERT_GT(ps::Parse(set, codePages_)->size(), 3u) << name + 1;
+        Sweep(set, name + 1);
+    }
+}
 
 // Code pages: each read in its own, or as Windows-1252 when iconv has not
 // got it.

@@ -172,7 +172,8 @@ public:
                 const uint16_t raw = U16(at);
                 at += 2;
                 v.type = type == 2 ? Value::Type::Int : type == 11 ? Value::Type::Flag : Value::Type::UInt;
-                v.number = type == 2 ? static_cast<int16_t>(raw) : type == 11 ? raw != 0 : raw;
+                // (libgsf takes a flag from its first byte alone.)
+                v.number = type == 2 ? static_cast<int16_t>(raw) : type == 11 ? (raw & 0xFF) != 0 : raw;
                 return v;
             }
             case 3:    // VT_I4
@@ -227,23 +228,27 @@ public:
                 at += 4;
                 return Read(inner, at, end, depth + 1);
             }
+            // The strings: a count, then the characters. A count past the
+            // room is passed over all the same (inside a vector, the next
+            // element is read after it).
             case 30: {  // VT_LPSTR: a count of bytes, the last the terminator
                 if (!need(4)) return std::nullopt;
                 const uint32_t length = U32(at);
-                if (!need(4 + static_cast<size_t>(length))) return std::nullopt;
+                at += 4;
+                if (!need(length)) return std::nullopt;
                 const size_t used = length > strings_.charSize ? length - strings_.charSize : 0;
-                v.text = strings_.Text({reinterpret_cast<const char*>(at + 4), used}).value_or("");
-                at += 4 + static_cast<size_t>(length);
+                v.text = strings_.Text({reinterpret_cast<const char*>(at), used}).value_or("");
+                at += length;
                 return v;
             }
             case 31: {  // VT_LPWSTR: a count of UTF-16 characters
                 if (!need(4)) return std::nullopt;
                 const uint64_t bytes = 2 * static_cast<uint64_t>(U32(at));
-                if (!need(4 + bytes)) return std::nullopt;
-                v.text = FromUtf16({reinterpret_cast<const char*>(at + 4), static_cast<size_t>(bytes)}, false)
-                             .value_or("");
+                at += 4;
+                if (!need(bytes)) return std::nullopt;
+                v.text = FromUtf16({reinterpret_cast<const char*>(at), static_cast<size_t>(bytes)}, false).value_or("");
                 v.text.resize(std::strlen(v.text.c_str()));
-                at += 4 + bytes;
+                at += bytes;
                 return v;
             }
             case 64: {  // VT_FILETIME: 100 ns since 1601
@@ -257,17 +262,27 @@ public:
             case 71: {  // VT_CF: a size (of the format and the data), the format, the data
                 if (!need(4)) return std::nullopt;
                 const uint32_t size = U32(at);
-                if (size <= 4) return std::nullopt;  // no data
+                if (size < 4) return std::nullopt;
                 at += 4;
-                if (!need(4)) return std::nullopt;
-                at += 4;
-                if (!need(size - 4)) return std::nullopt;
-                at += size - 4;
+                if (!need(size)) return std::nullopt;
+                at += size;
+                if (size == 4) return std::nullopt;  // no data
                 v.type = Value::Type::Clip;
                 v.number = size - 4;
                 return v;
             }
-            default: return std::nullopt;  // empty, null, dates, errors, blobs, class ids, ...
+            // Types libgsf reads past but does not keep.
+            case 7:  // VT_DATE
+            case 72: {  // VT_CLSID
+                const size_t n = type == 7 ? 8 : 16;
+                if (need(n)) at += n;
+                return std::nullopt;
+            }
+            case 8:   // VT_BSTR
+            case 65:  // VT_BLOB: of these libgsf reads the count alone
+                if (need(4)) at += 4;
+                return std::nullopt;
+            default: return std::nullopt;  // empty, null, errors, ...
         }
     }
 
