@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "document_properties_set.h"
 #include "support/deck_builder.h"
 #include "support/recording_host.h"
@@ -72,6 +76,15 @@ std::vector<std::string> Describe(const ps::Properties& properties) {
     return lines;
 }
 
+// libgsf leaves the values it parsed of some damaged sets behind (of which
+// the leak checker sees no more than glib's allocation).
+ps::Properties ReadByLibgsf(const Bytes& bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler libgsfLeaks;
+#endif
+    return ps::Read(bytes);
+}
+
 class PropertySetReader : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -84,7 +97,7 @@ protected:
     // Whether both readers agree on `bytes`; the first few disagreements
     // are reported.
     bool Agree(const Bytes& bytes, const std::string& what) {
-        const auto byLibgsf = Describe(ps::Read(bytes));
+        const auto byLibgsf = Describe(ReadByLibgsf(bytes));
         const auto byParser = Describe(ps::Parse(bytes, codePages_));
         if (byLibgsf == byParser) return true;
         if (++differences_ <= 5) {
