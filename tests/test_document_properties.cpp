@@ -78,11 +78,11 @@ TEST(DocumentPropertySets, EveryValueTypeOfTheSummary) {
                                       {
                                           CodePage(1252),
                                           {2, 31, WideString(u"Wide \u03A9")},
-                                          {3, 5, Raw("\0\0\0\0\0\0\xF8\x3F")},  // 1.5 as a double
+                                          {3, 5, Raw("\0\0\0\0\0\0\xF8\x3F")},               // 1.5 as a double
                                           {4, 20, Raw("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF")},  // -2 in 64 bits
                                           {5, 30, String("")},
                                           {6, 11, Short(-1)},
-                                          {7, 0, {}},                        // empty: left out
+                                          {7, 0, {}},                             // empty: left out
                                           {8, 65, Concat({Long(2), Raw("ab")})},  // a blob: left out
                                           {9, 30, String("3")},
                                           {10, 64, test::PropertyFiletime(434265000000ull)},  // 43426.5 s
@@ -134,7 +134,9 @@ TEST(DocumentPropertySets, StringsInTheirCodePage) {
         {"Cyrillic", 1251, String("\xCF\xF0\xE8\xE2\xE5\xF2"), "\u041F\u0440\u0438\u0432\u0435\u0442"},
         {"Mac Roman", 10000, String("\x8E t\x8A"), "\u00E9 t\u00E4"},
         {"UTF-8, stored as a signed short", -535, String("\xCE\xA9 \xE6\x97\xA5"), "\u03A9 \u65E5"},
-        {"UTF-16: the length counts bytes", 1200, Concat({Long(6), Raw("\xA9\x03" "a\0\0\0")}),
+        {"UTF-16: the length counts bytes", 1200,
+         Concat({Long(6), Raw("\xA9\x03"
+                              "a\0\0\0")}),
          "\u03A9a"},
         {"an unknown code page", 12345, String("\xE9t\xE9"), "\u00E9t\u00E9"},
         {"a byte Windows-1252 leaves unassigned", 1252, String("a\x81"), ""},
@@ -155,12 +157,14 @@ TEST(DocumentPropertySets, StringsInTheirCodePage) {
 
 TEST(DocumentPropertySets, DocumentSummaryWithItsUserDefinedSection) {
     // Heading pairs over the document parts, the strings of both packed.
-    const Bytes headings = Concat({Long(4), Long(30), String("Fonts"), Long(3), Long(1), Long(30),
-                                   String("Slide Titles"), Long(3), Long(2)});
+    const Bytes headings = Concat(
+        {Long(4), Long(30), String("Fonts"), Long(3), Long(1), Long(30), String("Slide Titles"), Long(3), Long(2)});
     const Bytes parts = Concat({Long(3), String("Arial"), String("Caf\xE9"), String("Costs")});
     // The dictionary: a count, then id, length and name of each.
-    const Bytes dictionary = Concat({Long(3), Long(2), String("Client"), Long(3), String("Ann\xE9" "e"), Long(4),
-                                     String("Linked")});
+    const Bytes dictionary = Concat({Long(3), Long(2), String("Client"), Long(3),
+                                     String("Ann\xE9"
+                                            "e"),
+                                     Long(4), String("Linked")});
     const Bytes set = PropertySetOf({
         {kDocument,
          {CodePage(1252),
@@ -235,7 +239,8 @@ TEST(DocumentPropertySets, DamagedSetsAreLeftOutWhole) {
         {"more properties than bytes", with(52, {0xFF, 0xFF, 0xFF, 0x0F})},
         {"a property past the end", with(60, {0xF0, 0xFF})},
         {"a property ending before it starts", with(48, {12})},
-        {"a second section past the end", [] {
+        {"a second section past the end",
+         [] {
              Bytes two = PropertySetOf({{kSummary, {{2, 30, String("Budget")}}}, {kUser, {}}});
              two[64] = 0xF0;  // the second section's offset
              two[65] = 0xFF;
@@ -302,8 +307,8 @@ TEST(DocumentPropertySets, TheStreamsOfACompoundFile) {
 
     // A damaged summary is left out; the other set stays.
     auto damaged = host::Document::FromBytes(
-        test::BuildCompoundFile(deck, nullptr,
-                                {{"\005SummaryInformation", Bytes(64, 0x5A)}, {"\005DocumentSummaryInformation", document}}),
+        test::BuildCompoundFile(
+            deck, nullptr, {{"\005SummaryInformation", Bytes(64, 0x5A)}, {"\005DocumentSummaryInformation", document}}),
         "deck.ppt");
     const std::vector<PropertySet> left = host::ReadPropertySets(*damaged);
     ASSERT_EQ(left.size(), 1u);

@@ -116,7 +116,8 @@ protected:
     void Sweep(const Bytes& set, const std::string& name) {
         differences_ = 0;
         ASSERT_TRUE(Agree(set, name));
-        for (size_t n = 0; n < set.size(); ++n) Agree(Bytes(set.begin(), set.begin() + n), name + " cut at " + std::to_string(n));
+        for (size_t n = 0; n < set.size(); ++n)
+            Agree(Bytes(set.begin(), set.begin() + n), name + " cut at " + std::to_string(n));
         for (size_t at = 0; at < set.size(); ++at) {
             for (uint8_t value : {uint8_t(0), uint8_t(0xFF), uint8_t(set[at] ^ 1), uint8_t(set[at] + 0x80),
                                   uint8_t(set[at] + 4), uint8_t(set[at] - 4)}) {
@@ -138,28 +139,28 @@ Bytes String(const std::string& bytes) { return test::PropertyString(bytes, fals
 Bytes Wide(const std::u16string& text) { return test::PropertyWideString(text); }
 
 Bytes Summary() {
-    return test::BuildRawPropertySet(
-        {{test::kSummaryFormat,
-          {{1, 2, Short(1252)},
-           {2, 30, String("Caf\xE9")},
-           {3, 31, Wide(u"Wide")},
-           {4, 3, PropertyLong(-5)},
-           {5, 19, PropertyLong(7)},
-           {6, 11, Short(1)},
-           {9, 5, Bytes{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
-           {10, 64, test::PropertyFiletime(434265000000ull)},
-           {12, 64, test::PropertyFiletime(126000000000000000ull)},
-           {15, 20, Bytes(8, 0xFE)},
-           {17, 71, Concat({PropertyLong(8), PropertyLong(-1), Bytes(4, 0xAB)})},
-           {18, 12, Concat({PropertyLong(30), String("variant")})},
-           {0x80000000u, 3, PropertyLong(1033)}}}});
+    return test::BuildRawPropertySet({{test::kSummaryFormat,
+                                       {{1, 2, Short(1252)},
+                                        {2, 30, String("Caf\xE9")},
+                                        {3, 31, Wide(u"Wide")},
+                                        {4, 3, PropertyLong(-5)},
+                                        {5, 19, PropertyLong(7)},
+                                        {6, 11, Short(1)},
+                                        {9, 5, Bytes{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+                                        {10, 64, test::PropertyFiletime(434265000000ull)},
+                                        {12, 64, test::PropertyFiletime(126000000000000000ull)},
+                                        {15, 20, Bytes(8, 0xFE)},
+                                        {17, 71, Concat({PropertyLong(8), PropertyLong(-1), Bytes(4, 0xAB)})},
+                                        {18, 12, Concat({PropertyLong(30), String("variant")})},
+                                        {0x80000000u, 3, PropertyLong(1033)}}}});
 }
 
 Bytes DocumentSummary() {
-    const Bytes headings = Concat({PropertyLong(2), PropertyLong(30), String("Slide Titles"), PropertyLong(3),
-                                   PropertyLong(2)});
+    const Bytes headings =
+        Concat({PropertyLong(2), PropertyLong(30), String("Slide Titles"), PropertyLong(3), PropertyLong(2)});
     const Bytes parts = Concat({PropertyLong(2), String("One"), String("Tw\xF6")});
-    const Bytes names = Concat({PropertyLong(2), PropertyLong(2), String("Client"), PropertyLong(3), String("Ye\xE4r")});
+    const Bytes names =
+        Concat({PropertyLong(2), PropertyLong(2), String("Client"), PropertyLong(3), String("Ye\xE4r")});
     return test::BuildRawPropertySet({
         {test::kDocumentSummaryFormat,
          {{1, 2, Short(1252)},
@@ -178,8 +179,8 @@ Bytes DocumentSummary() {
 }
 
 Bytes UnicodeUserDefined() {
-    const Bytes names = Concat({PropertyLong(2), PropertyLong(2), Wide(u"\u03A9m"), Bytes(2, 0), PropertyLong(3),
-                                Wide(u"Yr")});
+    const Bytes names =
+        Concat({PropertyLong(2), PropertyLong(2), Wide(u"\u03A9m"), Bytes(2, 0), PropertyLong(3), Wide(u"Yr")});
     return test::BuildRawPropertySet({
         {test::kDocumentSummaryFormat, {{1, 2, Short(932)}, {15, 30, String("\x93\xFA\x96\x7B")}}},
         {test::kUserDefinedFormat,
@@ -226,11 +227,12 @@ TEST_F(PropertySetReader, EveryCutAndChangeOfTheRealSamplesSets) {
 // got it.
 TEST_F(PropertySetReader, CodePages) {
     const std::string text = "A\x80\x81\x93\xFA\xA4\xE5\xE9\x8E";
-    for (int page : {1250, 1251, 1252, 1253, 1255, 1256, 437, 850, 874, 932, 936, 949, 950, 10000, 65001, -535, 1200,
-                     1201, 0, 12345, 20127}) {
+    for (int page : {1250, 1251, 1252,  1253,  1255, 1256, 437,  850, 874,   932,  936,
+                     949,  950,  10000, 65001, -535, 1200, 1201, 0,   12345, 20127}) {
         for (size_t n = 1; n <= text.size(); ++n) {
             const Bytes set = test::BuildRawPropertySet(
-                {{test::kSummaryFormat, {{1, 2, Short(static_cast<int16_t>(page))}, {2, 30, String(text.substr(0, n))}}}});
+                {{test::kSummaryFormat,
+                  {{1, 2, Short(static_cast<int16_t>(page))}, {2, 30, String(text.substr(0, n))}}}});
             Agree(set, "code page " + std::to_string(page) + ", " + std::to_string(n) + " bytes");
         }
     }

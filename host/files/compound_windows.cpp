@@ -230,8 +230,8 @@ private:
             if (reached[id]) return "its directory reaches an entry twice";
             reached[id] = true;
             const uint8_t* entry = &directory[128 * static_cast<size_t>(id)];
-            pending.push_back(U32(entry + 68));  // left sibling
-            pending.push_back(U32(entry + 72));  // right sibling
+            pending.push_back(U32(entry + 68));                      // left sibling
+            pending.push_back(U32(entry + 72));                      // right sibling
             if (entry[66] == 1) pending.push_back(U32(entry + 76));  // a storage's children
         }
         return "";

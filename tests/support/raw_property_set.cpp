@@ -19,7 +19,9 @@ Bytes PropertyLong(int32_t v) {
     return b;
 }
 
-Bytes PropertyShort(int16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8)}; }
+Bytes PropertyShort(int16_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8)};
+}
 
 Bytes PropertyWideString(const std::u16string& text) {
     Bytes b = PropertyLong(static_cast<int32_t>(text.size() + 1));

@@ -23,24 +23,23 @@ Bytes String(const std::string& bytes) { return ppt7::test::PropertyString(bytes
 Bytes Wide(const std::u16string& text) { return ppt7::test::PropertyWideString(text); }
 
 Bytes Summary(int16_t codePage, const std::string& title, const std::string& author) {
-    return ppt7::test::BuildRawPropertySet(
-        {{ppt7::test::kSummaryFormat,
-          {{1, 2, Short(codePage)},
-           {2, 30, String(title)},
-           {3, 31, Wide(u"Wide \u03A9")},
-           {4, 30, String(author)},
-           {6, 5, Bytes{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
-           {9, 30, String("12")},
-           {10, 64, PropertyFiletime(434265000000ull)},
-           {11, 64, PropertyFiletime(0)},
-           {12, 64, PropertyFiletime(126000000000000000ull)},
-           {13, 64, PropertyFiletime(~0ull)},
-           {14, 3, PropertyLong(-5)},
-           {15, 19, PropertyLong(-1)},
-           {16, 20, Bytes(8, 0xFE)},
-           {17, 71, Concat({PropertyLong(12), PropertyLong(-1), Bytes(8, 0xAB)})},
-           {18, 12, Concat({PropertyLong(30), String("Microsoft PowerPoint")})},
-           {0x80000000u, 3, PropertyLong(1033)}}}});
+    return ppt7::test::BuildRawPropertySet({{ppt7::test::kSummaryFormat,
+                                             {{1, 2, Short(codePage)},
+                                              {2, 30, String(title)},
+                                              {3, 31, Wide(u"Wide \u03A9")},
+                                              {4, 30, String(author)},
+                                              {6, 5, Bytes{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+                                              {9, 30, String("12")},
+                                              {10, 64, PropertyFiletime(434265000000ull)},
+                                              {11, 64, PropertyFiletime(0)},
+                                              {12, 64, PropertyFiletime(126000000000000000ull)},
+                                              {13, 64, PropertyFiletime(~0ull)},
+                                              {14, 3, PropertyLong(-5)},
+                                              {15, 19, PropertyLong(-1)},
+                                              {16, 20, Bytes(8, 0xFE)},
+                                              {17, 71, Concat({PropertyLong(12), PropertyLong(-1), Bytes(8, 0xAB)})},
+                                              {18, 12, Concat({PropertyLong(30), String("Microsoft PowerPoint")})},
+                                              {0x80000000u, 3, PropertyLong(1033)}}}});
 }
 
 Bytes DocumentSummary(int16_t userCodePage, const Bytes& names) {
@@ -68,7 +67,9 @@ Bytes DocumentSummary(int16_t userCodePage, const Bytes& names) {
 }
 
 Bytes Names1252() {
-    return Concat({PropertyLong(2), PropertyLong(2), String("Client"), PropertyLong(3), String("Ann\xE9" "e")});
+    return Concat({PropertyLong(2), PropertyLong(2), String("Client"), PropertyLong(3),
+                   String("Ann\xE9"
+                          "e")});
 }
 
 Bytes Names1200() {

@@ -168,7 +168,8 @@ bool ItemOf(const Property& p, const std::vector<Property>& all, PropertyItem& i
         case Value::Type::UInt: item.kind = Kind::Number; break;
         case Value::Type::Clip: item.kind = Kind::Bytes; break;
         case Value::Type::Time: {
-            const auto stored = static_cast<uint32_t>((static_cast<uint64_t>(v.number) + kFiletimeTo1970) & 0xFFFFFFFFu);
+            const auto stored =
+                static_cast<uint32_t>((static_cast<uint64_t>(v.number) + kFiletimeTo1970) & 0xFFFFFFFFu);
             if (p.name == kEditingDuration) {
                 item.kind = Kind::Duration;
                 item.number = stored;
@@ -179,7 +180,10 @@ bool ItemOf(const Property& p, const std::vector<Property>& all, PropertyItem& i
             item.text = TextOf(v);
             return true;
         }
-        default: item.kind = Kind::Text; item.text = TextOf(v); return true;
+        default:
+            item.kind = Kind::Text;
+            item.text = TextOf(v);
+            return true;
     }
     item.number = v.number;
     // The code page is a 16-bit number, often stored signed (65001 as -535).

@@ -31,22 +31,25 @@ struct Name {
 constexpr Name kCommonNames[] = {
     {1, "msole:codepage"}, {0x80000000u, "gsf:default-locale"}, {0x80000003u, "gsf:case-sensitivity"}};
 constexpr Name kSummaryNames[] = {
-    {2, "dc:title"},           {3, "dc:subject"},         {4, "dc:creator"},
-    {5, "dc:keywords"},        {6, "dc:description"},     {7, "meta:template"},
-    {8, "gsf:last-saved-by"},  {9, "meta:editing-cycles"}, {10, "meta:editing-duration"},
-    {11, "gsf:last-printed"},  {12, "meta:creation-date"}, {13, "dc:date"},
-    {14, "gsf:page-count"},    {15, "gsf:word-count"},    {16, "gsf:character-count"},
-    {17, "gsf:thumbnail"},     {18, "meta:generator"},    {19, "gsf:security"},
+    {2, "dc:title"},          {3, "dc:subject"},          {4, "dc:creator"},
+    {5, "dc:keywords"},       {6, "dc:description"},      {7, "meta:template"},
+    {8, "gsf:last-saved-by"}, {9, "meta:editing-cycles"}, {10, "meta:editing-duration"},
+    {11, "gsf:last-printed"}, {12, "meta:creation-date"}, {13, "dc:date"},
+    {14, "gsf:page-count"},   {15, "gsf:word-count"},     {16, "gsf:character-count"},
+    {17, "gsf:thumbnail"},    {18, "meta:generator"},     {19, "gsf:security"},
 };
 constexpr Name kDocumentNames[] = {
-    {2, "gsf:category"},         {3, "gsf:presentation-format"}, {4, "gsf:byte-count"},
-    {5, "gsf:line-count"},       {6, "gsf:paragraph-count"},     {7, "gsf:slide-count"},
-    {8, "gsf:note-count"},       {9, "gsf:hidden-slide-count"},  {10, "gsf:MM-clip-count"},
-    {11, "gsf:scale"},           {12, "gsf:heading-pairs"},      {13, "gsf:document-parts"},
-    {14, "gsf:manager"},         {15, "dc:publisher"},           {16, "gsf:links-dirty"},
-    {17, "msole:unknown-doc-17"}, {18, "msole:unknown-doc-18"},  {19, "msole:unknown-doc-19"},
-    {20, "msole:unknown-doc-20"}, {21, "msole:unknown-doc-21"},  {22, "msole:unknown-doc-22"},
-    {23, "msole:unknown-doc-23"},
+    {2, "gsf:category"},          {3, "gsf:presentation-format"},
+    {4, "gsf:byte-count"},        {5, "gsf:line-count"},
+    {6, "gsf:paragraph-count"},   {7, "gsf:slide-count"},
+    {8, "gsf:note-count"},        {9, "gsf:hidden-slide-count"},
+    {10, "gsf:MM-clip-count"},    {11, "gsf:scale"},
+    {12, "gsf:heading-pairs"},    {13, "gsf:document-parts"},
+    {14, "gsf:manager"},          {15, "dc:publisher"},
+    {16, "gsf:links-dirty"},      {17, "msole:unknown-doc-17"},
+    {18, "msole:unknown-doc-18"}, {19, "msole:unknown-doc-19"},
+    {20, "msole:unknown-doc-20"}, {21, "msole:unknown-doc-21"},
+    {22, "msole:unknown-doc-22"}, {23, "msole:unknown-doc-23"},
 };
 
 template <size_t N>
@@ -147,9 +150,8 @@ struct Strings {
 
     void Use(int page) {
         if (page == 1200 || page == 1201) charSize = 2;
-        codePage = page == 1200 || page == 1201 || page == 65001 || page == -535 || codePages->Available(page)
-                       ? page
-                       : 1252;
+        codePage =
+            page == 1200 || page == 1201 || page == 65001 || page == -535 || codePages->Available(page) ? page : 1252;
     }
 };
 
@@ -165,8 +167,8 @@ public:
         auto need = [&](size_t n) { return static_cast<size_t>(end - at) >= n; };
         Value v;
         switch (type) {
-            case 2:  // VT_I2
-            case 11:  // VT_BOOL
+            case 2:     // VT_I2
+            case 11:    // VT_BOOL
             case 18: {  // VT_UI2
                 if (!need(2)) return std::nullopt;
                 const uint16_t raw = U16(at);
@@ -176,7 +178,7 @@ public:
                 v.number = type == 2 ? static_cast<int16_t>(raw) : type == 11 ? (raw & 0xFF) != 0 : raw;
                 return v;
             }
-            case 3:    // VT_I4
+            case 3:     // VT_I4
             case 19: {  // VT_UI4
                 if (!need(4)) return std::nullopt;
                 const uint32_t raw = U32(at);
@@ -193,7 +195,7 @@ public:
                 at += 1;
                 return v;
             }
-            case 4:  // VT_R4
+            case 4:    // VT_R4
             case 5: {  // VT_R8
                 const size_t n = type == 4 ? 4 : 8;
                 if (!need(n)) return std::nullopt;
@@ -272,7 +274,7 @@ public:
                 return v;
             }
             // Types libgsf reads past but does not keep.
-            case 7:  // VT_DATE
+            case 7:     // VT_DATE
             case 72: {  // VT_CLSID
                 const size_t n = type == 7 ? 8 : 16;
                 if (need(n)) at += n;
@@ -312,12 +314,30 @@ private:
     // The fewest bytes a value of the type takes (0: not known).
     static size_t SmallestSize(uint32_t type) {
         switch (type) {
-            case 16: case 17: return 1;            // VT_I1, VT_UI1
-            case 2: case 11: case 18: return 2;    // VT_I2, VT_BOOL, VT_UI2
-            case 3: case 4: case 10: case 19: case 22: case 23: return 4;
-            case 5: case 6: case 7: case 20: case 21: case 64: return 8;
-            case 8: case 12: case 30: case 31: case 65: case 71: return 4;  // a length or a type first
-            case 72: return 16;                    // VT_CLSID
+            case 16:
+            case 17: return 1;  // VT_I1, VT_UI1
+            case 2:
+            case 11:
+            case 18: return 2;  // VT_I2, VT_BOOL, VT_UI2
+            case 3:
+            case 4:
+            case 10:
+            case 19:
+            case 22:
+            case 23: return 4;
+            case 5:
+            case 6:
+            case 7:
+            case 20:
+            case 21:
+            case 64: return 8;
+            case 8:
+            case 12:
+            case 30:
+            case 31:
+            case 65:
+            case 71: return 4;   // a length or a type first
+            case 72: return 16;  // VT_CLSID
             default: return 0;
         }
     }
@@ -348,14 +368,13 @@ public:
         if (size < 28) return std::nullopt;
         const uint8_t* b = bytes_.data();
         const uint32_t sections = U32(b + 24);
-        if (U16(b) != 0xFFFE || U16(b + 2) > 1 || U16(b + 6) > 2 || sections > 100)
-            return std::nullopt;
+        if (U16(b) != 0xFFFE || U16(b + 2) > 1 || U16(b + 6) > 2 || sections > 100) return std::nullopt;
         if (28 + 20 * static_cast<size_t>(sections) > size) return std::nullopt;
         for (uint32_t i = 0; i < sections; ++i) {
             const uint8_t* at = b + 28 + 20 * i;
             const Kind kind = std::memcmp(at, kSummaryId, 16) == 0    ? Kind::Summary
                               : std::memcmp(at, kDocumentId, 16) == 0 ? Kind::Document
-                                                                       : Kind::User;
+                                                                      : Kind::User;
             if (!Section(kind, U32(at + 16), out)) return std::nullopt;
         }
         return out;
@@ -473,9 +492,9 @@ private:
             const size_t bytes = length * strings.charSize;
             if (static_cast<size_t>(stop - at - 8) < bytes) return true;
             std::optional<std::string> name = strings.Text({reinterpret_cast<const char*>(at + 8), bytes});
-            dictionary_->erase(std::remove_if(dictionary_->begin(), dictionary_->end(),
-                                              [id](const auto& e) { return e.first == id; }),
-                               dictionary_->end());
+            dictionary_->erase(
+                std::remove_if(dictionary_->begin(), dictionary_->end(), [id](const auto& e) { return e.first == id; }),
+                dictionary_->end());
             dictionary_->emplace_back(id, std::move(name));
             at += 8 + bytes;
             if (strings.charSize != 1 && (at - first) % 4 != 0) at += 4 - (at - first) % 4;

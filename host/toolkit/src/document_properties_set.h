@@ -18,14 +18,14 @@ namespace ppt7::host::property_set {
 
 struct Value {
     enum class Type {
-        Text,      // text (UTF-8)
-        Flag,      // number: 0 or 1
-        Int,       // number: a 32-bit signed value (VT_I2, VT_I4)
-        UInt,      // number: a 32-bit unsigned value (VT_UI2, VT_UI4)
-        Time,      // number: the stored FILETIME as seconds since 1970, modulo 2^32
-        Clip,      // number: the size of the clipboard data
-        Vector,    // elements
-        Other,     // text: a value shown as text (64-bit and 8-bit integers, floats)
+        Text,    // text (UTF-8)
+        Flag,    // number: 0 or 1
+        Int,     // number: a 32-bit signed value (VT_I2, VT_I4)
+        UInt,    // number: a 32-bit unsigned value (VT_UI2, VT_UI4)
+        Time,    // number: the stored FILETIME as seconds since 1970, modulo 2^32
+        Clip,    // number: the size of the clipboard data
+        Vector,  // elements
+        Other,   // text: a value shown as text (64-bit and 8-bit integers, floats)
     };
     Type type = Type::Text;
     std::string text;
