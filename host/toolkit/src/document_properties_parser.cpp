@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 
 #include "document_properties_set.h"
 
@@ -412,9 +414,10 @@ private:
             std::optional<Value> v;
             if (!ValueAt(offset, sectionSize, entries, j, strings, v)) return false;
             if (v) Insert(out, "msole:codepage", std::move(*v));
-            for (const Property& p : out)
-                if (p.name == "msole:codepage" && p.value.type == Value::Type::Int)
-                    strings.Use(static_cast<int>(p.value.number));
+            if (const auto at = index_.find("msole:codepage"); at != index_.end()) {
+                const Value& page = out[at->second].value;
+                if (page.type == Value::Type::Int) strings.Use(static_cast<int>(page.number));
+            }
         }
         strings.none = false;
         for (uint32_t j = 0; j < count; ++j)
@@ -428,8 +431,7 @@ private:
             std::optional<std::string> name;
             if (dictionary_) {
                 if (id & 0x1000000u) continue;  // a link to another property: not a value
-                for (const auto& [key, text] : *dictionary_)
-                    if (key == id && text) name = *text;
+                if (const auto at = dictionary_->find(id); at != dictionary_->end()) name = at->second;
             }
             if (!name)
                 if (const char* builtIn = NameOf(kind, id)) name = builtIn;
@@ -492,10 +494,7 @@ private:
             const size_t bytes = length * strings.charSize;
             if (static_cast<size_t>(stop - at - 8) < bytes) return true;
             std::optional<std::string> name = strings.Text({reinterpret_cast<const char*>(at + 8), bytes});
-            dictionary_->erase(
-                std::remove_if(dictionary_->begin(), dictionary_->end(), [id](const auto& e) { return e.first == id; }),
-                dictionary_->end());
-            dictionary_->emplace_back(id, std::move(name));
+            (*dictionary_)[id] = std::move(name);  // a later name of an id in place of an earlier
             at += 8 + bytes;
             if (strings.charSize != 1 && (at - first) % 4 != 0) at += 4 - (at - first) % 4;
         }
@@ -503,18 +502,21 @@ private:
         return true;
     }
 
-    static void Insert(std::vector<Property>& out, const std::string& name, Value value) {
-        for (Property& p : out)
-            if (p.name == name) {
-                p.value = std::move(value);
-                return;
-            }
-        out.push_back({name, std::move(value)});
+    // A later value of a name in place of an earlier.
+    void Insert(std::vector<Property>& out, const std::string& name, Value value) {
+        const auto [at, added] = index_.emplace(name, out.size());
+        if (added)
+            out.push_back({name, std::move(value)});
+        else
+            out[at->second].value = std::move(value);
     }
 
     const std::vector<uint8_t>& bytes_;
     const CodePages* codePages_;
-    std::optional<std::vector<std::pair<uint32_t, std::optional<std::string>>>> dictionary_;
+    std::unordered_map<std::string, size_t> index_;  // where each name is in the output
+    // The names of the section's dictionary by id (none for a name that is
+    // no text of the code page).
+    std::optional<std::map<uint32_t, std::optional<std::string>>> dictionary_;
 };
 
 }  // namespace
