@@ -141,6 +141,7 @@ TEST(DocumentPropertySets, StringsInTheirCodePage) {
         {"an unknown code page", 12345, String("\xE9t\xE9"), "\u00E9t\u00E9"},
         {"a byte Windows-1252 leaves unassigned", 1252, String("a\x81"), ""},
         {"a lead byte without its trail", 932, String("A\x82"), ""},
+        {"0x80 in Shift-JIS", 932, String("\xA1\x80"), ""},
         {"a broken UTF-8 sequence", -535, String("\xC3\x28"), ""},
         {"the terminator missing: the last byte is taken for it", 1252, Concat({Long(3), Raw("abc")}), "ab"},
         {"a zero inside: the text ends there", 1252, Concat({Long(5), Raw("ab\0cd")}), "ab"},

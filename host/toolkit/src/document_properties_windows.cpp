@@ -49,14 +49,22 @@ public:
         if (n <= 0) return std::nullopt;
         std::wstring wide(static_cast<size_t>(n), L'\0');
         MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), n);
-        // Windows gives the bytes a single-byte code page leaves unassigned
-        // (0x81 in Windows-1252) the control character of the same number;
-        // they are no text, as iconv says on POSIX systems.
+        // Bytes iconv holds to be no text of the code page, as it says on
+        // POSIX systems, though Windows gives them characters: those a
+        // single-byte code page leaves unassigned (0x81 in Windows-1252) and
+        // 0x80 of Shift-JIS, which Windows turns into the control character
+        // of the same number. (The user-defined areas of the Chinese and
+        // Korean sets, which Windows puts in the private use area and iconv
+        // refuses, are left as Windows reads them.)
         CPINFO info{};
-        if (GetCPInfo(page, &info) && info.MaxCharSize == 1) {
+        if (!GetCPInfo(page, &info)) return std::nullopt;
+        if (info.MaxCharSize == 1) {
             for (size_t i = 0; i < bytes.size(); ++i)
                 if (static_cast<unsigned char>(bytes[i]) >= 0x80 && wide[i] >= 0x80 && wide[i] < 0xA0)
                     return std::nullopt;
+        } else {
+            for (wchar_t c : wide)
+                if (c >= 0x80 && c < 0xA0) return std::nullopt;
         }
         int u = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
         if (u <= 0) return std::nullopt;
