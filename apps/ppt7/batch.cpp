@@ -345,24 +345,25 @@ Finished FromAnswer(const std::string& answer) {
                     j.at("report").get<std::vector<std::string>>()};
 }
 
-// The temporary files a killed worker left of a job's result: beside a PDF,
-// or anywhere in the directory of SVG or PNG files or of a viewer.
+// The temporary files a killed worker left of a job's result (AtomicFile's
+// ".NAME.partial-XXXXXX"): beside a PDF, or anywhere in the directory of SVG
+// or PNG files or of a viewer.
 void RemovePartialFiles(const Job& job, const std::string& format) {
     std::error_code ec;
-    fs::path output(job.output);
-    auto isPartial = [](const fs::path& path, const std::string& prefix) {
-        std::string name = path.filename().string();
-        return name.rfind(prefix, 0) == 0 && name.find(".partial-", prefix.size()) != std::string::npos;
-    };
+    const fs::path output(job.output);
     if (format == "pdf") {
-        const std::string prefix = "." + output.filename().string().substr(0, 200) + ".partial-";
+        const std::string partial = "." + output.filename().string().substr(0, 200) + ".partial-";
         for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), ec))
-            if (isPartial(entry.path(), prefix)) fs::remove(entry.path(), ec);
+            if (entry.path().filename().string().rfind(partial, 0) == 0) fs::remove(entry.path(), ec);
         return;
     }
     std::vector<fs::path> partial;
-    for (fs::recursive_directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec))
-        if (!it->is_symlink(ec) && it->is_regular_file(ec) && isPartial(it->path(), ".")) partial.push_back(it->path());
+    for (fs::recursive_directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!it->is_symlink(ec) && it->is_regular_file(ec) && file[0] == '.' &&
+            file.find(".partial-") != std::string::npos)
+            partial.push_back(it->path());
+    }
     for (const fs::path& path : partial) fs::remove(path, ec);
 }
 
@@ -377,7 +378,7 @@ Outcome WorkerLost(const Job& job, const WorkerEnd& end) {
     } else {
         outcome.result = Result::Failed;
         outcome.error = job.input + ": the worker process converting it " + end.how;
-        outcome.errorKind = "crashed";
+        outcome.errorKind = "worker-lost";  // as ppt7.distributed names it
     }
     outcome.messages = {outcome.error};
     outcome.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(end.took).count();
@@ -434,9 +435,9 @@ void RunInWorkers(const CommonOptions& common, const BatchOptions& batch, const 
 // one named in $PPT7_TEST_WORKER_HANG never ends (the tests of a crash and
 // of the time limit).
 int ServeJobs(const BatchOptions& batch, const ConversionOptions& options) {
+    if (!JoinPool(static_cast<pid_t>(batch.workerOf))) return kExitInternal;
     std::shared_ptr<const RenderLibrary> renderer;
     if (IsRenderFormat(batch.format)) renderer = RenderLibrary::Load(options.library->path());
-    if (!JoinPool(static_cast<pid_t>(batch.workerOf))) return kExitInternal;
     const auto timeout =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(batch.timeout));
     const char* abortOn = std::getenv("PPT7_TEST_WORKER_ABORT");

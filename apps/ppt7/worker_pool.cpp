@@ -188,10 +188,16 @@ void WorkerPool::Run(const std::vector<std::string>& requests,
             if (next < requests.size() && worker.pid == 0) Start(worker);
             anyRunning |= worker.pid != 0;
             if (next >= requests.size() || worker.pid == 0 || worker.job) continue;
+            // A worker that died after its last job is replaced before it
+            // is given one; a fresh one that cannot take it fails the job
+            // (the poll below sees how it ended).
+            if (!SendAll(worker.fd, requests[next] + "\n")) {
+                Stop(worker, true);
+                if (!Start(worker)) continue;
+                SendAll(worker.fd, requests[next] + "\n");
+            }
             worker.job = next++;
             worker.started = Clock::now();
-            // A worker that cannot take it has died: the poll sees its end.
-            SendAll(worker.fd, requests[*worker.job] + "\n");
         }
         if (!anyRunning && next < requests.size())
             throw std::system_error(errno, std::generic_category(), "cannot start a worker process");
@@ -206,7 +212,10 @@ void WorkerPool::Run(const std::vector<std::string>& requests,
             if (limit_.count() > 0 && (!firstDeadline || worker.started + limit_ < *firstDeadline))
                 firstDeadline = worker.started + limit_;
         }
-        if (busy.empty()) return;
+        if (busy.empty()) {
+            if (next >= requests.size()) return;
+            continue;  // no worker took one: start them again
+        }
         int wait = -1;
         if (firstDeadline) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*firstDeadline - Clock::now()).count();

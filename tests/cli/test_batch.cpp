@@ -319,7 +319,8 @@ protected:
 
 // A worker that crashes or hangs on one file costs that file only: with one
 // worker, the files after it are converted by a fresh one, the manifest has
-// every file, nothing half written is left, and no worker outlives the batch.
+// every file, the temporary files of the lost result are removed, and no
+// worker outlives the batch.
 TEST_F(BatchWorkers, ACrashedOrHungWorkerCostsItsFileOnly) {
     struct Case {
         const char* variable;
@@ -327,7 +328,7 @@ TEST_F(BatchWorkers, ACrashedOrHungWorkerCostsItsFileOnly) {
         const char* errorKind;
         const char* message;
     };
-    for (const Case& c : {Case{"PPT7_TEST_WORKER_ABORT", "failed", "crashed",
+    for (const Case& c : {Case{"PPT7_TEST_WORKER_ABORT", "failed", "worker-lost",
                                ": the worker process converting it was killed by signal 6"},
                           Case{"PPT7_TEST_WORKER_HANG", "stopped", "stopped",
                                ": stopped: reading took longer than its time limit"}}) {
@@ -335,6 +336,11 @@ TEST_F(BatchWorkers, ACrashedOrHungWorkerCostsItsFileOnly) {
             SCOPED_TRACE(std::string(c.variable) + " " + format);
             std::filesystem::remove_all(dir_ / "out");
             const std::string& victim = decks_[1];
+            // What a worker killed in the middle of writing the victim's result leaves.
+            const std::string partial = std::string(format) == "pdf" ? "out/.second.pdf.partial-Ab12Cd"
+                                                                     : "out/second/.second-001.png.partial-Ab12Cd";
+            std::filesystem::create_directories(std::filesystem::path(dir_ / partial).parent_path());
+            dir_.Write(partial, std::string("half a picture"));
             Result r = Batch({"--to", format, "-j", "1", "--timeout", "0.5"}, {std::string(c.variable) + "=" + victim});
             EXPECT_EQ(r.status, 10) << r.err;
             EXPECT_NE(r.err.find("4 files: 3 converted, 0 damaged, 1 failed"), std::string::npos) << r.err;
