@@ -124,8 +124,16 @@ WorkerPool::WorkerPool(std::vector<std::string> arguments, size_t workers, Clock
 }
 
 WorkerPool::~WorkerPool() {
+    // Idle workers end at the end of their requests, busy ones (after an
+    // error) are killed; all of them at once, then each is reaped.
+    for (Worker& worker : workers_) {
+        if (worker.pid == 0) continue;
+        if (worker.job) kill(worker.pid, SIGKILL);
+        close(worker.fd);
+        worker.fd = -1;
+    }
     for (Worker& worker : workers_)
-        if (worker.pid > 0) Stop(worker, worker.job.has_value());
+        if (worker.pid > 0) Stop(worker, false);
     for (size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
 }
 
@@ -170,7 +178,7 @@ bool WorkerPool::Start(Worker& worker) {
 
 int WorkerPool::Stop(Worker& worker, bool kill) {
     if (kill) ::kill(worker.pid, SIGKILL);
-    close(worker.fd);  // an idle worker ends at the end of its requests
+    if (worker.fd >= 0) close(worker.fd);  // an idle worker ends at the end of its requests
     int status = 0;
     while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
