@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <thread>
 
 #include "cli_support.h"
@@ -273,21 +273,43 @@ bool Eventually(Done done) {
 std::string StableBytes(const std::string& path) {
     std::string bytes = ReadFile(path);
     const std::string extension = std::filesystem::path(path).extension().string();
-    if (extension == ".pdf")
-        return std::regex_replace(bytes, std::regex(R"(/(CreationDate|ModDate) \(D:[0-9Z+'-]*\))"), "/$1 ()");
+    if (extension == ".pdf") {
+        for (const std::string key : {"/CreationDate (", "/ModDate ("})
+            for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+                size_t close = bytes.find(')', at);
+                if (close != std::string::npos) bytes.erase(at + key.size(), close - at - key.size());
+            }
+        return bytes;
+    }
     if (extension != ".svg") return bytes;
-    static const std::regex id(R"(\b(clip|glyph|image|mask|pattern|source|surface)[0-9]+(-[0-9]+)?\b)");
+    auto digits = [&bytes](size_t at) {
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) ++at;
+        return at;
+    };
+    auto word = [&bytes](size_t at) { return at < bytes.size() && std::isalnum(static_cast<unsigned char>(bytes[at])); };
     std::map<std::string, std::string> renumbered;
     std::string stable;
-    auto last = bytes.cbegin();
-    for (std::sregex_iterator it(bytes.cbegin(), bytes.cend(), id), end; it != end; ++it) {
-        stable.append(last, (*it)[0].first);
-        auto [at, fresh] = renumbered.try_emplace(it->str(), "");
-        if (fresh) at->second = (*it)[1].str() + "#" + std::to_string(renumbered.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t end = i;
+        std::string kind;
+        if (i == 0 || !word(i - 1))
+            for (const std::string prefix : {"clip", "glyph", "image", "mask", "pattern", "source", "surface"}) {
+                if (bytes.compare(i, prefix.size(), prefix) != 0) continue;
+                size_t after = digits(i + prefix.size());
+                if (after == i + prefix.size()) continue;
+                if (after + 1 < bytes.size() && bytes[after] == '-' && digits(after + 1) > after + 1)
+                    after = digits(after + 1);
+                if (!word(after)) end = after, kind = prefix;
+            }
+        if (end == i) {
+            stable += bytes[i++];
+            continue;
+        }
+        auto [at, fresh] = renumbered.try_emplace(bytes.substr(i, end - i), "");
+        if (fresh) at->second = kind + "#" + std::to_string(renumbered.size());
         stable += at->second;
-        last = (*it)[0].second;
+        i = end;
     }
-    stable.append(last, bytes.cend());
     return stable;
 }
 
