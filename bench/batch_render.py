@@ -17,6 +17,7 @@ import os
 import resource
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -70,6 +71,7 @@ def main():
     args = parser.parse_args()
     ppt7 = os.path.join(args.build, "bin/ppt7")
     work = tempfile.mkdtemp()
+    failed = False
     try:
         deck = os.path.abspath(args.deck)
         if not os.path.exists(deck):
@@ -98,10 +100,12 @@ def main():
                   f"{maxrss / 1024:10.1f} {peak / 1024:12.1f} {ok:5d}" + ("" if status == 0 else f" (exit {status})"))
             if status != 0:
                 print("  " + "\n  ".join(errors))
+            failed |= status != 0 or ok != args.copies
             shutil.rmtree(out, ignore_errors=True)
     finally:
         shutil.rmtree(work)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
