@@ -424,9 +424,10 @@ TEST_F(BatchWorkers, OutputsEqualThoseOfRenderByteForByte) {
     }
 }
 
-// SIGINT or SIGTERM to the batch ends its workers with it.
+// SIGINT or SIGTERM to the batch ends its workers with it; so does SIGKILL,
+// which the batch cannot catch (each worker watches it).
 TEST_F(BatchWorkers, InterruptingTheBatchLeavesNoWorkers) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string out = dir_ / ("out-" + std::to_string(signal));
         std::vector<std::string> args = {PPT7_CLI, "batch", "--to", "svg", "-j", "2", "--no-progress", "--out", out};
