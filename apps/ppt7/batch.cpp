@@ -334,9 +334,8 @@ Result ResultNamed(const std::string& name) {
 }
 
 std::string Answer(const Finished& finished) {
-    return Dump(Json{{"status", ResultName(finished.result)},
-                     {"manifest", finished.manifestLine},
-                     {"report", finished.report}});
+    return Dump(Json{
+        {"status", ResultName(finished.result)}, {"manifest", finished.manifestLine}, {"report", finished.report}});
 }
 
 Finished FromAnswer(const std::string& answer) {
@@ -391,12 +390,10 @@ std::vector<std::string> WorkerArguments(const CommonOptions& common, const Batc
                                          const ConversionOptions& options) {
     char timeout[32];
     std::snprintf(timeout, sizeof timeout, "%.17g", batch.timeout);
-    std::vector<std::string> arguments = {"ppt7",       "--filter",         options.library->path(),
-                                          "batch",      "--worker",         std::to_string(getpid()),
-                                          "--to",       batch.format,       "--out",
-                                          batch.out,    "--timeout",        timeout,
-                                          "--fields",   common.fields,      "--max-amplification",
-                                          std::to_string(common.maxAmplification)};
+    std::vector<std::string> arguments = {"ppt7", "--filter", options.library->path(), "batch"};
+    arguments.insert(arguments.end(), {"--worker", std::to_string(getpid()), "--to", batch.format, "--out", batch.out});
+    arguments.insert(arguments.end(), {"--timeout", timeout, "--fields", common.fields});
+    arguments.insert(arguments.end(), {"--max-amplification", std::to_string(common.maxAmplification)});
     if (common.slidesGiven) arguments.insert(arguments.end(), {"--slides", common.slides});
     if (!common.salvage) arguments.push_back("--no-salvage");
     arguments.insert(arguments.end(), {"--no-progress", "-"});
@@ -447,8 +444,7 @@ int ServeJobs(const BatchOptions& batch, const ConversionOptions& options) {
         Job job{j.at("input"), j.at("relative"), j.at("output")};
         if (abortOn != nullptr && job.input == abortOn) std::abort();
         while (hangOn != nullptr && job.input == hangOn) pause();
-        if (!WriteAnswer(Answer(Summarize(job, Run(options, batch.format, job, timeout, renderer.get())))))
-            break;
+        if (!WriteAnswer(Answer(Summarize(job, Run(options, batch.format, job, timeout, renderer.get()))))) break;
     }
     return kExitOk;
 }

@@ -68,7 +68,8 @@ void Unregister(pid_t pid) {
 std::string HowItEnded(int status) {
     if (WIFSIGNALED(status)) {
         const char* name = strsignal(WTERMSIG(status));
-        return "was killed by signal " + std::to_string(WTERMSIG(status)) + (name ? std::string(" (") + name + ")" : "");
+        return "was killed by signal " + std::to_string(WTERMSIG(status)) +
+               (name ? std::string(" (") + name + ")" : "");
     }
     if (WIFEXITED(status)) return "ended with exit status " + std::to_string(WEXITSTATUS(status));
     return "ended";
@@ -180,8 +181,7 @@ int WorkerPool::Stop(Worker& worker, bool kill) {
     if (kill) ::kill(worker.pid, SIGKILL);
     if (worker.fd >= 0) close(worker.fd);  // an idle worker ends at the end of its requests
     int status = 0;
-    while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {}
     Unregister(worker.pid);
     worker = Worker{};
     return status;

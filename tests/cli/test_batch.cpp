@@ -286,7 +286,9 @@ std::string StableBytes(const std::string& path) {
         while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) ++at;
         return at;
     };
-    auto word = [&bytes](size_t at) { return at < bytes.size() && std::isalnum(static_cast<unsigned char>(bytes[at])); };
+    auto word = [&bytes](size_t at) {
+        return at < bytes.size() && std::isalnum(static_cast<unsigned char>(bytes[at]));
+    };
     std::map<std::string, std::string> renumbered;
     std::string stable;
     for (size_t i = 0; i < bytes.size();) {
@@ -346,13 +348,14 @@ protected:
 TEST_F(BatchWorkers, ACrashedOrHungWorkerCostsItsFileOnly) {
     struct Case {
         const char* variable;
+        const char* timeout;  // the hung worker is killed a second after it (the others' files take 0.1 s)
         const char* status;
         const char* errorKind;
         const char* message;
     };
-    for (const Case& c : {Case{"PPT7_TEST_WORKER_ABORT", "failed", "worker-lost",
+    for (const Case& c : {Case{"PPT7_TEST_WORKER_ABORT", "60", "failed", "worker-lost",
                                ": the worker process converting it was killed by signal 6"},
-                          Case{"PPT7_TEST_WORKER_HANG", "stopped", "stopped",
+                          Case{"PPT7_TEST_WORKER_HANG", "2", "stopped", "stopped",
                                ": stopped: reading took longer than its time limit"}}) {
         for (const char* format : {"pdf", "png"}) {
             SCOPED_TRACE(std::string(c.variable) + " " + format);
@@ -363,7 +366,8 @@ TEST_F(BatchWorkers, ACrashedOrHungWorkerCostsItsFileOnly) {
                                                                      : "out/second/.second-001.png.partial-Ab12Cd";
             std::filesystem::create_directories(std::filesystem::path(dir_ / partial).parent_path());
             dir_.Write(partial, std::string("half a picture"));
-            Result r = Batch({"--to", format, "-j", "1", "--timeout", "0.5"}, {std::string(c.variable) + "=" + victim});
+            Result r =
+                Batch({"--to", format, "-j", "1", "--timeout", c.timeout}, {std::string(c.variable) + "=" + victim});
             EXPECT_EQ(r.status, 10) << r.err;
             EXPECT_NE(r.err.find("4 files: 3 converted, 0 damaged, 1 failed"), std::string::npos) << r.err;
             EXPECT_NE(r.err.find("ppt7: " + victim + c.message), std::string::npos) << r.err;
