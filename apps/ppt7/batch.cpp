@@ -19,6 +19,7 @@
 #include "batch_jobs.h"
 #include "commands.h"
 #include "exit_status.h"
+#include "file_names.h"
 #include "info_collector.h"
 #include "json_writer.h"
 #include "output.h"
@@ -74,7 +75,7 @@ std::vector<std::string> ReadList(std::istream& in, bool null) {
 }
 
 bool IsDeckName(const fs::path& path) {
-    std::string extension = path.extension().string();
+    std::string extension = NameOf(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".ppt" || extension == ".pps" || extension == ".pot";
@@ -87,15 +88,16 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
     std::vector<std::pair<std::string, fs::path>> inputs;
     for (const std::string& argument : arguments) {
         std::error_code ec;
-        if (!fs::is_directory(argument, ec)) {
-            inputs.emplace_back(argument, fs::path(argument).filename());
+        if (!fs::is_directory(PathOf(argument), ec)) {
+            inputs.emplace_back(argument, PathOf(argument).filename());
             continue;
         }
         std::vector<std::pair<std::string, fs::path>> found;
-        for (fs::recursive_directory_iterator it(argument, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator it(PathOf(argument), fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec)) {
             if (it->is_regular_file(ec) && IsDeckName(it->path()))
-                found.emplace_back(it->path().string(), it->path().lexically_relative(argument));
+                found.emplace_back(NameOf(it->path()), it->path().lexically_relative(PathOf(argument)));
         }
         if (ec)
             throw host::Error(host::ErrorKind::FileUnreadable, argument, "cannot read the directory: " + ec.message());
@@ -118,13 +120,14 @@ std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& i
     std::set<fs::path> used = {"manifest.jsonl"};
     std::vector<Job> jobs;
     for (const auto& [input, relative] : inputs) {
-        std::string stem = relative.stem().string();
+        std::string stem = NameOf(relative.stem());
         if (stem.empty() || stem[0] == '.') stem = "presentation" + stem;
         fs::path folder = relative.parent_path();
-        fs::path name = folder / (stem + extension);
-        for (int n = 2; !used.insert(name).second; ++n) name = folder / (stem + "-" + std::to_string(n) + extension);
+        fs::path name = folder / PathOf(stem + extension);
+        for (int n = 2; !used.insert(name).second; ++n)
+            name = folder / PathOf(stem + "-" + std::to_string(n) + extension);
         std::string at = folder.empty() ? directory : MakeOutputSubdirectory(directory, folder);
-        jobs.push_back(Job{input, relative.string(), (fs::path(at) / name.filename()).string()});
+        jobs.push_back(Job{input, NameOf(relative), NameOf(PathOf(at) / name.filename())});
     }
     return jobs;
 }
@@ -246,7 +249,7 @@ public:
         int filled = total_ == 0 ? width : static_cast<int>(done * width / total_);
         std::string bar(static_cast<size_t>(filled), '#');
         bar.append(static_cast<size_t>(width - filled), '.');
-        std::string name = fs::path(last).filename().string();
+        std::string name = NameOf(PathOf(last).filename());
         if (name.size() > 30) name = name.substr(0, 27) + "...";
         std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-30s", bar.c_str(), done, total_, failed, name.c_str());
         std::fflush(stderr);
@@ -349,16 +352,16 @@ Finished FromAnswer(const std::string& answer) {
 // or PNG files or of a viewer.
 void RemovePartialFiles(const Job& job, const std::string& format) {
     std::error_code ec;
-    const fs::path output(job.output);
+    const fs::path output = PathOf(job.output);
     if (format == "pdf") {
-        const std::string partial = "." + output.filename().string().substr(0, 200) + ".partial-";
+        const std::string partial = "." + NameOf(output.filename()).substr(0, 200) + ".partial-";
         for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), ec))
-            if (entry.path().filename().string().rfind(partial, 0) == 0) fs::remove(entry.path(), ec);
+            if (NameOf(entry.path().filename()).rfind(partial, 0) == 0) fs::remove(entry.path(), ec);
         return;
     }
     std::vector<fs::path> partial;
     for (fs::recursive_directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
+        const std::string file = NameOf(it->path().filename());
         if (!it->is_symlink(ec) && it->is_regular_file(ec) && file[0] == '.' &&
             file.find(".partial-") != std::string::npos)
             partial.push_back(it->path());
@@ -472,7 +475,7 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     }
 
     std::vector<Job> jobs;
-    std::string manifestPath = (fs::path(batch.out) / "manifest.jsonl").string();
+    std::string manifestPath = NameOf(PathOf(batch.out) / "manifest.jsonl");
     std::unique_ptr<AtomicFile> manifest;
     try {
         std::vector<std::string> files = batch.files;

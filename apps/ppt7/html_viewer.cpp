@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "file_names.h"
 #include "output.h"
 #include "ppt7/render/slide_title.h"
 #include "render_command.h"
@@ -171,11 +172,11 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     request.settings.format = render::Format::Png;
     request.settings.width = 1280;
     request.settings.name = "slide";
-    request.directory = (std::filesystem::path(directory) / "slides").string();
+    request.directory = NameOf(PathOf(directory) / "slides");
     request.observer = &collector;
     RenderDocument(options, library, document, request, stats, warn);
 
-    std::string name = std::filesystem::path(document.name()).filename().string();
+    std::string name = NameOf(PathOf(document.name()).filename());
     std::string title = name;
     for (const host::DocumentProperty& p : collector.properties())
         if (p.name == "title" && !p.text.empty()) title = p.text;
@@ -207,7 +208,7 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
                 number + "</h2>" + s.textHtml + "</div>\n</section>\n";
     }
     html += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
-    WriteFileAtomically((std::filesystem::path(directory) / "index.html").string(), html);
+    WriteFileAtomically(NameOf(PathOf(directory) / "index.html"), html);
 }
 
 }  // namespace ppt7::cli

@@ -14,6 +14,7 @@
 #include <io.h>
 #endif
 
+#include "file_names.h"
 #include "ppt7/host/error.h"
 
 namespace ppt7::cli {
@@ -37,11 +38,11 @@ void StdoutOutput::Commit() {
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-    std::filesystem::path p(path_);
-    std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    std::filesystem::path p = PathOf(path_);
+    std::string dir = p.has_parent_path() ? NameOf(p.parent_path()) : std::string(".");
     // The temporary name is no longer than a name may be (255 bytes), however
     // long the final one is.
-    std::string pattern = dir + "/." + p.filename().string().substr(0, 200) + ".partial-XXXXXX";
+    std::string pattern = dir + "/." + NameOf(p.filename()).substr(0, 200) + ".partial-XXXXXX";
     std::string buffer = pattern;
     int fd = mkstemp(buffer.data());
     if (fd < 0) throw Error(ErrorKind::Output, path_, std::string("cannot create: ") + std::strerror(errno));
@@ -77,7 +78,7 @@ void AtomicFile::Commit() {
     chmod(temporary_.c_str(), 0666 & ~mask);
     // Replaces a file of that name (on Windows too, where rename() would not).
     std::error_code ec;
-    std::filesystem::rename(temporary_, path_, ec);
+    std::filesystem::rename(PathOf(temporary_), PathOf(path_), ec);
     if (ec) throw Error(ErrorKind::Output, path_, "cannot write: " + ec.message());
     committed_ = true;
 }
@@ -90,31 +91,31 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 void MakeOutputDirectory(const std::string& path) {
     std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec || !std::filesystem::is_directory(path, ec))
+    std::filesystem::create_directories(PathOf(path), ec);
+    if (ec || !std::filesystem::is_directory(PathOf(path), ec))
         throw Error(
             ErrorKind::Output, path,
             "cannot create the output directory" + (ec ? ": " + ec.message() : std::string(": not a directory")));
 }
 
 std::string MakeOutputSubdirectory(const std::string& top, const std::filesystem::path& relative) {
-    std::filesystem::path at(top);
+    std::filesystem::path at = PathOf(top);
     for (const auto& part : relative) {
         at /= part;
         std::error_code ec;
         auto status = std::filesystem::symlink_status(at, ec);
         if (status.type() == std::filesystem::file_type::not_found) {
             if (!std::filesystem::create_directory(at, ec) && ec)
-                throw Error(ErrorKind::Output, at.string(), "cannot create the output directory: " + ec.message());
+                throw Error(ErrorKind::Output, NameOf(at), "cannot create the output directory: " + ec.message());
             status = std::filesystem::symlink_status(at, ec);
         }
         if (status.type() != std::filesystem::file_type::directory)
-            throw Error(ErrorKind::Output, at.string(),
+            throw Error(ErrorKind::Output, NameOf(at),
                         status.type() == std::filesystem::file_type::symlink
                             ? "a symbolic link in the output directory: nothing is written through it"
                             : "cannot create the output directory: not a directory");
     }
-    return at.string();
+    return NameOf(at);
 }
 
 }  // namespace ppt7::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "file_names.h"
 #include "output.h"
 #include "ppt7/host/picture_type.h"
 
@@ -38,7 +39,7 @@ void PictureWriter::OnSlide(const host::Slide& slide) {
         bytes = host::PictureFileBytes(type, std::move(bytes), size);
         char name[64];
         std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
-        std::string path = (std::filesystem::path(directory_) / name).string();
+        std::string path = NameOf(PathOf(directory_) / name);
         WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         std::printf("%s\t%s\t%zu bytes\n", path.c_str(), type.name.c_str(), length);
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "exit_status.h"
+#include "file_names.h"
 #include "ppt7/host/error.h"
 
 namespace ppt7::cli {
@@ -48,7 +49,7 @@ render::Format FormatNamed(const std::string& name) {
 }
 
 std::string Stem(const std::string& file) {
-    std::string stem = std::filesystem::path(file).stem().string();
+    std::string stem = NameOf(PathOf(file).stem());
     return stem.empty() || stem[0] == '.' ? "presentation" + stem : stem;
 }
 
@@ -95,10 +96,10 @@ void RenderForBatch(const ConversionOptions& options, const RenderLibrary& libra
     }
     RenderRequest request;
     request.settings.format = FormatNamed(format);
-    std::filesystem::path path(output);
+    std::filesystem::path path = PathOf(output);
     // A PDF is the output file itself; SVG and PNG files go into the output directory.
-    request.settings.name = format == "pdf" ? path.stem().string() : Stem(file);
-    request.directory = format == "pdf" ? path.parent_path().string() : output;
+    request.settings.name = format == "pdf" ? NameOf(path.stem()) : Stem(file);
+    request.directory = format == "pdf" ? NameOf(path.parent_path()) : output;
     RenderDocument(options, library, *document, request, stats, quiet);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_names.h"
 #include "output.h"
 #include "ppt7/host/error.h"
 
@@ -83,7 +84,7 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         return document.ReadStream(p.dataPosition, p.dataLength);
     };
     auto files = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = (std::filesystem::path(request.directory) / name).string();
+        std::string path = NameOf(PathOf(request.directory) / name);
         try {
             WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const host::Error&) {
