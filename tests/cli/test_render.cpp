@@ -145,7 +145,9 @@ void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 // 8-bit DIB whose palette count is 0 (a full palette of 256), every pixel
 // of colour 1, which is blue. With `outline`, a rectangle is drawn around
 // the bitmap as well, so that the metafile is played, not only composed.
-test::Bytes BlueMetafile(bool outline) {
+// The bitmap covers `cover` x `cover` of the window's 100 x 100, from its
+// top left corner.
+test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
     test::Bytes dib;
     Le32(dib, 40), Le32(dib, 4), Le32(dib, 4), Le16(dib, 1), Le16(dib, 8);
     Le32(dib, 0), Le32(dib, 16), Le32(dib, 2835), Le32(dib, 2835), Le32(dib, 0), Le32(dib, 0);
@@ -159,7 +161,8 @@ test::Bytes BlueMetafile(bool outline) {
     Le32(record, words), Le16(record, 0x0F43);
     Le32(record, 0x00CC0020);                                         // SRCCOPY
     Le16(record, 0);                                                  // DIB_RGB_COLORS
-    for (uint16_t v : {4, 4, 0, 0, 100, 100, 0, 0}) Le16(record, v);  // source h, w, y, x; destination h, w, y, x
+    for (uint16_t v : {uint16_t{4}, uint16_t{4}, uint16_t{0}, uint16_t{0}, cover, cover, uint16_t{0}, uint16_t{0}})
+        Le16(record, v);  // source h, w, y, x; destination h, w, y, x
     record.insert(record.end(), dib.begin(), dib.end());
     test::Bytes window;  // SetWindowExt 100 x 100, SetWindowOrg 0, 0
     Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
@@ -300,6 +303,15 @@ std::vector<PixelCase> PixelCases() {
              PictureShape(w, 2, {1200, 1200, 2400, 2400});
          },
          {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
+        {"a metafile's bitmap that fills part of its window leaves the rest of the frame clear",
+         [](test::StreamWriter& w) {
+             PictureShape(w, 3, {1200, 1200, 2400, 2400});
+         },
+         {{1260, 1260, kBlue, "the window's top left corner"},
+          {1740, 1740, kBlue, "the bitmap's bottom right corner"},
+          {1860, 1500, kWhite, "right of the bitmap"},
+          {1500, 1860, kWhite, "below it"},
+          {2340, 2340, kWhite, "the frame's bottom right corner"}}},
     };
 }
 
@@ -308,7 +320,7 @@ TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
     std::vector<std::function<void(test::StreamWriter&)>> bodies;
     for (const PixelCase& c : cases) bodies.push_back(c.body);
     test::PresentationPlan plan = Deck(bodies);
-    plan.pictures = {HalvesPng(), BlueMetafile(false), BlueMetafile(true)};
+    plan.pictures = {HalvesPng(), BlueMetafile(false), BlueMetafile(true), BlueMetafile(false, 50)};
     Rendered out;
     Render(out, plan, {"--format", "png"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
@@ -441,16 +453,26 @@ TEST(Render, PdfHasAPageASlideItsTextMetadataAndOutline) {
         EXPECT_NE(bytes.find(std::string("/Title ") + title), std::string::npos) << title;
 }
 
-// A metafile made of one bitmap is decoded once, whatever size each slide
-// shows it at: the PDF holds one image for both slides.
-TEST(Render, APictureShownAtTwoSizesIsOneImageInThePdf) {
-    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
-                                            PictureShape(w, 0, {1200, 1200, 2400, 2400});
-                                        },
-                                        [](test::StreamWriter& w) {
-                                            PictureShape(w, 0, {600, 600, 4800, 3600});
-                                        }});
-    plan.pictures = {BlueMetafile(false)};
+// A picture is one image in the PDF however many slides show it and at
+// whatever size or place, frames off the points' grid included (cairo would
+// write a padded copy of an image for each of those); an opaque bitmap has
+// no soft mask, even when it fills only part of its metafile's window.
+TEST(Render, EachPictureIsOneImageInThePdfWithoutASoftMaskWhenOpaque) {
+    struct Shown {
+        uint32_t picture;
+        test::Rect frame;
+    };
+    const Shown shown[] = {
+        {0, {1200, 1200, 2400, 2400}},
+        {0, {600, 600, 4800, 3600}},
+        {1, {1203, 1207, 2411, 2419}},
+        {0, {1203, 1207, 2411, 2419}},
+        {1, {605, 611, 4803, 3605}},
+    };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    for (const Shown& s : shown) bodies.push_back([s](test::StreamWriter& w) { PictureShape(w, s.picture, s.frame); });
+    test::PresentationPlan plan = Deck(bodies);
+    plan.pictures = {BlueMetafile(false), BlueMetafile(false, 50)};
     Rendered out;
     Render(out, plan, {"--format", "pdf"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
@@ -458,8 +480,10 @@ TEST(Render, APictureShownAtTwoSizesIsOneImageInThePdf) {
     size_t images = 0;
     for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos; at = bytes.find("/Subtype /Image", at + 1))
         ++images;
-    EXPECT_EQ(images, 1u);
+    EXPECT_EQ(images, 2u);
+    EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
 }
+
 TEST(Render, SvgFilesParseAsXml) {
     Rendered out;
     Render(out, TitledDeck(), {"--format", "svg"});
