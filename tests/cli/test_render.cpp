@@ -484,6 +484,50 @@ TEST(Render, EachPictureIsOneImageInThePdfWithoutASoftMaskWhenOpaque) {
     EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
 }
 
+// The deck's fonts are drawn with the faces the font table names, on any
+// machine: the metric-compatible ones, and the fallbacks of the right kind
+// for faces that are not installed. A slide a font; each page's embedded
+// font is read back with pdffonts.
+TEST(Render, FontsAreDrawnWithTheFacesTheTableNames) {
+    struct Case {
+        const char* font;
+        const char* face;  // the embedded font's name, after its subset tag
+    };
+    const Case cases[] = {
+        {"Arial", "LiberationSans"},           {"Times New Roman", "LiberationSerif"},
+        {"Courier New", "LiberationMono"},     {"Arial Black", "LiberationSans-Bold"},
+        {"Nonesuch Serif", "LiberationSerif"}, {"Frobnitz Grotesk", "LiberationSans"},
+    };
+    test::PresentationPlan plan = Deck({});
+    plan.fonts.clear();
+    plan.slides.clear();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        plan.fonts.push_back(test::FontPlan{cases[i].font, 0});
+        test::SlidePlan slide;
+        slide.identifier = 256 + static_cast<uint32_t>(i);
+        test::TextFramePlan text = TextOf("Quick brown fox", 28);
+        text.charRuns[0].fontIndex = static_cast<int16_t>(i);
+        text.rect = test::Rect{600, 600, 5000, 1400};
+        slide.body = [text](test::StreamWriter& w) { test::TextBox(w, text); };
+        plan.slides.push_back(slide);
+    }
+    Rendered out;
+    Render(out, plan, {"--format", "pdf"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string page = std::to_string(i + 1);
+        Result fonts = RunProgram("/usr/bin/pdffonts", {"-f", page, "-l", page, out.dir / "out/deck.pdf"});
+        ASSERT_EQ(fonts.status, 0) << fonts.err;
+        // The third line is the first font: "ABCDEF+LiberationSans  CID TrueType ...".
+        std::istringstream lines(fonts.out);
+        std::string line;
+        for (int n = 0; n < 3; ++n) std::getline(lines, line);
+        std::string name = line.substr(0, line.find(' '));
+        name = name.substr(name.find('+') + 1);
+        EXPECT_EQ(name, cases[i].face) << cases[i].font << "\n" << fonts.out;
+    }
+}
+
 TEST(Render, SvgFilesParseAsXml) {
     Rendered out;
     Render(out, TitledDeck(), {"--format", "svg"});

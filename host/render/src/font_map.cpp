@@ -1,8 +1,13 @@
 // Fonts: deck font names to pango family lists.
 #include "font_map.h"
 
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <mutex>
 
 namespace ppt7::render {
 
@@ -51,6 +56,66 @@ FontChoice ChooseFont(const std::string& deckFont) {
     std::string fallback = serif ? "Liberation Serif,DejaVu Serif" : "Liberation Sans,DejaVu Sans";
     if (deckFont.empty() || deckFont.find(',') != std::string::npos) return FontChoice{fallback, false};
     return FontChoice{deckFont + "," + fallback, false};
+}
+
+namespace {
+
+// The directories and caches of fontconfig's default configuration, and
+// nothing else.
+constexpr char kConfig[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>
+)";
+
+FcConfig* MakeConfig() {
+    if (std::getenv("FONTCONFIG_FILE") == nullptr && std::getenv("FONTCONFIG_PATH") == nullptr) {
+        FcConfig* config = FcConfigCreate();
+        if (config != nullptr &&
+            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue) &&
+            FcConfigBuildFonts(config)) {
+            // Made current too: pango starts fontconfig for each new font map
+            // (FcInit), which would otherwise load the system's configuration
+            // and its rules as well, only to leave them unused.
+            FcConfigSetCurrent(config);
+            return config;
+        }
+        if (config != nullptr) FcConfigDestroy(config);
+    }
+    FcInit();
+    return FcConfigReference(nullptr);  // the current configuration
+}
+
+// Releases the thread's font map when the thread ends.
+struct ThreadFontMap {
+    PangoFontMap* map = nullptr;
+    ~ThreadFontMap() {
+        if (map != nullptr) g_object_unref(map);
+    }
+};
+
+}  // namespace
+
+FcConfig* RenderFontConfig() {
+    static FcConfig* config = MakeConfig();  // lives as long as the process
+    return config;
+}
+
+PangoFontMap* RenderFontMap() {
+    thread_local ThreadFontMap font;
+    if (font.map == nullptr) {
+        FcConfig* config = RenderFontConfig();  // first: made current before pango starts fontconfig
+        font.map = pango_cairo_font_map_new();
+        if (PANGO_IS_FC_FONT_MAP(font.map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font.map), config);
+    }
+    return font.map;
 }
 
 }  // namespace ppt7::render

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "font_map.h"
 #include "ppt7/host/picture_type.h"
 
 namespace ppt7::render {
@@ -132,10 +133,10 @@ wmfMapping* PostScriptFaces() {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family));
         FcPatternAddInteger(pattern, FC_WEIGHT, face.weight);
         FcPatternAddInteger(pattern, FC_SLANT, face.slant);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(RenderFontConfig(), pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(RenderFontConfig(), pattern, &result);
         FcChar8* file = nullptr;
         if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             files.emplace_back(reinterpret_cast<const char*>(file));

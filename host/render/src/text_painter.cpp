@@ -84,7 +84,7 @@ TextPainter::~TextPainter() {
 void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     cr_ = cr;
     if (context_ == nullptr) {
-        context_ = pango_cairo_create_context(cr);
+        context_ = pango_font_map_create_context(RenderFontMap());
         // Outlines scaled exactly: the same line breaks at every output size.
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
