@@ -6,6 +6,7 @@
 // (576 an inch), so a point (x, y) of the slide lies at pixel (x / 6, y / 6).
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -141,30 +142,22 @@ test::Bytes HalvesPng() {
 void Le16(test::Bytes& b, uint16_t v) { test::PutLE16(b, v); }
 void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 
-// A metafile as real decks hold them: one StretchDIBits record with an
-// 8-bit DIB whose palette count is 0 (a full palette of 256), every pixel
-// of colour 1, which is blue. With `outline`, a rectangle is drawn around
-// the bitmap as well, so that the metafile is played, not only composed.
-// The bitmap covers `cover` x `cover` of the window's 100 x 100, from its
-// top left corner.
-test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
-    test::Bytes dib;
-    Le32(dib, 40), Le32(dib, 4), Le32(dib, 4), Le16(dib, 1), Le16(dib, 8);
-    Le32(dib, 0), Le32(dib, 16), Le32(dib, 2835), Le32(dib, 2835), Le32(dib, 0), Le32(dib, 0);
-    for (int i = 0; i < 256; ++i) {
-        bool blue = i == 1;
-        dib.insert(dib.end(), {static_cast<uint8_t>(blue ? 200 : 0), 0, static_cast<uint8_t>(blue ? 0 : 230), 0});
-    }
-    dib.insert(dib.end(), 16, 1);
+// A metafile as real decks hold them: a window of 100 x 100 and one
+// StretchDIBits record that copies `dib` (of `width` x `height` pixels) to
+// `cover` x `cover` of it, from its top left corner. With `outline`, a
+// rectangle is drawn around the bitmap as well, so that the metafile is
+// played, not only composed.
+test::Bytes BitmapMetafile(const test::Bytes& dib, uint16_t width, uint16_t height, bool outline = false,
+                           uint16_t cover = 100) {
     test::Bytes record;
     uint32_t words = static_cast<uint32_t>((6 + 22 + dib.size()) / 2);
     Le32(record, words), Le16(record, 0x0F43);
-    Le32(record, 0x00CC0020);                                         // SRCCOPY
-    Le16(record, 0);                                                  // DIB_RGB_COLORS
-    for (uint16_t v : {uint16_t{4}, uint16_t{4}, uint16_t{0}, uint16_t{0}, cover, cover, uint16_t{0}, uint16_t{0}})
+    Le32(record, 0x00CC0020);  // SRCCOPY
+    Le16(record, 0);           // DIB_RGB_COLORS
+    for (uint16_t v : {height, width, uint16_t{0}, uint16_t{0}, cover, cover, uint16_t{0}, uint16_t{0}})
         Le16(record, v);  // source h, w, y, x; destination h, w, y, x
     record.insert(record.end(), dib.begin(), dib.end());
-    test::Bytes window;  // SetWindowExt 100 x 100, SetWindowOrg 0, 0
+    test::Bytes window;  // SetWindowOrg 0, 0, SetWindowExt 100 x 100
     Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
     Le32(window, 5), Le16(window, 0x020C), Le16(window, 100), Le16(window, 100);
     if (outline) {  // Rectangle: bottom, right, top, left
@@ -178,6 +171,27 @@ test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
     wmf.insert(wmf.end(), record.begin(), record.end());
     Le32(wmf, 3), Le16(wmf, 0);
     return wmf;
+}
+
+// The info header of a DIB.
+void DibHeader(test::Bytes& dib, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+               uint32_t imageSize, uint32_t coloursUsed) {
+    Le32(dib, 40), Le32(dib, static_cast<uint32_t>(width)), Le32(dib, static_cast<uint32_t>(height)), Le16(dib, 1);
+    Le16(dib, bits), Le32(dib, compression), Le32(dib, imageSize), Le32(dib, 2835), Le32(dib, 2835);
+    Le32(dib, coloursUsed), Le32(dib, 0);
+}
+
+// Real decks' metafiles: an 8-bit DIB of 4 x 4 whose palette count is 0
+// (a full palette of 256), every pixel of colour 1, which is blue.
+test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
+    test::Bytes dib;
+    DibHeader(dib, 4, 4, 8, 0, 16, 0);
+    for (int i = 0; i < 256; ++i) {
+        bool blue = i == 1;
+        dib.insert(dib.end(), {static_cast<uint8_t>(blue ? 200 : 0), 0, static_cast<uint8_t>(blue ? 0 : 230), 0});
+    }
+    dib.insert(dib.end(), 16, 1);
+    return BitmapMetafile(dib, 4, 4, outline, cover);
 }
 
 void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
@@ -336,6 +350,98 @@ TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
             Rgb got = png.At(p.x, p.y);
             EXPECT_TRUE(Near(got, p.colour)) << cases[i].name << ": " << p.what << " is " << Show(got);
         }
+    }
+}
+
+// The forms of DIB that metafiles wrap: 1, 4, 8 and 24 bits a pixel, rows
+// stored from the bottom or from the top, padded to four bytes, and a
+// run-length encoded one. Each is a picture of 3 x 2 pixels, its rows given
+// from the top as letters of its colours (red, green, blue, white), shown
+// in a frame of 3 x 2 cells of 400 units and looked at in each cell.
+TEST(Render, MetafileBitmapsOfEveryFormShowTheirPixels) {
+    struct DibCase {
+        const char* name;
+        uint16_t bits;
+        bool topDown, runLength;
+        const char* palette;  // the letters of the palette's entries
+        uint32_t coloursUsed;
+        std::array<const char*, 2> rows;
+    };
+    const DibCase cases[] = {
+        {"8 bits, a palette count of 0", 8, false, false, "rgbw", 0, {"rgb", "bwr"}},
+        {"4 bits", 4, false, false, "rgbw", 4, {"rgb", "bwr"}},
+        {"1 bit, top row first", 1, true, false, "rb", 0, {"rbr", "brb"}},
+        {"24 bits", 24, false, false, "", 0, {"rgb", "bwr"}},
+        {"8 bits, run-length encoded", 8, false, true, "rgbw", 4, {"rgb", "bwr"}},
+    };
+    auto rgb = [](char c) -> std::array<uint8_t, 3> {
+        switch (c) {
+            case 'r': return {220, 0, 0};
+            case 'g': return {0, 160, 0};
+            case 'b': return {0, 0, 200};
+            default: return {255, 255, 255};
+        }
+    };
+    auto colour = [](char c) { return c == 'r' ? kRed : c == 'g' ? kGreen : c == 'b' ? kBlue : kWhite; };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    test::PresentationPlan plan;
+    for (const DibCase& c : cases) {
+        std::string palette = c.palette;
+        test::Bytes pixels;
+        for (int stored = 0; stored < 2; ++stored) {
+            const char* row = c.rows[static_cast<size_t>(c.topDown ? stored : 1 - stored)];
+            size_t start = pixels.size();
+            if (c.runLength) {
+                for (int x = 0; x < 3; ++x) pixels.insert(pixels.end(), {1, static_cast<uint8_t>(palette.find(row[x]))});
+                pixels.insert(pixels.end(), {0, 0});  // end of the row
+                continue;
+            }
+            if (c.bits == 24) {
+                for (int x = 0; x < 3; ++x) {
+                    auto v = rgb(row[x]);
+                    pixels.insert(pixels.end(), {v[2], v[1], v[0]});
+                }
+            } else {
+                uint32_t packed = 0;  // the leftmost pixel in the highest bits
+                for (int x = 0; x < 3; ++x)
+                    packed |= static_cast<uint32_t>(palette.find(row[x])) << (32 - c.bits * (x + 1));
+                for (int i = 0; i < 4; ++i) pixels.push_back(static_cast<uint8_t>(packed >> (24 - 8 * i)));
+            }
+            while ((pixels.size() - start) % 4 != 0) pixels.push_back(0);
+        }
+        if (c.runLength) pixels.insert(pixels.end(), {0, 1});  // end of the bitmap
+        test::Bytes dib;
+        DibHeader(dib, 3, c.topDown ? -2 : 2, c.bits, c.runLength ? 1 : 0, static_cast<uint32_t>(pixels.size()),
+                  c.coloursUsed);
+        size_t entries = c.bits == 24 ? 0 : c.coloursUsed != 0 ? c.coloursUsed : 1u << c.bits;
+        for (size_t i = 0; i < entries; ++i) {
+            auto v = rgb(i < palette.size() ? palette[i] : 'w');
+            dib.insert(dib.end(), {v[2], v[1], v[0], 0});
+        }
+        dib.insert(dib.end(), pixels.begin(), pixels.end());
+        uint32_t index = static_cast<uint32_t>(plan.pictures.size());
+        plan.pictures.push_back(BitmapMetafile(dib, 3, 2));
+        bodies.push_back([index](test::StreamWriter& w) { PictureShape(w, index, {1200, 1200, 2400, 2000}); });
+    }
+    test::PresentationPlan deck = Deck(bodies);
+    deck.pictures = plan.pictures;
+    Rendered out;
+    Render(out, deck, {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.run.err, "") << "no warnings";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
+        Png png(out.dir / ("out/" + std::string(name)));
+        ASSERT_TRUE(png.ok()) << name;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                Rgb got = png.At(1400 + 400 * x, 1400 + 400 * y);
+                char want = cases[i].rows[static_cast<size_t>(y)][x];
+                EXPECT_TRUE(Near(got, colour(want)))
+                    << cases[i].name << ": pixel " << x << ", " << y << " is " << Show(got) << ", not " << want;
+            }
+        EXPECT_TRUE(Near(png.At(1100, 1600), kWhite)) << cases[i].name << ": left of the frame";
     }
 }
 

@@ -94,6 +94,59 @@ cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* wh
     return surface;
 }
 
+// The DIBs that metafiles wrap, in their common form (an info header,
+// uncompressed rows of 1, 4, 8 or 24 bits, a palette of BGR entries), read
+// straight into an RGB image: gdk-pixbuf would read them into its own
+// buffer first, and take three times as long with the conversion after it.
+// nullptr for any other form, which gdk-pixbuf then reads.
+cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
+    if (size < 40 || LE32(dib) < 40 || LE16(dib + 12) != 1 || LE32(dib + 16) != 0) return nullptr;
+    int64_t width = static_cast<int32_t>(LE32(dib + 4)), height = static_cast<int32_t>(LE32(dib + 8));
+    unsigned bits = LE16(dib + 14);
+    uint32_t used = LE32(dib + 32);
+    bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return nullptr;
+    uint32_t colours = bits == 24 ? 0 : 1u << bits;
+    if (bits != 24 && used != 0) {
+        if (used > colours) return nullptr;
+        colours = used;
+    }
+    uint64_t table = LE32(dib) + 4ull * (bits == 24 ? used : colours);
+    uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    if (table + rowBytes * height > size) return nullptr;
+    uint32_t palette[256] = {};
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint8_t* e = dib + LE32(dib) + 4 * i;
+        palette[i] = 0xFF000000u | (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
+    }
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    cairo_surface_flush(surface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned mask = (1u << (bits == 24 ? 0 : bits)) - 1, perByte = bits == 24 ? 1 : 8 / bits;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = dib + table + rowBytes * static_cast<uint64_t>(topDown ? y : h - 1 - y);
+        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
+        if (bits == 24) {
+            for (int x = 0; x < w; ++x, in += 3)
+                row[x] = 0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
+        } else if (bits == 8) {
+            for (int x = 0; x < w; ++x) row[x] = palette[in[x]];  // past the palette: black, as 0
+        } else {
+            for (int x = 0; x < w; ++x) {
+                unsigned shift = 8 - bits * (1 + x % perByte);
+                row[x] = palette[(in[x / perByte] >> shift) & mask];
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
 // libwmf keeps state of its own in globals (its font cache and gd's); one
 // metafile is played at a time in the process.
 std::mutex wmfLock;
@@ -208,9 +261,9 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
     // Each bitmap whole, all at the same place inside the window and of the
     // same size.
     constexpr uint32_t kCopy = 0x00CC0020, kOr = 0x00EE0086, kAnd = 0x008800C6;
-    std::vector<GdkPixbuf*> bitmaps;
+    std::vector<cairo_surface_t*> bitmaps;
     auto release = [&] {
-        for (GdkPixbuf* b : bitmaps) g_object_unref(b);
+        for (cairo_surface_t* b : bitmaps) cairo_surface_destroy(b);
         bitmaps.clear();
     };
     const Blit& first = blits[0];
@@ -221,21 +274,25 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
         bool inside = b.dw > 0 && b.dh > 0 && b.dx >= orgX && b.dy >= orgY && b.dx + b.dw <= orgX + extX + 1 &&
                       b.dy + b.dh <= orgY + extY + 1;
         if (!known || !placed || !inside || b.sx != 0 || b.sy != 0) return release(), none;
-        std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
-                                 wmf.begin() + static_cast<long>(b.dib + b.dibSize));
-        std::string why;
-        GdkPixbuf* bitmap = DecodePixbuf(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, dib), &why);
+        cairo_surface_t* bitmap = SurfaceFromDib(wmf.data() + b.dib, b.dibSize);
+        if (bitmap == nullptr) {
+            std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
+                                     wmf.begin() + static_cast<long>(b.dib + b.dibSize));
+            std::string why;
+            bitmap = DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, std::move(dib)), &why);
+        }
         if (bitmap == nullptr) return release(), none;
         bitmaps.push_back(bitmap);
-        if (gdk_pixbuf_get_width(bitmap) != b.sw || gdk_pixbuf_get_height(bitmap) != b.sh) return release(), none;
+        if (cairo_surface_status(bitmap) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(bitmap) != b.sw ||
+            cairo_image_surface_get_height(bitmap) != b.sh)
+            return release(), none;
     }
     PictureDecoder::Image out;
     out.left = double(first.dx - orgX) / extX, out.right = double(first.dx + first.dw - orgX) / extX;
     out.top = double(first.dy - orgY) / extY, out.bottom = double(first.dy + first.dh - orgY) / extY;
     // One bitmap copied is the picture itself.
     if (bitmaps.size() == 1 && first.rop == kCopy) {
-        out.surface = SurfaceFromPixbuf(bitmaps[0]);
-        release();
+        out.surface = bitmaps[0];
         return out;
     }
     // The raster operations, channel by channel, on white and on black
@@ -245,18 +302,17 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
     bool anyClear = false;
     for (int y = 0; y < h; ++y) {
-        const guchar* rows[2] = {};
-        int channels[2] = {};
-        for (size_t i = 0; i < bitmaps.size(); ++i) {
-            rows[i] = gdk_pixbuf_read_pixels(bitmaps[i]) + static_cast<size_t>(y) * gdk_pixbuf_get_rowstride(bitmaps[i]);
-            channels[i] = gdk_pixbuf_get_n_channels(bitmaps[i]);
-        }
+        const uint32_t* rows[2] = {};
+        for (size_t i = 0; i < bitmaps.size(); ++i)
+            rows[i] = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bitmaps[i]) +
+                                                        static_cast<size_t>(y) * cairo_image_surface_get_stride(bitmaps[i]));
         for (int x = 0; x < w; ++x) {
             uint32_t onBlack[3], clear = 0;
             for (int c = 0; c < 3; ++c) {
+                int shift = 16 - 8 * c;
                 uint32_t white = 255, black = 0;
                 for (size_t i = 0; i < bitmaps.size(); ++i) {
-                    uint32_t v = rows[i][x * channels[i] + c];
+                    uint32_t v = (rows[i][x] >> shift) & 0xFF;
                     switch (blits[i].rop) {
                         case kOr: white |= v, black |= v; break;
                         case kAnd: white &= v, black &= v; break;
