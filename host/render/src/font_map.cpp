@@ -61,7 +61,8 @@ FontChoice ChooseFont(const std::string& deckFont) {
 namespace {
 
 // The directories and caches of fontconfig's default configuration, and
-// nothing else.
+// the three generic families as Debian's rules resolve them (pango draws
+// the boxes of characters no face has in "monospace").
 constexpr char kConfig[] = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
@@ -72,6 +73,11 @@ constexpr char kConfig[] = R"(<?xml version="1.0"?>
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
   <cachedir>~/.fontconfig</cachedir>
+  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family><family>Liberation Sans</family></prefer></alias>
+  <alias binding="same"><family>serif</family><prefer><family>DejaVu Serif</family><family>Liberation Serif</family></prefer></alias>
+  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family><family>Liberation Mono</family></prefer></alias>
+  <alias binding="same"><family>sans</family><prefer><family>sans-serif</family></prefer></alias>
+  <alias binding="same"><family>mono</family><prefer><family>monospace</family></prefer></alias>
 </fontconfig>
 )";
 
