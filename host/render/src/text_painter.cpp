@@ -52,7 +52,7 @@ struct Line {
 // One paragraph laid out, with the place of each of its lines.
 struct LaidOut {
     PangoLayout* layout = nullptr;
-    PangoLayout* shadow = nullptr;  // the shadowed runs alone, when there are any
+    std::vector<std::pair<size_t, size_t>> shadowed;  // byte ranges of the runs with a shadow
     std::vector<Line> lines;
     std::vector<double> baselines;  // from the top of the text
     PangoLayout* bullet = nullptr;
@@ -61,7 +61,6 @@ struct LaidOut {
 
 void Free(LaidOut& p) {
     if (p.layout) g_object_unref(p.layout);
-    if (p.shadow) g_object_unref(p.shadow);
     if (p.bullet) g_object_unref(p.bullet);
 }
 
@@ -79,6 +78,44 @@ double Space(const host::Spacing& spacing, double lineHeight) {
 
 TextPainter::~TextPainter() {
     if (context_ != nullptr) g_object_unref(context_);
+}
+
+// The shadow of a line: its shadowed runs again, grey, drawn from the
+// line's own glyphs (with their underlines) at the shadow's offset.
+void TextPainter::PaintShadow(PangoLayout* layout, PangoLayoutLine* line,
+                              const std::vector<std::pair<size_t, size_t>>& shadowed, double x, double y) {
+    const char* text = pango_layout_get_text(layout);
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, 128 / 255.0, 128 / 255.0, 128 / 255.0);
+    double at = x;
+    for (GSList* l = line->runs; l != nullptr; l = l->next) {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        double width = pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
+        size_t start = static_cast<size_t>(run->item->offset);
+        bool shadow = std::any_of(shadowed.begin(), shadowed.end(),
+                                  [start](const auto& range) { return start >= range.first && start < range.second; });
+        if (shadow) {
+            double runY = y - run->y_offset / double(PANGO_SCALE);
+            cairo_move_to(cr_, at, runY);
+            pango_cairo_show_glyph_item(cr_, text, run);
+            bool underlined = false;
+            for (GSList* a = run->item->analysis.extra_attrs; a != nullptr; a = a->next) {
+                auto* attr = static_cast<PangoAttribute*>(a->data);
+                underlined = underlined || (attr->klass->type == PANGO_ATTR_UNDERLINE &&
+                                            reinterpret_cast<PangoAttrInt*>(attr)->value != PANGO_UNDERLINE_NONE);
+            }
+            if (underlined) {
+                PangoFontMetrics* metrics = pango_font_get_metrics(run->item->analysis.font, nullptr);
+                double position = pango_font_metrics_get_underline_position(metrics) / double(PANGO_SCALE);
+                double thickness = pango_font_metrics_get_underline_thickness(metrics) / double(PANGO_SCALE);
+                pango_font_metrics_unref(metrics);
+                cairo_rectangle(cr_, at, runY - position, width, thickness);
+                cairo_fill(cr_);
+            }
+        }
+        at += width;
+    }
+    cairo_restore(cr_);
 }
 
 void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
@@ -174,8 +211,6 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // first-line indent is not taken again after them.
         std::string text;
         PangoAttrList* attrs = pango_attr_list_new();
-        PangoAttrList* shadowAttrs = pango_attr_list_new();
-        bool anyShadow = false;
         for (const host::Run& run : paragraph.runs) {
             size_t start = text.size();
             for (char c : run.text) {
@@ -189,24 +224,16 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             last = f;
             PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic);
             host::Rgb c = f.colour.rgb.value_or(host::Rgb{});
-            auto style = [&](PangoAttrList* list, bool visible, const host::Rgb& colour) {
-                Insert(list, pango_attr_font_desc_new(d), start, end);
-                Insert(list, pango_attr_foreground_new(Channel(colour.r), Channel(colour.g), Channel(colour.b)), start,
-                       end);
-                if (!visible) Insert(list, pango_attr_foreground_alpha_new(1), start, end);
-                if (f.underline) Insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
-                if (f.superscript || f.subscript) {
-                    double size = SizeUnits(f.sizeEighths);
-                    Insert(list,
-                           pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
-                           start, end);
-                    Insert(list, pango_attr_scale_new(0.67), start, end);
-                }
-            };
-            style(attrs, true, c);
-            // The shadow: the run again, grey, below and to the right.
-            style(shadowAttrs, f.shadow, host::Rgb{128, 128, 128});
-            anyShadow = anyShadow || f.shadow;
+            Insert(attrs, pango_attr_font_desc_new(d), start, end);
+            Insert(attrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), start, end);
+            if (f.underline) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+            if (f.superscript || f.subscript) {
+                double size = SizeUnits(f.sizeEighths);
+                Insert(attrs, pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
+                       start, end);
+                Insert(attrs, pango_attr_scale_new(0.67), start, end);
+            }
+            if (f.shadow && end > start) out.shadowed.emplace_back(start, end);
             pango_font_description_free(d);
         }
         PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic);
@@ -216,12 +243,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         if (text.empty()) text = " ";
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         pango_layout_set_attributes(layout, attrs);
-        if (anyShadow) {
-            out.shadow = pango_layout_copy(layout);
-            pango_layout_set_attributes(out.shadow, shadowAttrs);
-        }
         pango_attr_list_unref(attrs);
-        pango_attr_list_unref(shadowAttrs);
 
         // The lines, stacked by the paragraph's spacing.
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -258,13 +280,9 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     for (LaidOut& p : paragraphs) {
         for (size_t i = 0; i < p.lines.size(); ++i) {
             double baseline = top + p.baselines[i];
-            if (p.shadow) {
+            if (!p.shadowed.empty()) {
                 double offset = std::max(4.0, p.lines[i].height / 20);
-                PangoLayoutLine* shadowLine = pango_layout_get_line_readonly(p.shadow, static_cast<int>(i));
-                if (shadowLine != nullptr) {
-                    cairo_move_to(cr_, r.left + p.lines[i].x + offset, baseline + offset);
-                    pango_cairo_show_layout_line(cr_, shadowLine);
-                }
+                PaintShadow(p.layout, p.lines[i].line, p.shadowed, r.left + p.lines[i].x + offset, baseline + offset);
             }
             cairo_move_to(cr_, r.left + p.lines[i].x, baseline);
             pango_cairo_show_layout_line(cr_, p.lines[i].line);

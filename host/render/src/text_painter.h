@@ -14,6 +14,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <utility>
+#include <vector>
+
 #include "ppt7/host/slide_model.h"
 
 namespace ppt7::render {
@@ -32,6 +35,9 @@ public:
     void Paint(cairo_t* cr, const host::TextFrame& frame);
 
 private:
+    void PaintShadow(PangoLayout* layout, PangoLayoutLine* line, const std::vector<std::pair<size_t, size_t>>& shadowed,
+                     double x, double y);
+
     cairo_t* cr_ = nullptr;
     PangoContext* context_ = nullptr;
 };
