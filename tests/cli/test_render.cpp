@@ -484,6 +484,65 @@ TEST(Render, TextStaysInItsFrameAndWrapsBelowTheFirstLine) {
     EXPECT_GT(lastRow - firstRow, 2 * 24 * 96 / 72);
 }
 
+// A shadowed run casts a grey copy of itself below and to the right, with
+// its underline; a run without a shadow casts none. Red text on white paper:
+// only the shadow makes neutral grey pixels.
+TEST(Render, ShadowedRunsCastAGreyCopyBelowAndRight) {
+    struct Case {
+        const char* name;
+        uint16_t styleBits;  // 0x04 underline, 0x10 shadow
+        bool shadow, underline;
+    };
+    const Case cases[] = {
+        {"no shadow", 0, false, false},
+        {"a shadow", 0x10, true, false},
+        {"a shadow with an underline", 0x14, true, true},
+    };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    for (const Case& c : cases) {
+        test::TextFramePlan text = TextOf("Shadowed words", 40, c.styleBits);
+        text.charRuns[0].colour = kRed;
+        text.rect = test::Rect{600, 600, 5000, 1800};
+        bodies.push_back([text](test::StreamWriter& w) { test::TextBox(w, text); });
+    }
+    Rendered out;
+    Render(out, Deck(bodies), {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
+        Png png(out.dir / ("out/" + std::string(name)));
+        ASSERT_TRUE(png.ok()) << name;
+        long greys = 0, reds = 0;
+        int greyRight = -1, greyBottom = -1, redRight = -1, redBottom = -1, widestGreyRow = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            int rowGreys = 0;
+            for (int x = 0; x < png.width(); ++x) {
+                Rgb c = png.Pixel(x, y);
+                if (std::abs(c.r - 128) <= 6 && std::abs(c.g - 128) <= 6 && std::abs(c.b - 128) <= 6)
+                    ++greys, ++rowGreys, greyRight = std::max(greyRight, x), greyBottom = y;
+                if (c.r > 180 && c.g < 60 && c.b < 60) ++reds, redRight = std::max(redRight, x), redBottom = y;
+            }
+            widestGreyRow = std::max(widestGreyRow, rowGreys);
+        }
+        ASSERT_GT(reds, 200) << cases[i].name << ": the text is drawn";
+        if (!cases[i].shadow) {
+            EXPECT_EQ(greys, 0) << cases[i].name;
+            continue;
+        }
+        ASSERT_GT(greys, 100) << cases[i].name;
+        EXPECT_GT(greyRight, redRight) << cases[i].name << ": the shadow reaches right of the text";
+        EXPECT_GT(greyBottom, redBottom) << cases[i].name << ": and below it";
+        // "Shadowed words" at 40 points is some 400 pixels long; its letters'
+        // shadows leave grey rows of under 250 pixels, its underline's one of
+        // nearly the whole run.
+        if (cases[i].underline)
+            EXPECT_GT(widestGreyRow, 300) << cases[i].name << ": the underline's shadow";
+        else
+            EXPECT_LT(widestGreyRow, 250) << cases[i].name;
+    }
+}
+
 TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
     test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 2400}); }});
     plan.pictures = {test::Bytes(400, 0x5A)};
