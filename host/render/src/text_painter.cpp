@@ -55,13 +55,12 @@ struct LaidOut {
     std::vector<std::pair<size_t, size_t>> shadowed;  // byte ranges of the runs with a shadow
     std::vector<Line> lines;
     std::vector<double> baselines;  // from the top of the text
-    PangoLayout* bullet = nullptr;
+    const TextPainter::Mark* bullet = nullptr;  // kept by the painter
     double bulletX = 0;
 };
 
 void Free(LaidOut& p) {
     if (p.layout) g_object_unref(p.layout);
-    if (p.bullet) g_object_unref(p.bullet);
 }
 
 // A line box's height by the paragraph's line spacing.
@@ -77,7 +76,33 @@ double Space(const host::Spacing& spacing, double lineHeight) {
 }  // namespace
 
 TextPainter::~TextPainter() {
+    for (auto& [key, mark] : marks_) g_object_unref(mark.layout);
     if (context_ != nullptr) g_object_unref(context_);
+}
+
+const TextPainter::Mark& TextPainter::BulletMark(const std::string& text, const std::string& font,
+                                                 uint32_t sizeEighths, const host::Rgb& colour) {
+    std::string key = std::to_string(text.size()) + ':' + text + font + '/' + std::to_string(sizeEighths) + '/' +
+                      std::to_string(colour.r << 16 | colour.g << 8 | colour.b);
+    auto found = marks_.find(key);
+    if (found != marks_.end()) return found->second;
+    Mark mark;
+    mark.layout = pango_layout_new(context_);
+    PangoFontDescription* d = Describe(font, sizeEighths, false, false);
+    pango_layout_set_font_description(mark.layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(mark.layout, text.data(), static_cast<int>(text.size()));
+    PangoAttrList* attrs = pango_attr_list_new();
+    Insert(attrs, pango_attr_foreground_new(Channel(colour.r), Channel(colour.g), Channel(colour.b)), 0, text.size());
+    pango_layout_set_attributes(mark.layout, attrs);
+    pango_attr_list_unref(attrs);
+    PangoRectangle box;
+    pango_layout_get_extents(mark.layout, nullptr, &box);
+    mark.width = box.width / double(PANGO_SCALE);
+    PangoLayoutIter* iter = pango_layout_get_iter(mark.layout);
+    mark.ascent = pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE);
+    pango_layout_iter_free(iter);
+    return marks_.emplace(std::move(key), mark).first->second;
 }
 
 // The shadow of a line: its shadowed runs again, grey, drawn from the
@@ -130,6 +155,11 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(context_, FALSE);
     }
+    // The marks kept stay few whatever the deck holds.
+    if (marks_.size() >= 64) {
+        for (auto& [key, mark] : marks_) g_object_unref(mark.layout);
+        marks_.clear();
+    }
     const host::Rect& r = frame.rect;
     double frameWidth = std::max(1, r.right - r.left);
     cairo_save(cr_);
@@ -161,23 +191,12 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         if (hasBullet) {
             const host::Bullet& b = *para.bullet;
             const host::RunFormat& f = *paragraph.runs.front().format;
-            out.bullet = pango_layout_new(context_);
-            PangoFontDescription* d = Describe(b.font.empty() ? f.font : b.font,
-                                               b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
-            pango_layout_set_font_description(out.bullet, d);
-            pango_font_description_free(d);
-            pango_layout_set_text(out.bullet, b.text.data(), static_cast<int>(b.text.size()));
-            host::Rgb c = b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{}));
-            PangoAttrList* battrs = pango_attr_list_new();
-            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, b.text.size());
-            pango_layout_set_attributes(out.bullet, battrs);
-            pango_attr_list_unref(battrs);
+            out.bullet = &BulletMark(b.text, b.font.empty() ? f.font : b.font,
+                                     b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths,
+                                     b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{})));
             out.bulletX = para.indentSecond;
             // Text that would begin at its bullet (no hanging indent) begins after it.
-            PangoRectangle markBox;
-            pango_layout_get_extents(out.bullet, nullptr, &markBox);
-            double width = markBox.width / double(PANGO_SCALE);
-            if (textLeft <= out.bulletX) firstIndent = out.bulletX + width * 1.5 - textLeft;
+            if (textLeft <= out.bulletX) firstIndent = out.bulletX + out.bullet->width * 1.5 - textLeft;
         }
         pango_layout_set_width(layout, static_cast<int>(std::max(1.0, frameWidth - textLeft) * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -288,11 +307,8 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             pango_cairo_show_layout_line(cr_, p.lines[i].line);
         }
         if (p.bullet && !p.lines.empty()) {
-            PangoLayoutIter* iter = pango_layout_get_iter(p.bullet);
-            double ascent = pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE);
-            pango_layout_iter_free(iter);
-            cairo_move_to(cr_, r.left + p.bulletX, top + p.baselines[0] - ascent);
-            pango_cairo_show_layout(cr_, p.bullet);
+            cairo_move_to(cr_, r.left + p.bulletX, top + p.baselines[0] - p.bullet->ascent);
+            pango_cairo_show_layout(cr_, p.bullet->layout);
         }
         Free(p);
     }
