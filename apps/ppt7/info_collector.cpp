@@ -105,7 +105,11 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
             if (label == "LastAuthor") label = "Last author";
             line(label + ":", p.text);
         }
-    line("Slides:", std::to_string(stats.slides));
+    // A deck with lost slides says so beside the count: "4" alone would read as
+    // the deck's length.
+    std::string slides = std::to_string(stats.slides);
+    if (!stats.lost.empty()) slides += " read, " + std::to_string(stats.lost.size()) + " lost";
+    line("Slides:", slides);
     std::string fonts;
     for (const auto& f : stats.fonts)
         fonts += (fonts.empty() ? "" : ", ") + f.name + " (" + host::TextDecoder::CharSetName(f.charSet) + ")";

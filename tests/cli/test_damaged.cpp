@@ -321,6 +321,7 @@ TEST_F(Damaged, JsonAndInfoListTheLostSlides) {
     ExpectOneReport(text);
     EXPECT_NE(text.out.find("\nLost slide:   3 (damaged data in slide 3: reading stopped at byte "), std::string::npos)
         << text.out;
+    EXPECT_NE(text.out.find("\nSlides:       4 read, 1 lost\n"), std::string::npos) << text.out;
 
     // A deck read whole says so.
     std::string good = dir_.Write("good.ppt", CompoundDeck(TextDeck(kTexts)));
