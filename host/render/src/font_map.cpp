@@ -99,14 +99,6 @@ FcConfig* MakeConfig() {
     return FcConfigReference(nullptr);  // the current configuration
 }
 
-// Releases the thread's font map when the thread ends.
-struct ThreadFontMap {
-    PangoFontMap* map = nullptr;
-    ~ThreadFontMap() {
-        if (map != nullptr) g_object_unref(map);
-    }
-};
-
 }  // namespace
 
 FcConfig* RenderFontConfig() {
@@ -115,13 +107,18 @@ FcConfig* RenderFontConfig() {
 }
 
 PangoFontMap* RenderFontMap() {
-    thread_local ThreadFontMap font;
-    if (font.map == nullptr) {
+    // Kept as pango keeps its own default font maps, in GLib's per-thread
+    // data (released when the thread ends); not in thread_local storage,
+    // whose blocks in a module loaded with dlopen the leak checker cannot read.
+    static GPrivate threadMap = G_PRIVATE_INIT(g_object_unref);
+    auto* map = static_cast<PangoFontMap*>(g_private_get(&threadMap));
+    if (map == nullptr) {
         FcConfig* config = RenderFontConfig();  // first: made current before pango starts fontconfig
-        font.map = pango_cairo_font_map_new();
-        if (PANGO_IS_FC_FONT_MAP(font.map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font.map), config);
+        map = pango_cairo_font_map_new();
+        if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+        g_private_set(&threadMap, map);
     }
-    return font.map;
+    return map;
 }
 
 }  // namespace ppt7::render
