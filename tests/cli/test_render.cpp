@@ -543,6 +543,35 @@ TEST(Render, ShadowedRunsCastAGreyCopyBelowAndRight) {
     }
 }
 
+// An underline is as thick as its font says, at every resolution: some 3
+// points under 40-point text (Liberation Sans: 0.073 of the size), so rows
+// of red across the run's width number about 4 at 96 pixels an inch and
+// about 8 at 192.
+TEST(Render, UnderlinesAreAsThickAsTheirFontSays) {
+    test::TextFramePlan text = TextOf("Underlined words", 40, 0x04);
+    text.charRuns[0].colour = kRed;
+    text.rect = test::Rect{600, 600, 5000, 1800};
+    test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
+    for (int dpi : {96, 192}) {
+        Rendered out;
+        Render(out, plan, {"--format", "png", "--dpi", std::to_string(dpi)});
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        Png png(out.dir / "out/deck-001.png");
+        ASSERT_TRUE(png.ok());
+        int underlineRows = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            int reds = 0;
+            for (int x = 0; x < png.width(); ++x) {
+                Rgb c = png.Pixel(x, y);
+                if (c.r > 180 && c.g < 60 && c.b < 60) ++reds;
+            }
+            if (reds > 250 * dpi / 96) ++underlineRows;  // the run is some 330 pixels long at 96
+        }
+        EXPECT_GE(underlineRows, 2 * dpi / 96) << dpi << " pixels an inch";
+        EXPECT_LE(underlineRows, 6 * dpi / 96) << dpi << " pixels an inch";
+    }
+}
+
 TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
     test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 2400}); }});
     plan.pictures = {test::Bytes(400, 0x5A)};

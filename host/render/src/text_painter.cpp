@@ -23,11 +23,12 @@ double SizeUnits(uint32_t sizeEighths) {
     return (sizeEighths != 0 ? sizeEighths : kDefaultSizeEighths) / 8.0 * kUnitsPerPoint;
 }
 
-PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bool bold, bool italic) {
+// `scale`: the device units of a deck unit, which pango lays out in.
+PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bool bold, bool italic, double scale) {
     FontChoice choice = ChooseFont(font);
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, choice.families.c_str());
-    pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * scale * PANGO_SCALE);
     PangoWeight weight = choice.heavy ? PANGO_WEIGHT_HEAVY : PANGO_WEIGHT_NORMAL;
     if (bold) weight = choice.heavy ? PANGO_WEIGHT_ULTRAHEAVY : PANGO_WEIGHT_BOLD;
     pango_font_description_set_weight(d, weight);
@@ -64,13 +65,14 @@ void Free(LaidOut& p) {
 }
 
 // A line box's height by the paragraph's line spacing.
-double LineStep(const host::Spacing& spacing, double natural) {
+// (Absolute spacings are in deck units, lines in device units.)
+double LineStep(const host::Spacing& spacing, double natural, double scale) {
     if (spacing.relative) return natural * spacing.value / 240.0;
-    return spacing.value > 0 ? spacing.value : natural;
+    return spacing.value > 0 ? spacing.value * scale : natural;
 }
 
-double Space(const host::Spacing& spacing, double lineHeight) {
-    return spacing.relative ? lineHeight * spacing.value / 240.0 : spacing.value;
+double Space(const host::Spacing& spacing, double lineHeight, double scale) {
+    return spacing.relative ? lineHeight * spacing.value / 240.0 : spacing.value * scale;
 }
 
 }  // namespace
@@ -83,12 +85,12 @@ TextPainter::~TextPainter() {
 const TextPainter::Mark& TextPainter::BulletMark(const std::string& text, const std::string& font,
                                                  uint32_t sizeEighths, const host::Rgb& colour) {
     std::string key = std::to_string(text.size()) + ':' + text + font + '/' + std::to_string(sizeEighths) + '/' +
-                      std::to_string(colour.r << 16 | colour.g << 8 | colour.b);
+                      std::to_string(colour.r << 16 | colour.g << 8 | colour.b) + '/' + std::to_string(scale_);
     auto found = marks_.find(key);
     if (found != marks_.end()) return found->second;
     Mark mark;
     mark.layout = pango_layout_new(context_);
-    PangoFontDescription* d = Describe(font, sizeEighths, false, false);
+    PangoFontDescription* d = Describe(font, sizeEighths, false, false, scale_);
     pango_layout_set_font_description(mark.layout, d);
     pango_font_description_free(d);
     pango_layout_set_text(mark.layout, text.data(), static_cast<int>(text.size()));
@@ -160,8 +162,6 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         for (auto& [key, mark] : marks_) g_object_unref(mark.layout);
         marks_.clear();
     }
-    const host::Rect& r = frame.rect;
-    double frameWidth = std::max(1, r.right - r.left);
     cairo_save(cr_);
     if (frame.turn) {
         const host::Transform& t = *frame.turn;
@@ -169,6 +169,18 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         cairo_rotate(cr_, -t.angle * M_PI / 1800.0);
         cairo_translate(cr_, -t.origin.x, -t.origin.y);
     }
+    // pango lays out in device units: with a scale in its context's matrix
+    // it draws underlines as thick in device pixels as they should be in
+    // the deck's units (a dozen times too thick on a page). Deck units are
+    // multiplied by `scale_` from here on.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr_, &ux, &uy);
+    scale_ = std::hypot(ux, uy);
+    if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1;
+    cairo_scale(cr_, 1 / scale_, 1 / scale_);
+    auto px = [this](double units) { return units * scale_; };
+    const host::Rect& r = frame.rect;
+    double frameWidth = px(std::max(1, r.right - r.left));
     pango_cairo_update_context(cr_, context_);
 
     // Pass one: every paragraph laid out and its lines placed.
@@ -186,15 +198,15 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // its text hangs at the first; without a bullet the first line
         // begins there.
         bool hasBullet = para.bullet && !para.bullet->text.empty() && !paragraph.runs.empty();
-        double textLeft = para.indentFirst;
-        double firstIndent = hasBullet ? 0.0 : double(para.indentSecond) - para.indentFirst;
+        double textLeft = px(para.indentFirst);
+        double firstIndent = hasBullet ? 0.0 : px(double(para.indentSecond) - para.indentFirst);
         if (hasBullet) {
             const host::Bullet& b = *para.bullet;
             const host::RunFormat& f = *paragraph.runs.front().format;
             out.bullet = &BulletMark(b.text, b.font.empty() ? f.font : b.font,
                                      b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths,
                                      b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{})));
-            out.bulletX = para.indentSecond;
+            out.bulletX = px(para.indentSecond);
             // Text that would begin at its bullet (no hanging indent) begins after it.
             if (textLeft <= out.bulletX) firstIndent = out.bulletX + out.bullet->width * 1.5 - textLeft;
         }
@@ -211,7 +223,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
             int n = 0;
             for (const host::TabStopEvent& tab : frame.tabs) {
-                double at = tab.position - textLeft;
+                double at = px(tab.position) - textLeft;
                 if (at <= 0) continue;
                 PangoTabAlign align = tab.kind == 2   ? PANGO_TAB_CENTER
                                       : tab.kind == 3 ? PANGO_TAB_RIGHT
@@ -241,13 +253,13 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             size_t end = text.size();
             const host::RunFormat& f = *run.format;
             last = f;
-            PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic);
+            PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic, scale_);
             host::Rgb c = f.colour.rgb.value_or(host::Rgb{});
             Insert(attrs, pango_attr_font_desc_new(d), start, end);
             Insert(attrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), start, end);
             if (f.underline) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
             if (f.superscript || f.subscript) {
-                double size = SizeUnits(f.sizeEighths);
+                double size = px(SizeUnits(f.sizeEighths));
                 Insert(attrs, pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
                        start, end);
                 Insert(attrs, pango_attr_scale_new(0.67), start, end);
@@ -255,7 +267,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             if (f.shadow && end > start) out.shadowed.emplace_back(start, end);
             pango_font_description_free(d);
         }
-        PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic);
+        PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic, scale_);
         pango_layout_set_font_description(layout, base);
         // An empty paragraph is as high as a space in the last font (pango's
         // own height for an empty line is the font's whole extent).
@@ -275,8 +287,8 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             line.x = textLeft + logical.x / double(PANGO_SCALE);
             line.height = logical.height / double(PANGO_SCALE);
             line.ascent = (pango_layout_iter_get_baseline(iter) - logical.y) / double(PANGO_SCALE);
-            if (first && index > 0) y += Space(para.spaceBefore, line.height);
-            double step = LineStep(para.lineSpacing, line.height);
+            if (first && index > 0) y += Space(para.spaceBefore, line.height, scale_);
+            double step = LineStep(para.lineSpacing, line.height, scale_);
             // A line box smaller or larger than the line keeps its descent at the bottom.
             out.baselines.push_back(y + step - (line.height - line.ascent));
             y += step;
@@ -284,14 +296,14 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             first = false;
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height);
+        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height, scale_);
 
         pango_font_description_free(base);
         paragraphs.push_back(std::move(out));
     }
 
     // Pass two: the text anchored in its frame, and drawn.
-    double height = r.bottom - r.top, top = r.top;
+    double height = px(r.bottom - r.top), top = px(r.top), left = px(r.left);
     if (frame.flags & kAnchorMiddle)
         top += (height - y) / 2;
     else if (frame.flags & kAnchorBottom)
@@ -300,14 +312,14 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         for (size_t i = 0; i < p.lines.size(); ++i) {
             double baseline = top + p.baselines[i];
             if (!p.shadowed.empty()) {
-                double offset = std::max(4.0, p.lines[i].height / 20);
-                PaintShadow(p.layout, p.lines[i].line, p.shadowed, r.left + p.lines[i].x + offset, baseline + offset);
+                double offset = std::max(px(4), p.lines[i].height / 20);
+                PaintShadow(p.layout, p.lines[i].line, p.shadowed, left + p.lines[i].x + offset, baseline + offset);
             }
-            cairo_move_to(cr_, r.left + p.lines[i].x, baseline);
+            cairo_move_to(cr_, left + p.lines[i].x, baseline);
             pango_cairo_show_layout_line(cr_, p.lines[i].line);
         }
         if (p.bullet && !p.lines.empty()) {
-            cairo_move_to(cr_, r.left + p.bulletX, top + p.baselines[0] - p.bullet->ascent);
+            cairo_move_to(cr_, left + p.bulletX, top + p.baselines[0] - p.bullet->ascent);
             pango_cairo_show_layout(cr_, p.bullet->layout);
         }
         Free(p);

@@ -51,6 +51,7 @@ private:
                      double x, double y);
 
     cairo_t* cr_ = nullptr;
+    double scale_ = 1;  // device units of a deck unit, in the frame being drawn
     PangoContext* context_ = nullptr;
     std::map<std::string, Mark> marks_;
 };
