@@ -33,6 +33,14 @@ struct FontChoice {
 
 FontChoice ChooseFont(const std::string& deckFont);
 
+// The face that draws a deck's font, bold or italic, as a pango description
+// without a size (the caller frees it). A face of the table is described as
+// pango describes the face fontconfig finds for its list (one family, its
+// own weight and width), so that pango's font metrics, which it looks up by
+// the face's own description, find the font set already loaded; the
+// configuration's rules give it the rest of its list as fallbacks.
+PangoFontDescription* FaceDescription(const std::string& deckFont, bool bold, bool italic);
+
 // The configuration fonts are looked up in (made once, shared by every
 // thread; fontconfig's current configuration when the environment names
 // one). Never null.

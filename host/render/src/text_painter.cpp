@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -25,14 +27,20 @@ double SizeUnits(uint32_t sizeEighths) {
 
 // `scale`: the device units of a deck unit, which pango lays out in.
 PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bool bold, bool italic, double scale) {
-    FontChoice choice = ChooseFont(font);
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, choice.families.c_str());
+    // The faces found once per thread (decks have few), beside the thread's
+    // font map.
+    using FaceMap = std::map<std::tuple<std::string, bool, bool>, PangoFontDescription*>;
+    static GPrivate faces = G_PRIVATE_INIT(+[](gpointer data) {
+        auto* map = static_cast<FaceMap*>(data);
+        for (auto& [key, face] : *map) pango_font_description_free(face);
+        delete map;
+    });
+    auto* known = static_cast<FaceMap*>(g_private_get(&faces));
+    if (known == nullptr) g_private_set(&faces, known = new FaceMap);
+    PangoFontDescription*& face = (*known)[{font, bold, italic}];
+    if (face == nullptr) face = FaceDescription(font, bold, italic);
+    PangoFontDescription* d = pango_font_description_copy(face);
     pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * scale * PANGO_SCALE);
-    PangoWeight weight = choice.heavy ? PANGO_WEIGHT_HEAVY : PANGO_WEIGHT_NORMAL;
-    if (bold) weight = choice.heavy ? PANGO_WEIGHT_ULTRAHEAVY : PANGO_WEIGHT_BOLD;
-    pango_font_description_set_weight(d, weight);
-    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;
 }
 
