@@ -1,11 +1,14 @@
 // batch: many files converted in parallel into one directory, each result
 // written whole or not at all, with a JSON-lines manifest and a progress bar.
+// The render formats run in worker processes (worker_pool.h), the others on
+// threads of this process.
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -22,6 +25,9 @@
 #include "ppt7/host/error.h"
 #include "render_command.h"
 #include "text_writer.h"
+#ifndef _WIN32
+#include "worker_pool.h"
+#endif
 
 namespace ppt7::cli {
 
@@ -259,12 +265,201 @@ private:
     size_t total_;
 };
 
+// What the batch keeps of a file converted: the manifest line, and the
+// lines for standard error (the document's warnings, and what went wrong).
+struct Finished {
+    Result result = Result::Failed;
+    std::string manifestLine;
+    std::vector<std::string> report;
+};
+
+Finished Summarize(const Job& job, const Outcome& outcome) {
+    Finished finished{outcome.result, ManifestLine(job, outcome), {}};
+    for (const std::string& warning : outcome.warnings) finished.report.push_back(job.input + ": warning: " + warning);
+    if (outcome.result != Result::Ok)
+        finished.report.insert(finished.report.end(), outcome.messages.begin(), outcome.messages.end());
+    return finished;
+}
+
+// The files as they finish: into the manifest, the counts and the progress bar.
+struct Tally {
+    AtomicFile& manifest;
+    Progress& progress;
+    size_t done = 0, failed = 0, damaged = 0;
+    bool manifestFailed = false;
+
+    void Add(const Job& job, const Finished& finished) {
+        try {
+            manifest.Write(finished.manifestLine);
+        } catch (const host::Error&) {
+            manifestFailed = true;
+        }
+        ++done;
+        if (finished.result == Result::Damaged) ++damaged;
+        if (finished.result == Result::Failed || finished.result == Result::Stopped) ++failed;
+        if (!finished.report.empty()) progress.Failed(finished.report);
+        progress.Update(done, failed + damaged, job.input);
+    }
+};
+
+void RunOnThreads(const ConversionOptions& options, const std::string& format, const std::vector<Job>& jobs,
+                  size_t threads, std::chrono::steady_clock::duration timeout, const RenderLibrary* renderer,
+                  Tally& tally) {
+    std::atomic<size_t> next{0};
+    std::mutex lock;
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            Finished finished = Summarize(jobs[i], Run(options, format, jobs[i], timeout, renderer));
+            std::lock_guard<std::mutex> guard(lock);
+            tally.Add(jobs[i], finished);
+        }
+    };
+    std::vector<std::thread> others;
+    for (size_t t = 1; t < threads; ++t) others.emplace_back(work);
+    work();
+    for (std::thread& t : others) t.join();
+}
+
+#ifndef _WIN32
+
+// A worker's request and answer, one JSON line each.
+std::string Request(const Job& job) {
+    return Dump(Json{{"input", job.input}, {"relative", job.relative}, {"output", job.output}});
+}
+
+Result ResultNamed(const std::string& name) {
+    for (Result r : {Result::Ok, Result::Damaged, Result::Stopped})
+        if (name == ResultName(r)) return r;
+    return Result::Failed;
+}
+
+std::string Answer(const Finished& finished) {
+    return Dump(Json{
+        {"status", ResultName(finished.result)}, {"manifest", finished.manifestLine}, {"report", finished.report}});
+}
+
+Finished FromAnswer(const std::string& answer) {
+    Json j = Json::parse(answer);
+    return Finished{ResultNamed(j.at("status").get<std::string>()), j.at("manifest").get<std::string>(),
+                    j.at("report").get<std::vector<std::string>>()};
+}
+
+// The temporary files a killed worker left of a job's result (AtomicFile's
+// ".NAME.partial-XXXXXX"): beside a PDF, or anywhere in the directory of SVG
+// or PNG files or of a viewer.
+void RemovePartialFiles(const Job& job, const std::string& format) {
+    std::error_code ec;
+    const fs::path output(job.output);
+    if (format == "pdf") {
+        const std::string partial = "." + output.filename().string().substr(0, 200) + ".partial-";
+        for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), ec))
+            if (entry.path().filename().string().rfind(partial, 0) == 0) fs::remove(entry.path(), ec);
+        return;
+    }
+    std::vector<fs::path> partial;
+    for (fs::recursive_directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!it->is_symlink(ec) && it->is_regular_file(ec) && file[0] == '.' &&
+            file.find(".partial-") != std::string::npos)
+            partial.push_back(it->path());
+    }
+    for (const fs::path& path : partial) fs::remove(path, ec);
+}
+
+// What a worker that crashed or ran over the time limit leaves of a job.
+Outcome WorkerLost(const Job& job, const WorkerEnd& end) {
+    Outcome outcome;
+    if (end.kind == WorkerEnd::TimedOut) {
+        host::Error stopped(host::ErrorKind::Stopped, job.input, "stopped: reading took longer than its time limit");
+        outcome.result = Result::Stopped;
+        outcome.error = stopped.what();
+        outcome.errorKind = host::ErrorKindName(stopped.kind());
+    } else {
+        outcome.result = Result::Failed;
+        outcome.error = job.input + ": the worker process converting it " + end.how;
+        outcome.errorKind = "worker-lost";  // as ppt7.distributed names it
+    }
+    outcome.messages = {outcome.error};
+    outcome.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(end.took).count();
+    return outcome;
+}
+
+// The command line of a worker: this batch's conversion, its jobs to come
+// on standard input.
+std::vector<std::string> WorkerArguments(const CommonOptions& common, const BatchOptions& batch,
+                                         const ConversionOptions& options) {
+    char timeout[32];
+    std::snprintf(timeout, sizeof timeout, "%.17g", batch.timeout);
+    std::vector<std::string> arguments = {"ppt7", "--filter", options.library->path(), "batch"};
+    arguments.insert(arguments.end(), {"--worker", std::to_string(getpid()), "--to", batch.format, "--out", batch.out});
+    arguments.insert(arguments.end(), {"--timeout", timeout, "--fields", common.fields});
+    arguments.insert(arguments.end(), {"--max-amplification", std::to_string(common.maxAmplification)});
+    if (common.slidesGiven) arguments.insert(arguments.end(), {"--slides", common.slides});
+    if (!common.salvage) arguments.push_back("--no-salvage");
+    arguments.insert(arguments.end(), {"--no-progress", "-"});
+    return arguments;
+}
+
+void RunInWorkers(const CommonOptions& common, const BatchOptions& batch, const ConversionOptions& options,
+                  const std::vector<Job>& jobs, size_t workers, Tally& tally) {
+    std::vector<std::string> requests;
+    for (const Job& job : jobs) requests.push_back(Request(job));
+    // The worker stops a file at the time limit itself; one that does not
+    // within a second more is killed.
+    auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(batch.timeout > 0 ? batch.timeout + 1 : 0));
+    WorkerPool pool(WorkerArguments(common, batch, options), workers, limit);
+    pool.Run(requests, [&](size_t i, const WorkerEnd& end) {
+        if (end.kind != WorkerEnd::Answered) {
+            RemovePartialFiles(jobs[i], batch.format);
+            tally.Add(jobs[i], Summarize(jobs[i], WorkerLost(jobs[i], end)));
+            return;
+        }
+        try {
+            tally.Add(jobs[i], FromAnswer(end.answer));
+        } catch (const Json::exception& e) {
+            Outcome garbled;
+            garbled.error = jobs[i].input + ": internal error: the worker's answer is not understood";
+            garbled.errorKind = "internal";
+            garbled.messages = {garbled.error};
+            tally.Add(jobs[i], Summarize(jobs[i], garbled));
+        }
+    });
+}
+
+// A worker: converts the jobs that come on standard input one at a time,
+// an answer each. A job named in $PPT7_TEST_WORKER_ABORT aborts the worker,
+// one named in $PPT7_TEST_WORKER_HANG never ends (the tests of a crash and
+// of the time limit).
+int ServeJobs(const BatchOptions& batch, const ConversionOptions& options) {
+    if (!JoinPool(static_cast<pid_t>(batch.workerOf))) return kExitInternal;
+    std::shared_ptr<const RenderLibrary> renderer;
+    if (IsRenderFormat(batch.format)) renderer = RenderLibrary::Load(options.library->path());
+    const auto timeout =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(batch.timeout));
+    const char* abortOn = std::getenv("PPT7_TEST_WORKER_ABORT");
+    const char* hangOn = std::getenv("PPT7_TEST_WORKER_HANG");
+    for (std::string request; ReadRequest(request);) {
+        Json j = Json::parse(request);
+        Job job{j.at("input"), j.at("relative"), j.at("output")};
+        if (abortOn != nullptr && job.input == abortOn) std::abort();
+        while (hangOn != nullptr && job.input == hangOn) pause();
+        if (!WriteAnswer(Answer(Summarize(job, Run(options, batch.format, job, timeout, renderer.get()))))) break;
+    }
+    return kExitOk;
+}
+
+#endif
+
 }  // namespace
 
 int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     ConversionOptions options;
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
+#ifndef _WIN32
+    if (batch.workerOf != 0) return ServeJobs(batch, options);
+#endif
 
     std::shared_ptr<const RenderLibrary> renderer;
     if (IsRenderFormat(batch.format)) {
@@ -300,50 +495,30 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(batch.timeout));
 
     Progress progress(batch.progress && isatty(STDERR_FILENO), jobs.size());
-    std::atomic<size_t> next{0};
-    std::mutex lock;
-    size_t done = 0, failed = 0, damaged = 0;
-    bool manifestFailed = false;
-    auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
-            Outcome outcome = Run(options, batch.format, jobs[i], timeout, renderer.get());
-            std::string line = ManifestLine(jobs[i], outcome);
-            std::lock_guard<std::mutex> guard(lock);
-            try {
-                manifest->Write(line);
-            } catch (const host::Error&) {
-                manifestFailed = true;
-            }
-            ++done;
-            if (outcome.result == Result::Damaged) ++damaged;
-            if (outcome.result == Result::Failed || outcome.result == Result::Stopped) ++failed;
-            std::vector<std::string> lines;
-            for (const std::string& warning : outcome.warnings)
-                lines.push_back(jobs[i].input + ": warning: " + warning);
-            if (outcome.result != Result::Ok)
-                lines.insert(lines.end(), outcome.messages.begin(), outcome.messages.end());
-            if (!lines.empty()) progress.Failed(lines);
-            progress.Update(done, failed + damaged, jobs[i].input);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    Tally tally{*manifest, progress};
+#ifndef _WIN32
+    // Drawing runs in processes: each worker has the graphics libraries to
+    // itself, and a file that crashes or hangs one costs that file only.
+    if (renderer != nullptr)
+        RunInWorkers(common, batch, options, jobs, workers, tally);
+    else
+#endif
+        RunOnThreads(options, batch.format, jobs, workers, timeout, renderer.get(), tally);
     progress.Finish();
     try {
-        if (!manifestFailed) manifest->Commit();
+        if (!tally.manifestFailed) manifest->Commit();
     } catch (const host::Error&) {
-        manifestFailed = true;
+        tally.manifestFailed = true;
     }
 
     std::fprintf(stderr, "ppt7: %zu file%s: %zu converted, %zu damaged, %zu failed (manifest: %s)\n", jobs.size(),
-                 jobs.size() == 1 ? "" : "s", done - failed - damaged, damaged, failed, manifestPath.c_str());
-    if (manifestFailed) {
+                 jobs.size() == 1 ? "" : "s", tally.done - tally.failed - tally.damaged, tally.damaged, tally.failed,
+                 manifestPath.c_str());
+    if (tally.manifestFailed) {
         Report(manifestPath + ": cannot write the manifest");
         return kExitOutput;
     }
-    return failed + damaged > 0 ? kExitBatchFailed : kExitOk;
+    return tally.failed + tally.damaged > 0 ? kExitBatchFailed : kExitOk;
 }
 
 std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,

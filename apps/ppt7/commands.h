@@ -36,6 +36,7 @@ struct BatchOptions {
     bool null = false;               // the list's names end with NUL
     double timeout = 60;             // seconds a file may take; 0: no limit
     bool progress = true;            // a progress bar when standard error is a terminal
+    int workerOf = 0;                // --worker PID (hidden): serve the jobs of the batch of that process
 };
 int RunBatch(const CommonOptions& common, const BatchOptions& batch);
 

@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
                            "No progress bar on standard error (there is none when it is not a terminal)");
     AddCommon(batchCommand, common, true, false);
     AddSalvage(batchCommand, common);
+    // The batch's own worker processes (batch.cpp); not for people.
+    batchCommand->add_option("--worker", batch.workerOf)->group("");
 
     ppt7::host::KeepLibraryMessages();
     if (const char* unknown = UnknownSubcommand(argc, argv)) {

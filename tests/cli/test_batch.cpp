@@ -1,7 +1,21 @@
-// ppt7 batch: good and bad files together, in parallel, with the manifest.
+// ppt7 batch: good and bad files together, in parallel, with the manifest;
+// the render formats in worker processes that may crash, hang or be
+// interrupted.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <map>
+#include <thread>
 
 #include "cli_support.h"
+
+extern char** environ;
 
 namespace ppt7::clitest {
 namespace {
@@ -223,6 +237,229 @@ TEST_F(Batch, FilesPastTheTimeLimitAreStopped) {
 
     Result unlimited = Ppt7({"batch", "--timeout", "0", "--out", dir_ / "free", good1_});
     EXPECT_EQ(unlimited.status, 0) << unlimited.err;
+}
+
+// The processes whose command line mentions `marker` (the workers of a batch
+// name its output directory), zombies left out.
+std::vector<pid_t> ProcessesNaming(const std::string& marker) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = ReadFile(entry.path().string() + "/stat");
+        size_t paren = stat.rfind(')');
+        if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z') continue;
+        std::string cmdline = ReadFile(entry.path().string() + "/cmdline");
+        if (cmdline.find(marker) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Waits up to 20 seconds for `done` to hold.
+template <typename Done>
+bool Eventually(Done done) {
+    for (int i = 0; i < 400; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// The bytes of a rendered file that stay from process to process: a PDF
+// without its creation date; an SVG with cairo's element ids numbered in
+// the order they appear (cairo counts them across every document of a
+// process, so the second deck a process draws has other numbers).
+std::string StableBytes(const std::string& path) {
+    std::string bytes = ReadFile(path);
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".pdf") {
+        for (const std::string key : {"/CreationDate (", "/ModDate ("})
+            for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+                size_t close = bytes.find(')', at);
+                if (close != std::string::npos) bytes.erase(at + key.size(), close - at - key.size());
+            }
+        return bytes;
+    }
+    if (extension != ".svg") return bytes;
+    auto digits = [&bytes](size_t at) {
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) ++at;
+        return at;
+    };
+    auto word = [&bytes](size_t at) {
+        return at < bytes.size() && std::isalnum(static_cast<unsigned char>(bytes[at]));
+    };
+    std::map<std::string, std::string> renumbered;
+    std::string stable;
+    for (size_t i = 0; i < bytes.size();) {
+        size_t end = i;
+        std::string kind;
+        if (i == 0 || !word(i - 1))
+            for (const std::string prefix : {"clip", "glyph", "image", "mask", "pattern", "source", "surface"}) {
+                if (bytes.compare(i, prefix.size(), prefix) != 0) continue;
+                size_t after = digits(i + prefix.size());
+                if (after == i + prefix.size()) continue;
+                if (after + 1 < bytes.size() && bytes[after] == '-' && digits(after + 1) > after + 1)
+                    after = digits(after + 1);
+                if (!word(after)) end = after, kind = prefix;
+            }
+        if (end == i) {
+            stable += bytes[i++];
+            continue;
+        }
+        auto [at, fresh] = renumbered.try_emplace(bytes.substr(i, end - i), "");
+        if (fresh) at->second = kind + "#" + std::to_string(renumbered.size());
+        stable += at->second;
+        i = end;
+    }
+    return stable;
+}
+
+// Every file below `top` with its stable bytes, by its path below `top`.
+std::map<std::string, std::string> TreeOf(const std::string& top) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), top).string()] = StableBytes(entry.path().string());
+    return files;
+}
+
+class BatchWorkers : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"first", "second", "third", "fourth"})
+            decks_.push_back(dir_.Write(std::string(name) + ".ppt",
+                                        CompoundDeck(TextDeck({std::string(name) + " slide", "the end"}))));
+    }
+    Result Batch(const std::vector<std::string>& options, const std::vector<std::string>& env) {
+        std::vector<std::string> args = {"batch", "--no-progress", "--out", dir_ / "out"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), decks_.begin(), decks_.end());
+        return RunProgram(PPT7_CLI, args, "", env);
+    }
+    ScratchDir dir_;
+    std::vector<std::string> decks_;
+};
+
+// A worker that crashes or hangs on one file costs that file only: with one
+// worker, the files after it are converted by a fresh one, the manifest has
+// every file, the temporary files of the lost result are removed, and no
+// worker outlives the batch.
+TEST_F(BatchWorkers, ACrashedOrHungWorkerCostsItsFileOnly) {
+    struct Case {
+        const char* variable;
+        const char* timeout;  // the hung worker is killed a second after it (the others' files take 0.1 s)
+        const char* status;
+        const char* errorKind;
+        const char* message;
+    };
+    for (const Case& c : {Case{"PPT7_TEST_WORKER_ABORT", "60", "failed", "worker-lost",
+                               ": the worker process converting it was killed by signal 6"},
+                          Case{"PPT7_TEST_WORKER_HANG", "2", "stopped", "stopped",
+                               ": stopped: reading took longer than its time limit"}}) {
+        for (const char* format : {"pdf", "png"}) {
+            SCOPED_TRACE(std::string(c.variable) + " " + format);
+            std::filesystem::remove_all(dir_ / "out");
+            const std::string& victim = decks_[1];
+            // What a worker killed in the middle of writing the victim's result leaves.
+            const std::string partial = std::string(format) == "pdf" ? "out/.second.pdf.partial-Ab12Cd"
+                                                                     : "out/second/.second-001.png.partial-Ab12Cd";
+            std::filesystem::create_directories(std::filesystem::path(dir_ / partial).parent_path());
+            dir_.Write(partial, std::string("half a picture"));
+            Result r =
+                Batch({"--to", format, "-j", "1", "--timeout", c.timeout}, {std::string(c.variable) + "=" + victim});
+            EXPECT_EQ(r.status, 10) << r.err;
+            EXPECT_NE(r.err.find("4 files: 3 converted, 0 damaged, 1 failed"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("ppt7: " + victim + c.message), std::string::npos) << r.err;
+
+            auto manifest = Manifest(dir_ / "out/manifest.jsonl");
+            ASSERT_EQ(manifest.size(), 4u);
+            EXPECT_EQ(manifest[victim]["status"], c.status);
+            EXPECT_EQ(manifest[victim]["errorKind"], c.errorKind);
+            EXPECT_TRUE(manifest[victim]["output"].is_null());
+            for (const std::string& deck : {decks_[0], decks_[2], decks_[3]}) {
+                EXPECT_EQ(manifest[deck]["status"], "ok") << deck;
+                EXPECT_EQ(manifest[deck]["slides"], 2) << deck;
+                EXPECT_TRUE(std::filesystem::exists(manifest[deck]["output"].get<std::string>())) << deck;
+            }
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ / "out"))
+                EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+            EXPECT_EQ(ProcessesNaming(dir_ / "out"), std::vector<pid_t>{});
+        }
+    }
+}
+
+// What a batch draws is what ppt7 render (and ppt7 html) draws of each file,
+// with the same slides and fields.
+TEST_F(BatchWorkers, OutputsEqualThoseOfRenderByteForByte) {
+    std::vector<std::string> decks = decks_;
+    const std::string corpus = std::string(PPT7_CORPUS_DIR) + "/PPT95.ppt";
+    if (std::filesystem::exists(corpus)) decks.push_back(corpus);
+    struct Case {
+        std::string format;
+        std::vector<std::string> options;
+    };
+    for (const Case& c : {Case{"pdf", {}}, Case{"svg", {}}, Case{"png", {}}, Case{"html", {}},
+                          Case{"pdf", {"--slides", "2-", "--fields", "placeholders"}}}) {
+        SCOPED_TRACE(c.format + " " + testing::PrintToString(c.options));
+        const std::string out = dir_ / ("batch-" + c.format + std::to_string(c.options.size()));
+        std::vector<std::string> args = {"batch", "--to", c.format, "-j", "3", "--no-progress", "--out", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), decks.begin(), decks.end());
+        Result batch = Ppt7(args);
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        for (const std::string& deck : decks) {
+            const std::string stem = std::filesystem::path(deck).stem().string();
+            const std::string alone = out + "-alone-" + stem;
+            std::vector<std::string> single = {c.format == "html" ? "html" : "render", deck, "-o", alone};
+            if (c.format != "html") single.insert(single.end(), {"--format", c.format});
+            single.insert(single.end(), c.options.begin(), c.options.end());
+            Result r = Ppt7(single);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::map<std::string, std::string> expected = TreeOf(alone);
+            std::map<std::string, std::string> made =
+                c.format == "pdf"
+                    ? std::map<std::string, std::string>{{stem + ".pdf", StableBytes(out + "/" + stem + ".pdf")}}
+                    : TreeOf(out + "/" + stem);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(made.size(), expected.size()) << deck;
+            for (const auto& [name, bytes] : expected) EXPECT_TRUE(made[name] == bytes) << deck << ": " << name;
+        }
+    }
+}
+
+// SIGINT or SIGTERM to the batch ends its workers with it; so does SIGKILL,
+// which the batch cannot catch (each worker watches it).
+TEST_F(BatchWorkers, InterruptingTheBatchLeavesNoWorkers) {
+    for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string out = dir_ / ("out-" + std::to_string(signal));
+        std::vector<std::string> args = {PPT7_CLI, "batch", "--to", "svg", "-j", "2", "--no-progress", "--out", out};
+        args.insert(args.end(), decks_.begin(), decks_.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"PPT7_TEST_WORKER_HANG=" + decks_[0]};
+        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t batch = 0;
+        ASSERT_EQ(posix_spawn(&batch, PPT7_CLI, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // The batch and its two workers, one of them hung on the first deck.
+        EXPECT_TRUE(Eventually([&] { return ProcessesNaming(out).size() == 3; }));
+        kill(batch, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(batch, &status, 0), batch);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(Eventually([&] { return ProcessesNaming(out).empty(); }));
+        for (pid_t left : ProcessesNaming(out)) kill(left, SIGKILL);
+    }
 }
 
 }  // namespace
