@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -720,6 +721,30 @@ TEST(Render, FontsAreDrawnWithTheFacesTheTableNames) {
         name = name.substr(name.find('+') + 1);
         EXPECT_EQ(name, cases[i].face) << cases[i].font << "\n" << fonts.out;
     }
+}
+
+// A fontconfig configuration named by FONTCONFIG_FILE is used as it is: one
+// that knows only the DejaVu faces draws Arial with DejaVu Sans.
+TEST(Render, FontconfigFileInTheEnvironmentIsUsed) {
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::is_directory(dejavu)) GTEST_SKIP() << dejavu << " is absent";
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
+        test::TextFramePlan text = TextOf("Quick brown fox", 28);
+        text.rect = test::Rect{600, 600, 5000, 1400};
+        test::TextBox(w, text);
+    }});
+    plan.fonts = {test::FontPlan{"Arial", 0}};
+    ScratchDir dir;
+    std::string deck = dir.Write("deck.ppt", CompoundDeck(plan));
+    std::string config = dir.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + std::string(dejavu) +
+                                                     "</dir><cachedir>" + (dir / "cache") + "</cachedir></fontconfig>\n");
+    Result r = RunProgram("/bin/sh", {"-c", "FONTCONFIG_FILE='" + config + "' '" + PPT7_CLI + "' render '" + deck +
+                                                "' -o '" + (dir / "out") + "'"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result fonts = RunProgram("/usr/bin/pdffonts", {dir / "out/deck.pdf"});
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    EXPECT_NE(fonts.out.find("+DejaVuSans "), std::string::npos) << fonts.out;
+    EXPECT_EQ(fonts.out.find("Liberation"), std::string::npos) << fonts.out;
 }
 
 TEST(Render, SvgFilesParseAsXml) {
