@@ -74,11 +74,6 @@ INSTANTIATE_TEST_SUITE_P(Decks, Sweep, ::testing::ValuesIn(kSweeps), [](const au
 // The same sweep over a compound file: the container and the property set
 // are damaged as well as the stream.
 TEST(CompoundSweep, EveryChangedByteOfACompoundFileReadsToItsEnd) {
-#ifdef _WIN32
-    // ole32 is the compound file reader there, and Wine's loops for ever on
-    // a damaged directory (byte 1604 of this file, the root's left sibling).
-    GTEST_SKIP() << "Wine's structured storage hangs on some damaged compound files";
-#endif
     const PropertyPlan properties = seeds::SeedProperties();
     const Bytes file = BuildCompoundFile(CatalogueDeck("minimal"), &properties);
     for (size_t at = 0; at < file.size(); ++at) {

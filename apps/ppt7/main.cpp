@@ -2,10 +2,18 @@
 // pictures, trace, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "commands.h"
 #include "exit_status.h"
@@ -46,6 +54,28 @@ const char* UnknownSubcommand(int argc, char** argv) {
     return nullptr;
 }
 
+#ifdef _WIN32
+// The arguments as Windows holds them, in UTF-16, turned into the UTF-8 the
+// command works with inside (the C runtime's argv has them in the ANSI code
+// page, which loses every character outside it where UTF-8 is not that code
+// page).
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> out;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return out;
+    for (int i = 0; i < count; ++i) {
+        const int length = static_cast<int>(wcslen(wide[i]));
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<size_t>(n > 0 ? n : 0), '\0');
+        if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], length, arg.data(), n, nullptr, nullptr);
+        out.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return out;
+}
+#endif
+
 void AddSalvage(CLI::App* command, CommonOptions& common) {
     command->add_flag("!--no-salvage", common.salvage,
                       "Stop at the first damaged data instead of giving up only the damaged slide (what was read "
@@ -75,6 +105,16 @@ void AddCommon(CLI::App* command, CommonOptions& common, bool selection, bool ou
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<char*> pointers;
+    for (std::string& a : arguments) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    if (!arguments.empty()) {
+        argc = static_cast<int>(arguments.size());
+        argv = pointers.data();
+    }
+#endif
     CLI::App app{"ppt7: reads PowerPoint 7 (PowerPoint 95) presentations: their text, structure and pictures."};
     // Options begin with '-' on Windows too, so that /data/deck.ppt is a file there as well.
     app.allow_windows_style_options(false);

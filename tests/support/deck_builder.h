@@ -291,11 +291,28 @@ struct RawProperty {
 };
 enum class PropertySetFormat { Summary, DocumentSummary };
 Bytes BuildRawPropertySet(PropertySetFormat format, const std::vector<RawProperty>& properties);
+// The same with several sections, each its format identifier (16 bytes) and
+// its properties; a dictionary (id 0) has its count where a value has its
+// type.
+struct RawSection {
+    Bytes format;
+    std::vector<RawProperty> properties;
+};
+Bytes BuildRawPropertySet(const std::vector<RawSection>& sections);
+// The format identifiers of the summary, the document summary and its
+// user-defined section.
+extern const Bytes kSummaryFormat, kDocumentSummaryFormat, kUserDefinedFormat;
 // Values of the common types, for RawProperty::value.
 // The length with the zero, the bytes and the zero; padded to 4 bytes unless
 // it stands inside a vector (PowerPoint packs the strings of a vector).
 Bytes PropertyString(const std::string& text, bool padded = true);
 Bytes PropertyLong(int32_t v);
+Bytes PropertyShort(int16_t v);  // two bytes (the value pads them to four)
 Bytes PropertyFiletime(uint64_t hundredNanoseconds);
+// A UTF-16 string: its length in characters with the terminator, the
+// characters and the terminator.
+Bytes PropertyWideString(const std::u16string& text);
+// The pieces one after the other.
+Bytes Concat(std::initializer_list<Bytes> pieces);
 
 }  // namespace ppt7::test

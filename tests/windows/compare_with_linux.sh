@@ -3,16 +3,12 @@
 # subcommand's standard output and exit status (a file named, or on standard
 # input), and the files of `pictures`,
 # on built decks (the Linux build's sample and benchmark decks, the Windows
-# build's sample written through ole32) and on the real sample when present.
-#   compare_with_linux.sh WINE-RUN PREFIX PPT7.EXE LINUX-BUILD-DIR WINDOWS-SAMPLE CORPUS-DIR
+# build's sample written through ole32, decks with property sets of many
+# kinds from MAKE-PROPERTY-DECKS.EXE) and on the real sample when present.
+#   compare_with_linux.sh WINE-RUN PREFIX PPT7.EXE LINUX-BUILD-DIR WINDOWS-SAMPLE CORPUS-DIR MAKE-PROPERTY-DECKS.EXE
 # Exits 77 (skipped) when the Linux build has no ppt7.
-#
-# One known difference: the Windows build does not read the file's property
-# sets yet (host/toolkit/src/document_properties_windows.cpp). Where the Linux
-# output has them, `info` is not compared and the JSON outputs are compared
-# with "documentProperties" emptied on both sides; these are counted apart.
 set -uo pipefail
-wine_run=$1 prefix=$2 exe=$3 linux=$4 windows_sample=$5 corpus=$6
+wine_run=$1 prefix=$2 exe=$3 linux=$4 windows_sample=$5 corpus=$6 make_property_decks=$7
 ppt7="$linux/bin/ppt7"
 [ -x "$ppt7" ] || { echo "no Linux build at $linux (build the release preset first)"; exit 77; }
 
@@ -27,34 +23,20 @@ if [ -x "$linux/bin/bench_make_deck" ]; then
     "$linux/bin/bench_make_deck" "$kind" 2 "$work/$kind.stream" --stream && decks+=("$work/$kind.stream")
   done
 fi
+mkdir "$work/properties"
+"$wine_run" "$prefix" "$make_property_decks" "$work/properties" || { echo "make_property_decks failed"; exit 1; }
+decks+=("$work"/properties/*.ppt)
 [ -f "$corpus/PPT95.ppt" ] && decks+=("$corpus/PPT95.ppt")
 printf 'not a presentation\n' > "$work/junk.ppt"
 decks+=("$work/junk.ppt" "$work/missing.ppt")
 
-# Whether two JSON documents are the same but for their documentProperties.
-same_but_properties() {
-  /usr/bin/python3 - "$1" "$2" <<'PY'
-import json, sys
-docs = []
-for path in sys.argv[1:]:
-    with open(path, encoding="utf-8") as f:
-        d = json.load(f)
-    d["documentProperties"] = {}
-    docs.append(d)
-sys.exit(0 if docs[0] == docs[1] else 1)
-PY
-}
-
-failures=0 compared=0 known=0
+failures=0 compared=0 with_sets=0
 for deck in "${decks[@]}"; do
   "$ppt7" info --json "$deck" > "$work/linux.json" 2>/dev/null
   has_sets=$(/usr/bin/python3 -c 'import json,sys; print(1 if json.load(open(sys.argv[1])).get("documentProperties") else 0)' \
     "$work/linux.json" 2>/dev/null || echo 0)
+  with_sets=$((with_sets + has_sets))
   for command in "text" "info" "info --json" "json" "trace" "text --slides 1"; do
-    if [ "$has_sets" = 1 ] && [ "$command" = info ]; then
-      known=$((known + 1))
-      continue
-    fi
     # shellcheck disable=SC2086
     "$ppt7" $command "$deck" > "$work/linux.out" 2>/dev/null
     linux_status=$?
@@ -62,11 +44,6 @@ for deck in "${decks[@]}"; do
     "$wine_run" "$prefix" "$exe" $command "$deck" > "$work/windows.out" 2>/dev/null
     windows_status=$?
     compared=$((compared + 1))
-    if [ "$has_sets" = 1 ] && [ "$linux_status" = "$windows_status" ] && [[ $command == *json* ]] &&
-       ! cmp -s "$work/linux.out" "$work/windows.out" && same_but_properties "$work/linux.out" "$work/windows.out"; then
-      known=$((known + 1))
-      continue
-    fi
     if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux.out" "$work/windows.out"; then
       echo "DIFFERENT: ppt7 $command $deck (exit $linux_status on Linux, $windows_status on Windows)"
       cmp "$work/linux.out" "$work/windows.out" | head -1
@@ -98,6 +75,5 @@ for deck in "${decks[@]}"; do
     failures=$((failures + 1))
   fi
 done
-echo "$compared outputs of ${#decks[@]} files compared, $failures different;" \
-  "$known left out or compared without the file's property sets (not read on Windows yet)"
+echo "$compared outputs of ${#decks[@]} files compared ($with_sets with property sets), $failures different"
 [ "$failures" -eq 0 ]

@@ -1,15 +1,16 @@
-// Document properties: the property sets of a compound file through
-// gsf_doc_meta_data_read_from_msole, each property named and typed.
+// Document properties: the property sets of a compound file, each property
+// named and typed. The reader of the build hands on every property of a
+// stream under its libgsf name (document_properties_set.h); here they get
+// their names for programs and people, their order and their kinds, the
+// same on every system.
 #include "ppt7/host/document_properties.h"
-
-#include <gsf/gsf.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
-#include <memory>
+#include <iterator>
 
+#include "document_properties_set.h"
 #include "ppt7/host/document.h"
 
 namespace ppt7::host {
@@ -17,6 +18,13 @@ namespace ppt7::host {
 namespace {
 
 using Kind = PropertyItem::Kind;
+using property_set::Property;
+using property_set::Value;
+
+constexpr const char* kHeadingPairs = "gsf:heading-pairs";
+constexpr const char* kDocumentParts = "gsf:document-parts";
+constexpr const char* kEditingDuration = "meta:editing-duration";
+constexpr const char* kCodePage = "msole:codepage";
 
 struct Known {
     const char* gsfName;
@@ -27,59 +35,65 @@ struct Known {
 // The properties of both sets in the order they are shown, by libgsf's name.
 // The heading pairs and the document parts become one item, "parts".
 constexpr Known kKnown[] = {
-    {GSF_META_NAME_TITLE, "title", "Title"},
-    {GSF_META_NAME_SUBJECT, "subject", "Subject"},
-    {GSF_META_NAME_CREATOR, "author", "Author"},
-    {GSF_META_NAME_KEYWORDS, "keywords", "Keywords"},
-    {GSF_META_NAME_DESCRIPTION, "comments", "Comments"},
-    {GSF_META_NAME_TEMPLATE, "template", "Template"},
-    {GSF_META_NAME_LAST_SAVED_BY, "lastAuthor", "Last author"},
-    {GSF_META_NAME_REVISION_COUNT, "revision", "Revision"},
-    {GSF_META_NAME_GENERATOR, "application", "Application"},
-    {GSF_META_NAME_DATE_CREATED, "created", "Created"},
-    {GSF_META_NAME_DATE_MODIFIED, "lastSaved", "Last saved"},
-    {GSF_META_NAME_LAST_PRINTED, "lastPrinted", "Last printed"},
-    {GSF_META_NAME_PRINT_DATE, "lastPrinted", "Last printed"},
-    {GSF_META_NAME_EDITING_DURATION, "editingTime", "Editing time"},
-    {GSF_META_NAME_PAGE_COUNT, "pages", "Pages"},
-    {GSF_META_NAME_WORD_COUNT, "words", "Words"},
-    {GSF_META_NAME_CHARACTER_COUNT, "characters", "Characters"},
-    {GSF_META_NAME_SECURITY, "security", "Security"},
-    {GSF_META_NAME_THUMBNAIL, "thumbnail", "Thumbnail"},
-    {GSF_META_NAME_COMPANY, "company", "Company"},
-    {GSF_META_NAME_MANAGER, "manager", "Manager"},
-    {GSF_META_NAME_CATEGORY, "category", "Category"},
-    {GSF_META_NAME_PRESENTATION_FORMAT, "presentationFormat", "Format"},
-    {GSF_META_NAME_SLIDE_COUNT, "slides", "Slide count"},
-    {GSF_META_NAME_NOTE_COUNT, "notes", "Notes"},
-    {GSF_META_NAME_HIDDEN_SLIDE_COUNT, "hiddenSlides", "Hidden slides"},
-    {GSF_META_NAME_MM_CLIP_COUNT, "multimediaClips", "Media clips"},
-    {GSF_META_NAME_PARAGRAPH_COUNT, "paragraphs", "Paragraphs"},
-    {GSF_META_NAME_LINE_COUNT, "lines", "Lines"},
-    {GSF_META_NAME_BYTE_COUNT, "bytes", "Bytes"},
-    {GSF_META_NAME_SCALE, "scaleCrop", "Scale crop"},
-    {GSF_META_NAME_LINKS_DIRTY, "linksDirty", "Links dirty"},
-    {GSF_META_NAME_HEADING_PAIRS, "parts", "Parts"},
-    {GSF_META_NAME_LANGUAGE, "language", "Language"},
-    {"msole:codepage", "codepage", "Code page"},
+    {"dc:title", "title", "Title"},
+    {"dc:subject", "subject", "Subject"},
+    {"dc:creator", "author", "Author"},
+    {"dc:keywords", "keywords", "Keywords"},
+    {"dc:description", "comments", "Comments"},
+    {"meta:template", "template", "Template"},
+    {"gsf:last-saved-by", "lastAuthor", "Last author"},
+    {"meta:editing-cycles", "revision", "Revision"},
+    {"meta:generator", "application", "Application"},
+    {"meta:creation-date", "created", "Created"},
+    {"dc:date", "lastSaved", "Last saved"},
+    {"gsf:last-printed", "lastPrinted", "Last printed"},
+    {"meta:print-date", "lastPrinted", "Last printed"},
+    {kEditingDuration, "editingTime", "Editing time"},
+    {"gsf:page-count", "pages", "Pages"},
+    {"gsf:word-count", "words", "Words"},
+    {"gsf:character-count", "characters", "Characters"},
+    {"gsf:security", "security", "Security"},
+    {"gsf:thumbnail", "thumbnail", "Thumbnail"},
+    {"dc:publisher", "company", "Company"},
+    {"gsf:manager", "manager", "Manager"},
+    {"gsf:category", "category", "Category"},
+    {"gsf:presentation-format", "presentationFormat", "Format"},
+    {"gsf:slide-count", "slides", "Slide count"},
+    {"gsf:note-count", "notes", "Notes"},
+    {"gsf:hidden-slide-count", "hiddenSlides", "Hidden slides"},
+    {"gsf:MM-clip-count", "multimediaClips", "Media clips"},
+    {"gsf:paragraph-count", "paragraphs", "Paragraphs"},
+    {"gsf:line-count", "lines", "Lines"},
+    {"gsf:byte-count", "bytes", "Bytes"},
+    {"gsf:scale", "scaleCrop", "Scale crop"},
+    {"gsf:links-dirty", "linksDirty", "Links dirty"},
+    {kHeadingPairs, "parts", "Parts"},
+    {"dc:language", "language", "Language"},
+    {kCodePage, "codepage", "Code page"},
 };
 
-// Times come from libgsf as 32-bit Unix times taken from the stored
-// FILETIME (100 ns since 1601) less the 11644473600 seconds to 1970, modulo
-// 2^32. A duration is stored as a FILETIME too; adding the seconds back
-// gives its length, for any duration under 136 years.
+// Times are handed on as the stored FILETIME (100 ns since 1601) in whole
+// seconds less the 11644473600 seconds to 1970, modulo 2^32 (as libgsf
+// keeps them). A duration is stored as a FILETIME too; adding the seconds
+// back gives its length, for any duration under 136 years.
 constexpr uint64_t kFiletimeTo1970 = 11644473600ull;
 
+// "2001-02-03T04:05:06Z" for 981173106 seconds since 1970.
 std::string IsoTime(uint32_t unixTime) {
-    std::time_t t = static_cast<std::time_t>(unixTime);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
+    const int64_t days = unixTime / 86400, seconds = unixTime % 86400;
+    // The civil date of a day count (days since 1970-01-01, not negative).
+    const int64_t z = days + 719468, era = z / 146097, dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2);
     char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
     return buffer;
 }
-
-std::string Utf8(const char* text) { return text != nullptr ? text : ""; }
 
 // "gsf:MM-clip-count" → "mmClipCount"; for properties the table does not name.
 std::pair<std::string, std::string> NamesOf(const std::string& gsfName) {
@@ -100,87 +114,88 @@ std::pair<std::string, std::string> NamesOf(const std::string& gsfName) {
     return {key, label};
 }
 
-// The values of a vector property. (The libgsf of Debian 12 exports only
-// the GValueArray form of a vector.)
-std::vector<const GValue*> Elements(const GValue* value) {
-    std::vector<const GValue*> out;
-    if (value == nullptr || !VAL_IS_GSF_DOCPROP_VECTOR(value)) return out;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    if (GValueArray* array = gsf_value_get_docprop_varray(value))
-        for (guint i = 0; i < array->n_values; ++i) out.push_back(&array->values[i]);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return out;
-}
-
-std::string TextOf(const GValue* v) {
-    if (G_VALUE_HOLDS_STRING(v)) return Utf8(g_value_get_string(v));
-    char* s = g_strdup_value_contents(v);
-    std::string text = Utf8(s);
-    g_free(s);
-    return text;
+std::string TextOf(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Text:
+        case Value::Type::Other: return v.text;
+        case Value::Type::Flag: return v.number != 0 ? "TRUE" : "FALSE";
+        case Value::Type::Int:
+        case Value::Type::UInt:
+        case Value::Type::Clip: return std::to_string(v.number);
+        case Value::Type::Time: return IsoTime(static_cast<uint32_t>(v.number));
+        case Value::Type::Vector: {
+            std::string text;
+            for (const Value& e : v.elements) text += (text.empty() ? "" : ", ") + TextOf(e);
+            return text;
+        }
+    }
+    return "";
 }
 
 // The heading pairs (heading, count, heading, count, ...) over the parts.
-std::vector<std::pair<std::string, std::vector<std::string>>> Parts(const GValue* headings, const GValue* parts) {
+std::vector<std::pair<std::string, std::vector<std::string>>> Parts(const Value& headings, const Value* parts) {
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
-    std::vector<const GValue*> h = Elements(headings);
-    std::vector<const GValue*> items = parts != nullptr ? Elements(parts) : std::vector<const GValue*>{};
+    const std::vector<Value>& h = headings.elements;
     size_t next = 0;
     for (size_t i = 0; i + 1 < h.size(); i += 2) {
-        int64_t count = G_VALUE_HOLDS_INT(h[i + 1]) ? g_value_get_int(h[i + 1]) : 0;
+        const int64_t count = h[i + 1].type == Value::Type::Int ? h[i + 1].number : 0;
         std::vector<std::string> list;
-        for (int64_t k = 0; k < count && next < items.size(); ++k) list.push_back(TextOf(items[next++]));
+        for (int64_t k = 0; k < count && parts != nullptr && next < parts->elements.size(); ++k)
+            list.push_back(TextOf(parts->elements[next++]));
         out.emplace_back(TextOf(h[i]), std::move(list));
     }
     return out;
 }
 
-// The item of one property, typed by its value.
-bool ItemOf(const std::string& gsfName, const GValue* v, GsfDocMetaData* meta, PropertyItem& item) {
-    if (gsfName == GSF_META_NAME_HEADING_PAIRS) {
-        GsfDocProp* parts = gsf_doc_meta_data_lookup(meta, GSF_META_NAME_DOCUMENT_PARTS);
+const Value* Find(const std::vector<Property>& all, const char* name) {
+    for (const Property& p : all)
+        if (p.name == name) return &p.value;
+    return nullptr;
+}
+
+// The item of one property, typed by its value; false for none (a time
+// that is never).
+bool ItemOf(const Property& p, const std::vector<Property>& all, PropertyItem& item) {
+    const Value& v = p.value;
+    if (p.name == kHeadingPairs) {
         item.kind = Kind::Parts;
-        item.parts = Parts(v, parts != nullptr ? gsf_doc_prop_get_val(parts) : nullptr);
+        item.parts = Parts(v, Find(all, kDocumentParts));
         return true;
     }
-    if (G_VALUE_HOLDS_STRING(v)) {
-        item.kind = Kind::Text;
-        item.text = Utf8(g_value_get_string(v));
-    } else if (G_VALUE_HOLDS_BOOLEAN(v)) {
-        item.kind = Kind::Flag;
-        item.number = g_value_get_boolean(v) ? 1 : 0;
-    } else if (G_VALUE_HOLDS_INT(v) || G_VALUE_HOLDS_UINT(v)) {
-        item.kind = Kind::Number;
-        item.number = G_VALUE_HOLDS_INT(v) ? g_value_get_int(v) : g_value_get_uint(v);
-    } else if (VAL_IS_GSF_TIMESTAMP(v)) {
-        const auto* ts = static_cast<const GsfTimestamp*>(g_value_get_boxed(v));
-        if (ts == nullptr) return false;
-        uint32_t stored = static_cast<uint32_t>((ts->timet + kFiletimeTo1970) & 0xFFFFFFFFu);
-        if (gsfName == GSF_META_NAME_EDITING_DURATION) {
-            item.kind = Kind::Duration;
-            item.number = stored;
-        } else {
+    switch (v.type) {
+        case Value::Type::Flag: item.kind = Kind::Flag; break;
+        case Value::Type::Int:
+        case Value::Type::UInt: item.kind = Kind::Number; break;
+        case Value::Type::Clip: item.kind = Kind::Bytes; break;
+        case Value::Type::Time: {
+            const auto stored =
+                static_cast<uint32_t>((static_cast<uint64_t>(v.number) + kFiletimeTo1970) & 0xFFFFFFFFu);
+            if (p.name == kEditingDuration) {
+                item.kind = Kind::Duration;
+                item.number = stored;
+                return true;
+            }
             if (stored == 0) return false;  // a FILETIME of 0: never (printed, saved)
             item.kind = Kind::Time;
-            item.text = IsoTime(ts->timet);
+            item.text = TextOf(v);
+            return true;
         }
-    } else if (G_VALUE_HOLDS(v, GSF_TYPE_CLIP_DATA)) {
-        auto* clip = static_cast<GsfClipData*>(g_value_get_object(v));
-        GsfBlob* blob = clip != nullptr ? gsf_clip_data_get_data_blob(clip) : nullptr;
-        item.kind = Kind::Bytes;
-        item.number = blob != nullptr ? static_cast<int64_t>(gsf_blob_get_size(blob)) : 0;
-        if (blob != nullptr) g_object_unref(blob);
-    } else {
-        item.kind = Kind::Text;
-        item.text = TextOf(v);
+        default:
+            item.kind = Kind::Text;
+            item.text = TextOf(v);
+            return true;
     }
+    item.number = v.number;
+    // The code page is a 16-bit number, often stored signed (65001 as -535).
+    if (p.name == kCodePage && v.type == Value::Type::Int) item.number = static_cast<uint16_t>(v.number);
     return true;
 }
 
-struct Collect {
-    GsfDocMetaData* meta;
-    std::vector<std::pair<std::string, const GValue*>> all;
-};
+size_t Rank(const std::string& name) {
+    for (size_t i = 0; i < std::size(kKnown); ++i)
+        if (name == kKnown[i].gsfName) return i;
+    return std::size(kKnown);
+}
 
 }  // namespace
 
@@ -194,49 +209,27 @@ std::string DurationText(int64_t seconds) {
 PropertySet ReadPropertySet(const std::string& key, const std::vector<uint8_t>& bytes) {
     PropertySet set{key, {}};
     if (bytes.empty()) return set;
-    GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
-    if (input == nullptr) return set;
-    GsfDocMetaData* meta = gsf_doc_meta_data_new();
-    GError* error = gsf_doc_meta_data_read_from_msole(meta, input);
-    g_object_unref(input);
-    if (error != nullptr) {
-        g_error_free(error);
-        g_object_unref(meta);
-        return set;
-    }
-    Collect collect{meta, {}};
-    gsf_doc_meta_data_foreach(
-        meta,
-        [](gpointer name, gpointer prop, gpointer user) {
-            auto* c = static_cast<Collect*>(user);
-            c->all.emplace_back(static_cast<const char*>(name), gsf_doc_prop_get_val(static_cast<GsfDocProp*>(prop)));
-        },
-        &collect);
+    property_set::Properties read = property_set::Read(bytes);
+    if (!read) return set;
+    std::vector<Property>& all = *read;
     // Known properties in the table's order, then the others by name.
-    auto rank = [](const std::string& name) {
-        for (size_t i = 0; i < std::size(kKnown); ++i)
-            if (name == kKnown[i].gsfName) return i;
-        return std::size(kKnown);
-    };
-    std::sort(collect.all.begin(), collect.all.end(), [&rank](const auto& a, const auto& b) {
-        size_t ra = rank(a.first), rb = rank(b.first);
-        return ra != rb ? ra < rb : a.first < b.first;
+    std::sort(all.begin(), all.end(), [](const Property& a, const Property& b) {
+        const size_t ra = Rank(a.name), rb = Rank(b.name);
+        return ra != rb ? ra < rb : a.name < b.name;
     });
-    for (const auto& [name, value] : collect.all) {
-        if (name == GSF_META_NAME_DOCUMENT_PARTS && gsf_doc_meta_data_lookup(meta, GSF_META_NAME_HEADING_PAIRS))
-            continue;  // shown with its headings
-        if (value == nullptr) continue;
+    const bool partsShown = Find(all, kHeadingPairs) != nullptr;
+    for (const Property& p : all) {
+        if (p.name == kDocumentParts && partsShown) continue;  // shown with its headings
         PropertyItem item;
-        size_t r = rank(name);
+        const size_t r = Rank(p.name);
         if (r < std::size(kKnown)) {
             item.key = kKnown[r].key;
             item.label = kKnown[r].label;
         } else {
-            std::tie(item.key, item.label) = NamesOf(name);
+            std::tie(item.key, item.label) = NamesOf(p.name);
         }
-        if (ItemOf(name, value, meta, item)) set.items.push_back(std::move(item));
+        if (ItemOf(p, all, item)) set.items.push_back(std::move(item));
     }
-    g_object_unref(meta);
     return set;
 }
 
