@@ -6,7 +6,9 @@
 // (576 an inch), so a point (x, y) of the slide lies at pixel (x / 6, y / 6).
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -141,27 +143,22 @@ test::Bytes HalvesPng() {
 void Le16(test::Bytes& b, uint16_t v) { test::PutLE16(b, v); }
 void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 
-// A metafile as real decks hold them: one StretchDIBits record with an
-// 8-bit DIB whose palette count is 0 (a full palette of 256), every pixel
-// of colour 1, which is blue. With `outline`, a rectangle is drawn around
-// the bitmap as well, so that the metafile is played, not only composed.
-test::Bytes BlueMetafile(bool outline) {
-    test::Bytes dib;
-    Le32(dib, 40), Le32(dib, 4), Le32(dib, 4), Le16(dib, 1), Le16(dib, 8);
-    Le32(dib, 0), Le32(dib, 16), Le32(dib, 2835), Le32(dib, 2835), Le32(dib, 0), Le32(dib, 0);
-    for (int i = 0; i < 256; ++i) {
-        bool blue = i == 1;
-        dib.insert(dib.end(), {static_cast<uint8_t>(blue ? 200 : 0), 0, static_cast<uint8_t>(blue ? 0 : 230), 0});
-    }
-    dib.insert(dib.end(), 16, 1);
+// A metafile as real decks hold them: a window of 100 x 100 and one
+// StretchDIBits record that copies `dib` (of `width` x `height` pixels) to
+// `cover` x `cover` of it, from its top left corner. With `outline`, a
+// rectangle is drawn around the bitmap as well, so that the metafile is
+// played, not only composed.
+test::Bytes BitmapMetafile(const test::Bytes& dib, uint16_t width, uint16_t height, bool outline = false,
+                           uint16_t cover = 100) {
     test::Bytes record;
     uint32_t words = static_cast<uint32_t>((6 + 22 + dib.size()) / 2);
     Le32(record, words), Le16(record, 0x0F43);
-    Le32(record, 0x00CC0020);                                         // SRCCOPY
-    Le16(record, 0);                                                  // DIB_RGB_COLORS
-    for (uint16_t v : {4, 4, 0, 0, 100, 100, 0, 0}) Le16(record, v);  // source h, w, y, x; destination h, w, y, x
+    Le32(record, 0x00CC0020);  // SRCCOPY
+    Le16(record, 0);           // DIB_RGB_COLORS
+    for (uint16_t v : {height, width, uint16_t{0}, uint16_t{0}, cover, cover, uint16_t{0}, uint16_t{0}})
+        Le16(record, v);  // source h, w, y, x; destination h, w, y, x
     record.insert(record.end(), dib.begin(), dib.end());
-    test::Bytes window;  // SetWindowExt 100 x 100, SetWindowOrg 0, 0
+    test::Bytes window;  // SetWindowOrg 0, 0, SetWindowExt 100 x 100
     Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
     Le32(window, 5), Le16(window, 0x020C), Le16(window, 100), Le16(window, 100);
     if (outline) {  // Rectangle: bottom, right, top, left
@@ -175,6 +172,27 @@ test::Bytes BlueMetafile(bool outline) {
     wmf.insert(wmf.end(), record.begin(), record.end());
     Le32(wmf, 3), Le16(wmf, 0);
     return wmf;
+}
+
+// The info header of a DIB.
+void DibHeader(test::Bytes& dib, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+               uint32_t imageSize, uint32_t coloursUsed) {
+    Le32(dib, 40), Le32(dib, static_cast<uint32_t>(width)), Le32(dib, static_cast<uint32_t>(height)), Le16(dib, 1);
+    Le16(dib, bits), Le32(dib, compression), Le32(dib, imageSize), Le32(dib, 2835), Le32(dib, 2835);
+    Le32(dib, coloursUsed), Le32(dib, 0);
+}
+
+// Real decks' metafiles: an 8-bit DIB of 4 x 4 whose palette count is 0
+// (a full palette of 256), every pixel of colour 1, which is blue.
+test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
+    test::Bytes dib;
+    DibHeader(dib, 4, 4, 8, 0, 16, 0);
+    for (int i = 0; i < 256; ++i) {
+        bool blue = i == 1;
+        dib.insert(dib.end(), {static_cast<uint8_t>(blue ? 200 : 0), 0, static_cast<uint8_t>(blue ? 0 : 230), 0});
+    }
+    dib.insert(dib.end(), 16, 1);
+    return BitmapMetafile(dib, 4, 4, outline, cover);
 }
 
 void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
@@ -300,6 +318,15 @@ std::vector<PixelCase> PixelCases() {
              PictureShape(w, 2, {1200, 1200, 2400, 2400});
          },
          {{1800, 1800, kBlue, "the middle of the bitmap"}, {1100, 1800, kWhite, "outside"}}},
+        {"a metafile's bitmap that fills part of its window leaves the rest of the frame clear",
+         [](test::StreamWriter& w) {
+             PictureShape(w, 3, {1200, 1200, 2400, 2400});
+         },
+         {{1260, 1260, kBlue, "the window's top left corner"},
+          {1740, 1740, kBlue, "the bitmap's bottom right corner"},
+          {1860, 1500, kWhite, "right of the bitmap"},
+          {1500, 1860, kWhite, "below it"},
+          {2340, 2340, kWhite, "the frame's bottom right corner"}}},
     };
 }
 
@@ -308,7 +335,7 @@ TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
     std::vector<std::function<void(test::StreamWriter&)>> bodies;
     for (const PixelCase& c : cases) bodies.push_back(c.body);
     test::PresentationPlan plan = Deck(bodies);
-    plan.pictures = {HalvesPng(), BlueMetafile(false), BlueMetafile(true)};
+    plan.pictures = {HalvesPng(), BlueMetafile(false), BlueMetafile(true), BlueMetafile(false, 50)};
     Rendered out;
     Render(out, plan, {"--format", "png"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
@@ -324,6 +351,98 @@ TEST(Render, ShapesPicturesAndFillsLeaveInkWhereTheyShould) {
             Rgb got = png.At(p.x, p.y);
             EXPECT_TRUE(Near(got, p.colour)) << cases[i].name << ": " << p.what << " is " << Show(got);
         }
+    }
+}
+
+// The forms of DIB that metafiles wrap: 1, 4, 8 and 24 bits a pixel, rows
+// stored from the bottom or from the top, padded to four bytes, and a
+// run-length encoded one. Each is a picture of 3 x 2 pixels, its rows given
+// from the top as letters of its colours (red, green, blue, white), shown
+// in a frame of 3 x 2 cells of 400 units and looked at in each cell.
+TEST(Render, MetafileBitmapsOfEveryFormShowTheirPixels) {
+    struct DibCase {
+        const char* name;
+        uint16_t bits;
+        bool topDown, runLength;
+        const char* palette;  // the letters of the palette's entries
+        uint32_t coloursUsed;
+        std::array<const char*, 2> rows;
+    };
+    const DibCase cases[] = {
+        {"8 bits, a palette count of 0", 8, false, false, "rgbw", 0, {"rgb", "bwr"}},
+        {"4 bits", 4, false, false, "rgbw", 4, {"rgb", "bwr"}},
+        {"1 bit, top row first", 1, true, false, "rb", 0, {"rbr", "brb"}},
+        {"24 bits", 24, false, false, "", 0, {"rgb", "bwr"}},
+        {"8 bits, run-length encoded", 8, false, true, "rgbw", 4, {"rgb", "bwr"}},
+    };
+    auto rgb = [](char c) -> std::array<uint8_t, 3> {
+        switch (c) {
+            case 'r': return {220, 0, 0};
+            case 'g': return {0, 160, 0};
+            case 'b': return {0, 0, 200};
+            default: return {255, 255, 255};
+        }
+    };
+    auto colour = [](char c) { return c == 'r' ? kRed : c == 'g' ? kGreen : c == 'b' ? kBlue : kWhite; };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    test::PresentationPlan plan;
+    for (const DibCase& c : cases) {
+        std::string palette = c.palette;
+        test::Bytes pixels;
+        for (int stored = 0; stored < 2; ++stored) {
+            const char* row = c.rows[static_cast<size_t>(c.topDown ? stored : 1 - stored)];
+            size_t start = pixels.size();
+            if (c.runLength) {
+                for (int x = 0; x < 3; ++x) pixels.insert(pixels.end(), {1, static_cast<uint8_t>(palette.find(row[x]))});
+                pixels.insert(pixels.end(), {0, 0});  // end of the row
+                continue;
+            }
+            if (c.bits == 24) {
+                for (int x = 0; x < 3; ++x) {
+                    auto v = rgb(row[x]);
+                    pixels.insert(pixels.end(), {v[2], v[1], v[0]});
+                }
+            } else {
+                uint32_t packed = 0;  // the leftmost pixel in the highest bits
+                for (int x = 0; x < 3; ++x)
+                    packed |= static_cast<uint32_t>(palette.find(row[x])) << (32 - c.bits * (x + 1));
+                for (int i = 0; i < 4; ++i) pixels.push_back(static_cast<uint8_t>(packed >> (24 - 8 * i)));
+            }
+            while ((pixels.size() - start) % 4 != 0) pixels.push_back(0);
+        }
+        if (c.runLength) pixels.insert(pixels.end(), {0, 1});  // end of the bitmap
+        test::Bytes dib;
+        DibHeader(dib, 3, c.topDown ? -2 : 2, c.bits, c.runLength ? 1 : 0, static_cast<uint32_t>(pixels.size()),
+                  c.coloursUsed);
+        size_t entries = c.bits == 24 ? 0 : c.coloursUsed != 0 ? c.coloursUsed : 1u << c.bits;
+        for (size_t i = 0; i < entries; ++i) {
+            auto v = rgb(i < palette.size() ? palette[i] : 'w');
+            dib.insert(dib.end(), {v[2], v[1], v[0], 0});
+        }
+        dib.insert(dib.end(), pixels.begin(), pixels.end());
+        uint32_t index = static_cast<uint32_t>(plan.pictures.size());
+        plan.pictures.push_back(BitmapMetafile(dib, 3, 2));
+        bodies.push_back([index](test::StreamWriter& w) { PictureShape(w, index, {1200, 1200, 2400, 2000}); });
+    }
+    test::PresentationPlan deck = Deck(bodies);
+    deck.pictures = plan.pictures;
+    Rendered out;
+    Render(out, deck, {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.run.err, "") << "no warnings";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
+        Png png(out.dir / ("out/" + std::string(name)));
+        ASSERT_TRUE(png.ok()) << name;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                Rgb got = png.At(1400 + 400 * x, 1400 + 400 * y);
+                char want = cases[i].rows[static_cast<size_t>(y)][x];
+                EXPECT_TRUE(Near(got, colour(want)))
+                    << cases[i].name << ": pixel " << x << ", " << y << " is " << Show(got) << ", not " << want;
+            }
+        EXPECT_TRUE(Near(png.At(1100, 1600), kWhite)) << cases[i].name << ": left of the frame";
     }
 }
 
@@ -364,6 +483,94 @@ TEST(Render, TextStaysInItsFrameAndWrapsBelowTheFirstLine) {
     EXPECT_GE(bands, 3) << "the text wraps onto lines below the first";
     // A 24-point line is about 29 points: the second line starts well below the first.
     EXPECT_GT(lastRow - firstRow, 2 * 24 * 96 / 72);
+}
+
+// A shadowed run casts a grey copy of itself below and to the right, with
+// its underline; a run without a shadow casts none. Red text on white paper:
+// only the shadow makes neutral grey pixels.
+TEST(Render, ShadowedRunsCastAGreyCopyBelowAndRight) {
+    struct Case {
+        const char* name;
+        uint16_t styleBits;  // 0x04 underline, 0x10 shadow
+        bool shadow, underline;
+    };
+    const Case cases[] = {
+        {"no shadow", 0, false, false},
+        {"a shadow", 0x10, true, false},
+        {"a shadow with an underline", 0x14, true, true},
+    };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    for (const Case& c : cases) {
+        test::TextFramePlan text = TextOf("Shadowed words", 40, c.styleBits);
+        text.charRuns[0].colour = kRed;
+        text.rect = test::Rect{600, 600, 5000, 1800};
+        bodies.push_back([text](test::StreamWriter& w) { test::TextBox(w, text); });
+    }
+    Rendered out;
+    Render(out, Deck(bodies), {"--format", "png"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
+        Png png(out.dir / ("out/" + std::string(name)));
+        ASSERT_TRUE(png.ok()) << name;
+        long greys = 0, reds = 0;
+        int greyRight = -1, greyBottom = -1, redRight = -1, redBottom = -1, widestGreyRow = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            int rowGreys = 0;
+            for (int x = 0; x < png.width(); ++x) {
+                Rgb c = png.Pixel(x, y);
+                if (std::abs(c.r - 128) <= 6 && std::abs(c.g - 128) <= 6 && std::abs(c.b - 128) <= 6)
+                    ++greys, ++rowGreys, greyRight = std::max(greyRight, x), greyBottom = y;
+                if (c.r > 180 && c.g < 60 && c.b < 60) ++reds, redRight = std::max(redRight, x), redBottom = y;
+            }
+            widestGreyRow = std::max(widestGreyRow, rowGreys);
+        }
+        ASSERT_GT(reds, 200) << cases[i].name << ": the text is drawn";
+        if (!cases[i].shadow) {
+            EXPECT_EQ(greys, 0) << cases[i].name;
+            continue;
+        }
+        ASSERT_GT(greys, 100) << cases[i].name;
+        EXPECT_GT(greyRight, redRight) << cases[i].name << ": the shadow reaches right of the text";
+        EXPECT_GT(greyBottom, redBottom) << cases[i].name << ": and below it";
+        // "Shadowed words" at 40 points is some 400 pixels long; its letters'
+        // shadows leave grey rows of under 250 pixels, its underline's one of
+        // nearly the whole run.
+        if (cases[i].underline)
+            EXPECT_GT(widestGreyRow, 300) << cases[i].name << ": the underline's shadow";
+        else
+            EXPECT_LT(widestGreyRow, 250) << cases[i].name;
+    }
+}
+
+// An underline is as thick as its font says, at every resolution: some 3
+// points under 40-point text (Liberation Sans: 0.073 of the size), so rows
+// of red across the run's width number about 4 at 96 pixels an inch and
+// about 8 at 192.
+TEST(Render, UnderlinesAreAsThickAsTheirFontSays) {
+    test::TextFramePlan text = TextOf("Underlined words", 40, 0x04);
+    text.charRuns[0].colour = kRed;
+    text.rect = test::Rect{600, 600, 5000, 1800};
+    test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
+    for (int dpi : {96, 192}) {
+        Rendered out;
+        Render(out, plan, {"--format", "png", "--dpi", std::to_string(dpi)});
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        Png png(out.dir / "out/deck-001.png");
+        ASSERT_TRUE(png.ok());
+        int underlineRows = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            int reds = 0;
+            for (int x = 0; x < png.width(); ++x) {
+                Rgb c = png.Pixel(x, y);
+                if (c.r > 180 && c.g < 60 && c.b < 60) ++reds;
+            }
+            if (reds > 250 * dpi / 96) ++underlineRows;  // the run is some 330 pixels long at 96
+        }
+        EXPECT_GE(underlineRows, 2 * dpi / 96) << dpi << " pixels an inch";
+        EXPECT_LE(underlineRows, 6 * dpi / 96) << dpi << " pixels an inch";
+    }
 }
 
 TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
@@ -441,16 +648,26 @@ TEST(Render, PdfHasAPageASlideItsTextMetadataAndOutline) {
         EXPECT_NE(bytes.find(std::string("/Title ") + title), std::string::npos) << title;
 }
 
-// A metafile made of one bitmap is decoded once, whatever size each slide
-// shows it at: the PDF holds one image for both slides.
-TEST(Render, APictureShownAtTwoSizesIsOneImageInThePdf) {
-    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
-                                            PictureShape(w, 0, {1200, 1200, 2400, 2400});
-                                        },
-                                        [](test::StreamWriter& w) {
-                                            PictureShape(w, 0, {600, 600, 4800, 3600});
-                                        }});
-    plan.pictures = {BlueMetafile(false)};
+// A picture is one image in the PDF however many slides show it and at
+// whatever size or place, frames off the points' grid included (cairo would
+// write a padded copy of an image for each of those); an opaque bitmap has
+// no soft mask, even when it fills only part of its metafile's window.
+TEST(Render, EachPictureIsOneImageInThePdfWithoutASoftMaskWhenOpaque) {
+    struct Shown {
+        uint32_t picture;
+        test::Rect frame;
+    };
+    const Shown shown[] = {
+        {0, {1200, 1200, 2400, 2400}},
+        {0, {600, 600, 4800, 3600}},
+        {1, {1203, 1207, 2411, 2419}},
+        {0, {1203, 1207, 2411, 2419}},
+        {1, {605, 611, 4803, 3605}},
+    };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    for (const Shown& s : shown) bodies.push_back([s](test::StreamWriter& w) { PictureShape(w, s.picture, s.frame); });
+    test::PresentationPlan plan = Deck(bodies);
+    plan.pictures = {BlueMetafile(false), BlueMetafile(false, 50)};
     Rendered out;
     Render(out, plan, {"--format", "pdf"});
     ASSERT_EQ(out.run.status, 0) << out.run.err;
@@ -458,8 +675,78 @@ TEST(Render, APictureShownAtTwoSizesIsOneImageInThePdf) {
     size_t images = 0;
     for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos; at = bytes.find("/Subtype /Image", at + 1))
         ++images;
-    EXPECT_EQ(images, 1u);
+    EXPECT_EQ(images, 2u);
+    EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
 }
+
+// The deck's fonts are drawn with the faces the font table names, on any
+// machine: the metric-compatible ones, and the fallbacks of the right kind
+// for faces that are not installed. A slide a font; each page's embedded
+// font is read back with pdffonts.
+TEST(Render, FontsAreDrawnWithTheFacesTheTableNames) {
+    struct Case {
+        const char* font;
+        const char* face;  // the embedded font's name, after its subset tag
+    };
+    const Case cases[] = {
+        {"Arial", "LiberationSans"},           {"Times New Roman", "LiberationSerif"},
+        {"Courier New", "LiberationMono"},     {"Arial Black", "LiberationSans-Bold"},
+        {"Nonesuch Serif", "LiberationSerif"}, {"Frobnitz Grotesk", "LiberationSans"},
+    };
+    test::PresentationPlan plan = Deck({});
+    plan.fonts.clear();
+    plan.slides.clear();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        plan.fonts.push_back(test::FontPlan{cases[i].font, 0});
+        test::SlidePlan slide;
+        slide.identifier = 256 + static_cast<uint32_t>(i);
+        test::TextFramePlan text = TextOf("Quick brown fox", 28);
+        text.charRuns[0].fontIndex = static_cast<int16_t>(i);
+        text.rect = test::Rect{600, 600, 5000, 1400};
+        slide.body = [text](test::StreamWriter& w) { test::TextBox(w, text); };
+        plan.slides.push_back(slide);
+    }
+    Rendered out;
+    Render(out, plan, {"--format", "pdf"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string page = std::to_string(i + 1);
+        Result fonts = RunProgram("/usr/bin/pdffonts", {"-f", page, "-l", page, out.dir / "out/deck.pdf"});
+        ASSERT_EQ(fonts.status, 0) << fonts.err;
+        // The third line is the first font: "ABCDEF+LiberationSans  CID TrueType ...".
+        std::istringstream lines(fonts.out);
+        std::string line;
+        for (int n = 0; n < 3; ++n) std::getline(lines, line);
+        std::string name = line.substr(0, line.find(' '));
+        name = name.substr(name.find('+') + 1);
+        EXPECT_EQ(name, cases[i].face) << cases[i].font << "\n" << fonts.out;
+    }
+}
+
+// A fontconfig configuration named by FONTCONFIG_FILE is used as it is: one
+// that knows only the DejaVu faces draws Arial with DejaVu Sans.
+TEST(Render, FontconfigFileInTheEnvironmentIsUsed) {
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::is_directory(dejavu)) GTEST_SKIP() << dejavu << " is absent";
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
+        test::TextFramePlan text = TextOf("Quick brown fox", 28);
+        text.rect = test::Rect{600, 600, 5000, 1400};
+        test::TextBox(w, text);
+    }});
+    plan.fonts = {test::FontPlan{"Arial", 0}};
+    ScratchDir dir;
+    std::string deck = dir.Write("deck.ppt", CompoundDeck(plan));
+    std::string config = dir.Write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + std::string(dejavu) +
+                                                     "</dir><cachedir>" + (dir / "cache") + "</cachedir></fontconfig>\n");
+    Result r = RunProgram("/bin/sh", {"-c", "FONTCONFIG_FILE='" + config + "' '" + PPT7_CLI + "' render '" + deck +
+                                                "' -o '" + (dir / "out") + "'"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Result fonts = RunProgram("/usr/bin/pdffonts", {dir / "out/deck.pdf"});
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    EXPECT_NE(fonts.out.find("+DejaVuSans "), std::string::npos) << fonts.out;
+    EXPECT_EQ(fonts.out.find("Liberation"), std::string::npos) << fonts.out;
+}
+
 TEST(Render, SvgFilesParseAsXml) {
     Rendered out;
     Render(out, TitledDeck(), {"--format", "svg"});

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "font_map.h"
 #include "ppt7/host/picture_type.h"
 
 namespace ppt7::render {
@@ -27,8 +28,10 @@ uint32_t LE32(const uint8_t* p) {
 
 constexpr int kMaxSide = 4096;  // pixels: larger pictures are decoded smaller
 
-// An image surface from a pixbuf: cairo wants premultiplied native-endian ARGB.
-cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
+// An image surface from a pixbuf: cairo wants premultiplied native-endian
+// ARGB, or RGB with an unused byte when the pixbuf has no alpha channel
+// (then a PDF writes no soft mask for it).
+cairo_surface_t* SurfaceFromPixbuf(const GdkPixbuf* pixbuf) {
     int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
     int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
     bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
@@ -41,8 +44,13 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
     for (int y = 0; y < h; ++y) {
         const guchar* in = pixels + static_cast<size_t>(y) * stride;
         auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outStride);
+        if (!alpha) {
+            for (int x = 0; x < w; ++x, in += channels)
+                row[x] = 0xFF000000u | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+            continue;
+        }
         for (int x = 0; x < w; ++x, in += channels) {
-            uint32_t a = alpha ? in[3] : 255;
+            uint32_t a = in[3];
             uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
@@ -59,7 +67,9 @@ void LimitSize(GdkPixbufLoader* loader, int width, int height, gpointer) {
                                std::max(1, static_cast<int>(height * f)));
 }
 
-cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* why) {
+// A bitmap file decoded by gdk-pixbuf (a reference the caller releases), or
+// nullptr with the reason in *why.
+GdkPixbuf* DecodePixbuf(const std::vector<uint8_t>& bytes, std::string* why) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     g_signal_connect(loader, "size-prepared", G_CALLBACK(LimitSize), nullptr);
     GError* error = nullptr;
@@ -67,14 +77,73 @@ cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* wh
               gdk_pixbuf_loader_close(loader, error == nullptr ? &error : nullptr);
     if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    cairo_surface_t* surface = nullptr;
-    if (pixbuf != nullptr) {
-        surface = SurfaceFromPixbuf(pixbuf);
-    } else {
+    if (pixbuf != nullptr)
+        g_object_ref(pixbuf);
+    else
         *why = error != nullptr ? error->message : "the bitmap cannot be decoded";
-    }
     if (error != nullptr) g_error_free(error);
     g_object_unref(loader);
+    return pixbuf;
+}
+
+cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* why) {
+    GdkPixbuf* pixbuf = DecodePixbuf(bytes, why);
+    if (pixbuf == nullptr) return nullptr;
+    cairo_surface_t* surface = SurfaceFromPixbuf(pixbuf);
+    g_object_unref(pixbuf);
+    return surface;
+}
+
+// The DIBs that metafiles wrap, in their common form (an info header,
+// uncompressed rows of 1, 4, 8 or 24 bits, a palette of BGR entries), read
+// straight into an RGB image: gdk-pixbuf would read them into its own
+// buffer first, and take three times as long with the conversion after it.
+// nullptr for any other form, which gdk-pixbuf then reads.
+cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
+    if (size < 40 || LE32(dib) < 40 || LE16(dib + 12) != 1 || LE32(dib + 16) != 0) return nullptr;
+    int64_t width = static_cast<int32_t>(LE32(dib + 4)), height = static_cast<int32_t>(LE32(dib + 8));
+    unsigned bits = LE16(dib + 14);
+    uint32_t used = LE32(dib + 32);
+    bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return nullptr;
+    uint32_t colours = bits == 24 ? 0 : 1u << bits;
+    if (bits != 24 && used != 0) {
+        if (used > colours) return nullptr;
+        colours = used;
+    }
+    uint64_t table = LE32(dib) + 4ull * (bits == 24 ? used : colours);
+    uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    if (table + rowBytes * height > size) return nullptr;
+    uint32_t palette[256] = {};
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint8_t* e = dib + LE32(dib) + 4 * i;
+        palette[i] = 0xFF000000u | (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
+    }
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    cairo_surface_flush(surface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned mask = (1u << (bits == 24 ? 0 : bits)) - 1, perByte = bits == 24 ? 1 : 8 / bits;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = dib + table + rowBytes * static_cast<uint64_t>(topDown ? y : h - 1 - y);
+        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
+        if (bits == 24) {
+            for (int x = 0; x < w; ++x, in += 3)
+                row[x] = 0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
+        } else if (bits == 8) {
+            for (int x = 0; x < w; ++x) row[x] = palette[in[x]];  // past the palette: black, as 0
+        } else {
+            for (int x = 0; x < w; ++x) {
+                unsigned shift = 8 - bits * (1 + x % perByte);
+                row[x] = palette[(in[x / perByte] >> shift) & mask];
+            }
+        }
+    }
+    cairo_surface_mark_dirty(surface);
     return surface;
 }
 
@@ -117,10 +186,10 @@ wmfMapping* PostScriptFaces() {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family));
         FcPatternAddInteger(pattern, FC_WEIGHT, face.weight);
         FcPatternAddInteger(pattern, FC_SLANT, face.slant);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcConfigSubstitute(RenderFontConfig(), pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(RenderFontConfig(), pattern, &result);
         FcChar8* file = nullptr;
         if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
             files.emplace_back(reinterpret_cast<const char*>(file));
@@ -134,14 +203,17 @@ wmfMapping* PostScriptFaces() {
 }
 
 // The metafiles of real decks are bitmaps and nothing else: a window, and
-// one bitmap stretched over all of it (copied), or two (ORed then ANDed
-// onto what lies beneath, which makes the parts around the picture clear).
-// Those are composed here straight from their DIBs, at the bitmaps' own
-// size; libwmf plays every other metafile (and takes ten times as long).
-cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
+// one bitmap stretched over all or most of it (copied), or two (ORed then
+// ANDed onto what lies beneath, which makes the parts around the picture
+// clear). Those are composed here straight from their DIBs, at the bitmaps'
+// own size, and placed where the bitmaps lie in the window (the rest of the
+// window is clear); libwmf plays every other metafile (and takes ten times
+// as long). An image without a surface: the metafile is not of that kind.
+PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
+    PictureDecoder::Image none;
     size_t at = 0;
     if (wmf.size() >= 22 && LE32(wmf.data()) == 0x9AC6CDD7u) at = 22;
-    if (wmf.size() < at + 18) return nullptr;
+    if (wmf.size() < at + 18) return none;
     at += static_cast<size_t>(LE16(wmf.data() + at + 2)) * 2;
     struct Blit {
         uint32_t rop;
@@ -155,7 +227,7 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
     while (at + 6 <= wmf.size() && !ended) {
         uint64_t size = static_cast<uint64_t>(LE32(wmf.data() + at)) * 2;
         uint16_t function = LE16(wmf.data() + at + 4);
-        if (size < 6 || at + size > wmf.size()) return nullptr;
+        if (size < 6 || at + size > wmf.size()) return none;
         switch (function) {
             case 0x0000: ended = true; break;  // end
             case 0x0103:
@@ -163,103 +235,110 @@ cairo_surface_t* ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
             case 0x0127:
             case 0x0107: break;  // map mode, save, restore, stretch mode
             case 0x020B:         // window origin: y, x
-                if (size < 10) return nullptr;
+                if (size < 10) return none;
                 orgY = Word16(at + 6), orgX = Word16(at + 8);
                 break;
             case 0x020C:  // window extent: y, x
-                if (size < 10) return nullptr;
+                if (size < 10) return none;
                 extY = Word16(at + 6), extX = Word16(at + 8);
                 break;
             case 0x0B41:    // DIBStretchBlt: rop, source h, w, y, x, destination h, w, y, x, DIB
             case 0x0F43: {  // StretchDIBits: rop, colour use, then the same
                 size_t p = at + 6 + 4 + (function == 0x0F43 ? 2 : 0);
                 size_t dib = p + 16;
-                if (size < dib - at + 40 || blits.size() == 2) return nullptr;
-                if (function == 0x0F43 && LE16(wmf.data() + at + 10) != 0) return nullptr;  // palette indices
+                if (size < dib - at + 40 || blits.size() == 2) return none;
+                if (function == 0x0F43 && LE16(wmf.data() + at + 10) != 0) return none;  // palette indices
                 blits.push_back(Blit{LE32(wmf.data() + at + 6), Word16(p + 14), Word16(p + 12), Word16(p + 10),
                                      Word16(p + 8), Word16(p + 6), Word16(p + 4), Word16(p + 2), Word16(p), dib,
                                      static_cast<size_t>(at + size - dib)});
                 break;
             }
-            default: return nullptr;  // anything that draws otherwise
+            default: return none;  // anything that draws otherwise
         }
         at += size;
     }
-    if (blits.empty() || extX <= 0 || extY <= 0) return nullptr;
+    if (blits.empty() || extX <= 0 || extY <= 0) return none;
     // Each bitmap whole, all at the same place inside the window and of the
-    // same size; the window is made as many pixels across as the bitmaps make
-    // it, the parts they do not cover clear.
-    std::vector<cairo_surface_t*> images;
+    // same size.
+    constexpr uint32_t kCopy = 0x00CC0020, kOr = 0x00EE0086, kAnd = 0x008800C6;
+    std::vector<cairo_surface_t*> bitmaps;
     auto release = [&] {
-        for (cairo_surface_t* i : images) cairo_surface_destroy(i);
-        return nullptr;
+        for (cairo_surface_t* b : bitmaps) cairo_surface_destroy(b);
+        bitmaps.clear();
     };
     const Blit& first = blits[0];
     for (const Blit& b : blits) {
-        bool known = b.rop == 0x00CC0020 || b.rop == 0x00EE0086 || b.rop == 0x008800C6;  // copy, or, and
+        bool known = b.rop == kCopy || b.rop == kOr || b.rop == kAnd;
         bool placed = b.dx == first.dx && b.dy == first.dy && b.dw == first.dw && b.dh == first.dh &&
                       b.sw == first.sw && b.sh == first.sh;
         bool inside = b.dw > 0 && b.dh > 0 && b.dx >= orgX && b.dy >= orgY && b.dx + b.dw <= orgX + extX + 1 &&
                       b.dy + b.dh <= orgY + extY + 1;
-        if (!known || !placed || !inside || b.sx != 0 || b.sy != 0) return release();
-        std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
-                                 wmf.begin() + static_cast<long>(b.dib + b.dibSize));
-        std::string why;
-        cairo_surface_t* image =
-            DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, dib), &why);
-        if (image == nullptr) return release();
-        images.push_back(image);
-        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(image) != b.sw ||
-            cairo_image_surface_get_height(image) != b.sh)
-            return release();
+        if (!known || !placed || !inside || b.sx != 0 || b.sy != 0) return release(), none;
+        cairo_surface_t* bitmap = SurfaceFromDib(wmf.data() + b.dib, b.dibSize);
+        if (bitmap == nullptr) {
+            std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
+                                     wmf.begin() + static_cast<long>(b.dib + b.dibSize));
+            std::string why;
+            bitmap = DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, std::move(dib)), &why);
+        }
+        if (bitmap == nullptr) return release(), none;
+        bitmaps.push_back(bitmap);
+        if (cairo_surface_status(bitmap) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(bitmap) != b.sw ||
+            cairo_image_surface_get_height(bitmap) != b.sh)
+            return release(), none;
     }
-    // One bitmap copied over the whole window is the picture itself.
-    if (images.size() == 1 && first.rop == 0x00CC0020 && first.dx == orgX && first.dy == orgY && first.dw == extX &&
-        first.dh == extY)
-        return images[0];
-    double sx = double(first.sw) / first.dw, sy = double(first.sh) / first.dh;
-    int w = std::clamp(static_cast<int>(std::lround(extX * sx)), 1, kMaxSide);
-    int h = std::clamp(static_cast<int>(std::lround(extY * sy)), 1, kMaxSide);
-    int left = static_cast<int>(std::lround((first.dx - orgX) * sx)),
-        top = static_cast<int>(std::lround((first.dy - orgY) * sy));
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_surface_flush(out);
-    unsigned char* data = cairo_image_surface_get_data(out);
-    int stride = cairo_image_surface_get_stride(out);
-    std::memset(data, 0, static_cast<size_t>(stride) * h);
-    for (int y = 0; y < first.sh && top + y < h; ++y) {
-        if (top + y < 0) continue;
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(top + y) * stride);
-        const uint32_t* sources[2] = {};
-        for (size_t i = 0; i < images.size(); ++i)
-            sources[i] =
-                reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(images[i]) +
-                                                  static_cast<size_t>(y) * cairo_image_surface_get_stride(images[i]));
-        for (int x = 0; x < first.sw && left + x < w; ++x) {
-            if (left + x < 0) continue;
-            // The raster operations on white and on black paper: what stays
-            // the same is the picture, what follows the paper is clear.
-            uint32_t onWhite = 0xFFFFFF, onBlack = 0;
-            for (size_t i = 0; i < images.size(); ++i) {
-                uint32_t c = sources[i][x] & 0xFFFFFF;
-                switch (blits[i].rop) {
-                    case 0x00EE0086: onWhite |= c, onBlack |= c; break;
-                    case 0x008800C6: onWhite &= c, onBlack &= c; break;
-                    default: onWhite = c, onBlack = c; break;
+    PictureDecoder::Image out;
+    out.left = double(first.dx - orgX) / extX, out.right = double(first.dx + first.dw - orgX) / extX;
+    out.top = double(first.dy - orgY) / extY, out.bottom = double(first.dy + first.dh - orgY) / extY;
+    // One bitmap copied is the picture itself.
+    if (bitmaps.size() == 1 && first.rop == kCopy) {
+        out.surface = bitmaps[0];
+        return out;
+    }
+    // The raster operations, channel by channel, on white and on black
+    // paper: what stays the same is the picture, what follows the paper is
+    // clear.
+    int w = first.sw, h = first.sh;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    bool anyClear = false;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* rows[2] = {};
+        for (size_t i = 0; i < bitmaps.size(); ++i)
+            rows[i] = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bitmaps[i]) +
+                                                        static_cast<size_t>(y) * cairo_image_surface_get_stride(bitmaps[i]));
+        for (int x = 0; x < w; ++x) {
+            uint32_t onBlack[3], clear = 0;
+            for (int c = 0; c < 3; ++c) {
+                int shift = 16 - 8 * c;
+                uint32_t white = 255, black = 0;
+                for (size_t i = 0; i < bitmaps.size(); ++i) {
+                    uint32_t v = (rows[i][x] >> shift) & 0xFF;
+                    switch (blits[i].rop) {
+                        case kOr: white |= v, black |= v; break;
+                        case kAnd: white &= v, black &= v; break;
+                        default: white = v, black = v; break;
+                    }
                 }
+                clear += white - std::min(white, black);
+                onBlack[c] = black;
             }
-            uint32_t clear = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                clear += ((onWhite >> shift) & 0xFF) - std::min((onWhite >> shift) & 0xFF, (onBlack >> shift) & 0xFF);
             uint32_t alpha = 255 - std::min<uint32_t>(255, clear / 3);
+            anyClear = anyClear || alpha != 255;
             // Premultiplied: on black paper the picture shows its colour times its cover.
-            uint32_t r = std::min((onBlack >> 16) & 0xFF, alpha), g = std::min((onBlack >> 8) & 0xFF, alpha),
-                     bl = std::min(onBlack & 0xFF, alpha);
-            row[left + x] = (alpha << 24) | (r << 16) | (g << 8) | bl;
+            pixels[static_cast<size_t>(y) * w + x] = (alpha << 24) | (std::min(onBlack[0], alpha) << 16) |
+                                                      (std::min(onBlack[1], alpha) << 8) | std::min(onBlack[2], alpha);
         }
     }
-    cairo_surface_mark_dirty(out);
     release();
+    out.surface = cairo_image_surface_create(anyClear ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(out.surface) != CAIRO_STATUS_SUCCESS) return out;
+    cairo_surface_flush(out.surface);
+    unsigned char* data = cairo_image_surface_get_data(out.surface);
+    int stride = cairo_image_surface_get_stride(out.surface);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(data + static_cast<size_t>(y) * stride, pixels.data() + static_cast<size_t>(y) * w,
+                    static_cast<size_t>(w) * 4);
+    cairo_surface_mark_dirty(out.surface);
     return out;
 }
 
@@ -367,11 +446,11 @@ MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf) {
 
 PictureDecoder::~PictureDecoder() {
     for (auto& [key, entry] : cache_)
-        if (entry.surface != nullptr) cairo_surface_destroy(entry.surface);
+        if (entry.image.surface != nullptr) cairo_surface_destroy(entry.image.surface);
 }
 
-cairo_surface_t* PictureDecoder::Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight,
-                                     std::string* why) {
+PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight,
+                                          std::string* why) {
     host::PictureEvent start = picture;
     start.dataLength = std::min(picture.dataLength, 600u);
     std::vector<uint8_t> head = bytes_(start);
@@ -385,7 +464,7 @@ cairo_surface_t* PictureDecoder::Get(const host::PictureEvent& picture, int pixe
     // depend on the size.
     auto key = std::make_tuple(picture.dataPosition, picture.dataLength, 0, 0);
     auto found = cache_.find(key);
-    if (metafile && found != cache_.end() && found->second.surface == nullptr) {
+    if (metafile && found != cache_.end() && found->second.image.surface == nullptr) {
         key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
         found = cache_.find(key);
     }
@@ -396,28 +475,35 @@ cairo_surface_t* PictureDecoder::Get(const host::PictureEvent& picture, int pixe
             entry.why = "its bytes lie outside the file";
         } else if (metafile) {
             PrepareMetafile(bytes);
-            if (std::get<2>(key) == 0) entry.surface = ComposeBitmapMetafile(bytes);
-            if (entry.surface == nullptr) {
+            if (std::get<2>(key) == 0) entry.image = ComposeBitmapMetafile(bytes);
+            if (entry.image.surface == nullptr) {
                 // Not made of bitmaps: remembered as such, and played at this size.
                 if (std::get<2>(key) == 0) cache_.emplace(key, Entry{});
                 key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
-                entry.surface = PlayMetafile(std::move(bytes), pixelWidth, pixelHeight, &entry.why);
+                entry.image = Image{PlayMetafile(std::move(bytes), pixelWidth, pixelHeight, &entry.why)};
             }
         } else if (type.name == "png" || type.name == "jpeg" || type.name == "bmp" || type.name == "dib" ||
                    type.name == "gif" || type.name == "tiff") {
-            entry.surface = DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why);
+            entry.image = Image{DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why)};
         } else {
             entry.why = "pictures of type " + type.name + " are not drawn";
         }
-        if (entry.surface != nullptr && cairo_surface_status(entry.surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(entry.surface);
-            entry.surface = nullptr;
+        cairo_surface_t*& surface = entry.image.surface;
+        if (surface != nullptr && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
             entry.why = "the picture is too large";
+        }
+        if (surface != nullptr) {
+            std::string id = "ppt7-picture-" + std::to_string(++images_);
+            char* copy = g_strdup(id.c_str());
+            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<unsigned char*>(copy),
+                                        id.size(), g_free, copy);
         }
         found = cache_.emplace(key, std::move(entry)).first;
     }
-    if (found->second.surface == nullptr) *why = found->second.why;
-    return found->second.surface;
+    if (found->second.image.surface == nullptr) *why = found->second.why;
+    return found->second.image;
 }
 
 }  // namespace ppt7::render

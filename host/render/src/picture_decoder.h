@@ -28,17 +28,28 @@ public:
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-    // The picture as an image (owned by the decoder), or nullptr with the
-    // reason in *why. `pixelWidth` and `pixelHeight` are the size a metafile
-    // is played at; bitmaps keep their own.
-    cairo_surface_t* Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, std::string* why);
+    // A decoded picture: its image (owned by the decoder, nullptr when it
+    // cannot be decoded) and the part of the picture it covers, as fractions
+    // of the picture's width and height (a metafile's bitmap may fill only
+    // part of its window; the rest is clear).
+    struct Image {
+        cairo_surface_t* surface = nullptr;
+        double left = 0, top = 0, right = 1, bottom = 1;
+    };
+
+    // The picture as an image, or one without a surface and the reason in
+    // *why. `pixelWidth` and `pixelHeight` are the size a metafile is played
+    // at; bitmaps keep their own. Each image is tagged with an identifier of
+    // its own, so that a PDF holds it once however many pages show it.
+    Image Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, std::string* why);
 
 private:
     struct Entry {
-        cairo_surface_t* surface = nullptr;
+        Image image;
         std::string why;
     };
     PictureBytes bytes_;
+    int images_ = 0;  // images made, for their identifiers
     // By data position and length; a metafile that is played, not composed
     // from its bitmaps, also by its play size (an entry of 0 x 0 without an
     // image says it is one of those).

@@ -446,11 +446,11 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
         ph = h / shownH * rasterDpi_ / kUnitsPerInch;
     }
     std::string why;
-    cairo_surface_t* image =
+    PictureDecoder::Image image =
         pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), &why);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
-    if (image == nullptr) {
+    if (image.surface == nullptr) {
         // A picture that cannot be drawn is a grey box with a cross, and a
         // warning the first time.
         if (unreadable_.insert(picture.dataPosition).second)
@@ -470,18 +470,26 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
         return;
     }
     cairo_clip(cr);
-    double iw = cairo_image_surface_get_width(image), ih = cairo_image_surface_get_height(image);
-    // The shown part of the picture stretched over the frame.
-    double sx = w / (iw * shownW), sy = h / (ih * shownH);
-    cairo_translate(cr, x - cropLeft * iw * sx, y - cropTop * ih * sy);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, image, 0, 0);
+    // The whole picture, crops included, and the part of it the image covers.
+    double wholeW = w / shownW, wholeH = h / shownH;
+    double left = x - cropLeft * wholeW + image.left * wholeW, top = y - cropTop * wholeH + image.top * wholeH;
+    double coverW = (image.right - image.left) * wholeW, coverH = (image.bottom - image.top) * wholeH;
+    cairo_rectangle(cr, left, top, coverW, coverH);
+    cairo_clip(cr);
+    double iw = cairo_image_surface_get_width(image.surface), ih = cairo_image_surface_get_height(image.surface);
+    cairo_translate(cr, left, top);
+    cairo_scale(cr, coverW / iw, coverH / ih);
+    cairo_set_source_surface(cr, image.surface, 0, 0);
     // Enlarged pictures keep their pixels sharp, as GDI stretched them;
-    // reduced ones are smoothed. The edges do not fade.
+    // reduced ones are smoothed.
     double ux = 1, uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
     cairo_pattern_set_filter(cairo_get_source(cr), std::hypot(ux, uy) > 1.5 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // On a bitmap page the edges are padded so that they do not fade; a PDF
+    // or SVG page draws the image itself (padding there would make cairo write
+    // a padded copy of it on every page that shows it).
+    if (target != CAIRO_SURFACE_TYPE_PDF && target != CAIRO_SURFACE_TYPE_SVG)
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
 }

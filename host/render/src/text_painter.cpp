@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,22 @@ double SizeUnits(uint32_t sizeEighths) {
     return (sizeEighths != 0 ? sizeEighths : kDefaultSizeEighths) / 8.0 * kUnitsPerPoint;
 }
 
-PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bool bold, bool italic) {
-    FontChoice choice = ChooseFont(font);
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, choice.families.c_str());
-    pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * PANGO_SCALE);
-    PangoWeight weight = choice.heavy ? PANGO_WEIGHT_HEAVY : PANGO_WEIGHT_NORMAL;
-    if (bold) weight = choice.heavy ? PANGO_WEIGHT_ULTRAHEAVY : PANGO_WEIGHT_BOLD;
-    pango_font_description_set_weight(d, weight);
-    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+// `scale`: the device units of a deck unit, which pango lays out in.
+PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bool bold, bool italic, double scale) {
+    // The faces found once per thread (decks have few), beside the thread's
+    // font map.
+    using FaceMap = std::map<std::tuple<std::string, bool, bool>, PangoFontDescription*>;
+    static GPrivate faces = G_PRIVATE_INIT(+[](gpointer data) {
+        auto* map = static_cast<FaceMap*>(data);
+        for (auto& [key, face] : *map) pango_font_description_free(face);
+        delete map;
+    });
+    auto* known = static_cast<FaceMap*>(g_private_get(&faces));
+    if (known == nullptr) g_private_set(&faces, known = new FaceMap);
+    PangoFontDescription*& face = (*known)[{font, bold, italic}];
+    if (face == nullptr) face = FaceDescription(font, bold, italic);
+    PangoFontDescription* d = pango_font_description_copy(face);
+    pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * scale * PANGO_SCALE);
     return d;
 }
 
@@ -52,39 +61,102 @@ struct Line {
 // One paragraph laid out, with the place of each of its lines.
 struct LaidOut {
     PangoLayout* layout = nullptr;
-    PangoLayout* shadow = nullptr;  // the shadowed runs alone, when there are any
+    std::vector<std::pair<size_t, size_t>> shadowed;  // byte ranges of the runs with a shadow
     std::vector<Line> lines;
     std::vector<double> baselines;  // from the top of the text
-    PangoLayout* bullet = nullptr;
+    const TextPainter::Mark* bullet = nullptr;  // kept by the painter
     double bulletX = 0;
 };
 
 void Free(LaidOut& p) {
     if (p.layout) g_object_unref(p.layout);
-    if (p.shadow) g_object_unref(p.shadow);
-    if (p.bullet) g_object_unref(p.bullet);
 }
 
 // A line box's height by the paragraph's line spacing.
-double LineStep(const host::Spacing& spacing, double natural) {
+// (Absolute spacings are in deck units, lines in device units.)
+double LineStep(const host::Spacing& spacing, double natural, double scale) {
     if (spacing.relative) return natural * spacing.value / 240.0;
-    return spacing.value > 0 ? spacing.value : natural;
+    return spacing.value > 0 ? spacing.value * scale : natural;
 }
 
-double Space(const host::Spacing& spacing, double lineHeight) {
-    return spacing.relative ? lineHeight * spacing.value / 240.0 : spacing.value;
+double Space(const host::Spacing& spacing, double lineHeight, double scale) {
+    return spacing.relative ? lineHeight * spacing.value / 240.0 : spacing.value * scale;
 }
 
 }  // namespace
 
 TextPainter::~TextPainter() {
+    for (auto& [key, mark] : marks_) g_object_unref(mark.layout);
     if (context_ != nullptr) g_object_unref(context_);
+}
+
+const TextPainter::Mark& TextPainter::BulletMark(const std::string& text, const std::string& font,
+                                                 uint32_t sizeEighths, const host::Rgb& colour) {
+    std::string key = std::to_string(text.size()) + ':' + text + font + '/' + std::to_string(sizeEighths) + '/' +
+                      std::to_string(colour.r << 16 | colour.g << 8 | colour.b) + '/' + std::to_string(scale_);
+    auto found = marks_.find(key);
+    if (found != marks_.end()) return found->second;
+    Mark mark;
+    mark.layout = pango_layout_new(context_);
+    PangoFontDescription* d = Describe(font, sizeEighths, false, false, scale_);
+    pango_layout_set_font_description(mark.layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(mark.layout, text.data(), static_cast<int>(text.size()));
+    PangoAttrList* attrs = pango_attr_list_new();
+    Insert(attrs, pango_attr_foreground_new(Channel(colour.r), Channel(colour.g), Channel(colour.b)), 0, text.size());
+    pango_layout_set_attributes(mark.layout, attrs);
+    pango_attr_list_unref(attrs);
+    PangoRectangle box;
+    pango_layout_get_extents(mark.layout, nullptr, &box);
+    mark.width = box.width / double(PANGO_SCALE);
+    PangoLayoutIter* iter = pango_layout_get_iter(mark.layout);
+    mark.ascent = pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE);
+    pango_layout_iter_free(iter);
+    return marks_.emplace(std::move(key), mark).first->second;
+}
+
+// The shadow of a line: its shadowed runs again, grey, drawn from the
+// line's own glyphs (with their underlines) at the shadow's offset.
+void TextPainter::PaintShadow(PangoLayout* layout, PangoLayoutLine* line,
+                              const std::vector<std::pair<size_t, size_t>>& shadowed, double x, double y) {
+    const char* text = pango_layout_get_text(layout);
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, 128 / 255.0, 128 / 255.0, 128 / 255.0);
+    double at = x;
+    for (GSList* l = line->runs; l != nullptr; l = l->next) {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        double width = pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
+        size_t start = static_cast<size_t>(run->item->offset);
+        bool shadow = std::any_of(shadowed.begin(), shadowed.end(),
+                                  [start](const auto& range) { return start >= range.first && start < range.second; });
+        if (shadow) {
+            double runY = y - run->y_offset / double(PANGO_SCALE);
+            cairo_move_to(cr_, at, runY);
+            pango_cairo_show_glyph_item(cr_, text, run);
+            bool underlined = false;
+            for (GSList* a = run->item->analysis.extra_attrs; a != nullptr; a = a->next) {
+                auto* attr = static_cast<PangoAttribute*>(a->data);
+                underlined = underlined || (attr->klass->type == PANGO_ATTR_UNDERLINE &&
+                                            reinterpret_cast<PangoAttrInt*>(attr)->value != PANGO_UNDERLINE_NONE);
+            }
+            if (underlined) {
+                PangoFontMetrics* metrics = pango_font_get_metrics(run->item->analysis.font, nullptr);
+                double position = pango_font_metrics_get_underline_position(metrics) / double(PANGO_SCALE);
+                double thickness = pango_font_metrics_get_underline_thickness(metrics) / double(PANGO_SCALE);
+                pango_font_metrics_unref(metrics);
+                cairo_rectangle(cr_, at, runY - position, width, thickness);
+                cairo_fill(cr_);
+            }
+        }
+        at += width;
+    }
+    cairo_restore(cr_);
 }
 
 void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     cr_ = cr;
     if (context_ == nullptr) {
-        context_ = pango_cairo_create_context(cr);
+        context_ = pango_font_map_create_context(RenderFontMap());
         // Outlines scaled exactly: the same line breaks at every output size.
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -93,8 +165,11 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(context_, FALSE);
     }
-    const host::Rect& r = frame.rect;
-    double frameWidth = std::max(1, r.right - r.left);
+    // The marks kept stay few whatever the deck holds.
+    if (marks_.size() >= 64) {
+        for (auto& [key, mark] : marks_) g_object_unref(mark.layout);
+        marks_.clear();
+    }
     cairo_save(cr_);
     if (frame.turn) {
         const host::Transform& t = *frame.turn;
@@ -102,6 +177,18 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         cairo_rotate(cr_, -t.angle * M_PI / 1800.0);
         cairo_translate(cr_, -t.origin.x, -t.origin.y);
     }
+    // pango lays out in device units: with a scale in its context's matrix
+    // it draws underlines as thick in device pixels as they should be in
+    // the deck's units (a dozen times too thick on a page). Deck units are
+    // multiplied by `scale_` from here on.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr_, &ux, &uy);
+    scale_ = std::hypot(ux, uy);
+    if (!std::isfinite(scale_) || scale_ <= 0) scale_ = 1;
+    cairo_scale(cr_, 1 / scale_, 1 / scale_);
+    auto px = [this](double units) { return units * scale_; };
+    const host::Rect& r = frame.rect;
+    double frameWidth = px(std::max(1, r.right - r.left));
     pango_cairo_update_context(cr_, context_);
 
     // Pass one: every paragraph laid out and its lines placed.
@@ -119,28 +206,17 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // its text hangs at the first; without a bullet the first line
         // begins there.
         bool hasBullet = para.bullet && !para.bullet->text.empty() && !paragraph.runs.empty();
-        double textLeft = para.indentFirst;
-        double firstIndent = hasBullet ? 0.0 : double(para.indentSecond) - para.indentFirst;
+        double textLeft = px(para.indentFirst);
+        double firstIndent = hasBullet ? 0.0 : px(double(para.indentSecond) - para.indentFirst);
         if (hasBullet) {
             const host::Bullet& b = *para.bullet;
             const host::RunFormat& f = *paragraph.runs.front().format;
-            out.bullet = pango_layout_new(context_);
-            PangoFontDescription* d = Describe(b.font.empty() ? f.font : b.font,
-                                               b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths, false, false);
-            pango_layout_set_font_description(out.bullet, d);
-            pango_font_description_free(d);
-            pango_layout_set_text(out.bullet, b.text.data(), static_cast<int>(b.text.size()));
-            host::Rgb c = b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{}));
-            PangoAttrList* battrs = pango_attr_list_new();
-            Insert(battrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), 0, b.text.size());
-            pango_layout_set_attributes(out.bullet, battrs);
-            pango_attr_list_unref(battrs);
-            out.bulletX = para.indentSecond;
+            out.bullet = &BulletMark(b.text, b.font.empty() ? f.font : b.font,
+                                     b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths,
+                                     b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{})));
+            out.bulletX = px(para.indentSecond);
             // Text that would begin at its bullet (no hanging indent) begins after it.
-            PangoRectangle markBox;
-            pango_layout_get_extents(out.bullet, nullptr, &markBox);
-            double width = markBox.width / double(PANGO_SCALE);
-            if (textLeft <= out.bulletX) firstIndent = out.bulletX + width * 1.5 - textLeft;
+            if (textLeft <= out.bulletX) firstIndent = out.bulletX + out.bullet->width * 1.5 - textLeft;
         }
         pango_layout_set_width(layout, static_cast<int>(std::max(1.0, frameWidth - textLeft) * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -155,7 +231,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
             int n = 0;
             for (const host::TabStopEvent& tab : frame.tabs) {
-                double at = tab.position - textLeft;
+                double at = px(tab.position) - textLeft;
                 if (at <= 0) continue;
                 PangoTabAlign align = tab.kind == 2   ? PANGO_TAB_CENTER
                                       : tab.kind == 3 ? PANGO_TAB_RIGHT
@@ -174,8 +250,6 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // first-line indent is not taken again after them.
         std::string text;
         PangoAttrList* attrs = pango_attr_list_new();
-        PangoAttrList* shadowAttrs = pango_attr_list_new();
-        bool anyShadow = false;
         for (const host::Run& run : paragraph.runs) {
             size_t start = text.size();
             for (char c : run.text) {
@@ -187,41 +261,28 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             size_t end = text.size();
             const host::RunFormat& f = *run.format;
             last = f;
-            PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic);
+            PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic, scale_);
             host::Rgb c = f.colour.rgb.value_or(host::Rgb{});
-            auto style = [&](PangoAttrList* list, bool visible, const host::Rgb& colour) {
-                Insert(list, pango_attr_font_desc_new(d), start, end);
-                Insert(list, pango_attr_foreground_new(Channel(colour.r), Channel(colour.g), Channel(colour.b)), start,
-                       end);
-                if (!visible) Insert(list, pango_attr_foreground_alpha_new(1), start, end);
-                if (f.underline) Insert(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
-                if (f.superscript || f.subscript) {
-                    double size = SizeUnits(f.sizeEighths);
-                    Insert(list,
-                           pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
-                           start, end);
-                    Insert(list, pango_attr_scale_new(0.67), start, end);
-                }
-            };
-            style(attrs, true, c);
-            // The shadow: the run again, grey, below and to the right.
-            style(shadowAttrs, f.shadow, host::Rgb{128, 128, 128});
-            anyShadow = anyShadow || f.shadow;
+            Insert(attrs, pango_attr_font_desc_new(d), start, end);
+            Insert(attrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), start, end);
+            if (f.underline) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+            if (f.superscript || f.subscript) {
+                double size = px(SizeUnits(f.sizeEighths));
+                Insert(attrs, pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
+                       start, end);
+                Insert(attrs, pango_attr_scale_new(0.67), start, end);
+            }
+            if (f.shadow && end > start) out.shadowed.emplace_back(start, end);
             pango_font_description_free(d);
         }
-        PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic);
+        PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic, scale_);
         pango_layout_set_font_description(layout, base);
         // An empty paragraph is as high as a space in the last font (pango's
         // own height for an empty line is the font's whole extent).
         if (text.empty()) text = " ";
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         pango_layout_set_attributes(layout, attrs);
-        if (anyShadow) {
-            out.shadow = pango_layout_copy(layout);
-            pango_layout_set_attributes(out.shadow, shadowAttrs);
-        }
         pango_attr_list_unref(attrs);
-        pango_attr_list_unref(shadowAttrs);
 
         // The lines, stacked by the paragraph's spacing.
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -234,8 +295,8 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             line.x = textLeft + logical.x / double(PANGO_SCALE);
             line.height = logical.height / double(PANGO_SCALE);
             line.ascent = (pango_layout_iter_get_baseline(iter) - logical.y) / double(PANGO_SCALE);
-            if (first && index > 0) y += Space(para.spaceBefore, line.height);
-            double step = LineStep(para.lineSpacing, line.height);
+            if (first && index > 0) y += Space(para.spaceBefore, line.height, scale_);
+            double step = LineStep(para.lineSpacing, line.height, scale_);
             // A line box smaller or larger than the line keeps its descent at the bottom.
             out.baselines.push_back(y + step - (line.height - line.ascent));
             y += step;
@@ -243,14 +304,14 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             first = false;
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height);
+        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height, scale_);
 
         pango_font_description_free(base);
         paragraphs.push_back(std::move(out));
     }
 
     // Pass two: the text anchored in its frame, and drawn.
-    double height = r.bottom - r.top, top = r.top;
+    double height = px(r.bottom - r.top), top = px(r.top), left = px(r.left);
     if (frame.flags & kAnchorMiddle)
         top += (height - y) / 2;
     else if (frame.flags & kAnchorBottom)
@@ -258,23 +319,16 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     for (LaidOut& p : paragraphs) {
         for (size_t i = 0; i < p.lines.size(); ++i) {
             double baseline = top + p.baselines[i];
-            if (p.shadow) {
-                double offset = std::max(4.0, p.lines[i].height / 20);
-                PangoLayoutLine* shadowLine = pango_layout_get_line_readonly(p.shadow, static_cast<int>(i));
-                if (shadowLine != nullptr) {
-                    cairo_move_to(cr_, r.left + p.lines[i].x + offset, baseline + offset);
-                    pango_cairo_show_layout_line(cr_, shadowLine);
-                }
+            if (!p.shadowed.empty()) {
+                double offset = std::max(px(4), p.lines[i].height / 20);
+                PaintShadow(p.layout, p.lines[i].line, p.shadowed, left + p.lines[i].x + offset, baseline + offset);
             }
-            cairo_move_to(cr_, r.left + p.lines[i].x, baseline);
+            cairo_move_to(cr_, left + p.lines[i].x, baseline);
             pango_cairo_show_layout_line(cr_, p.lines[i].line);
         }
         if (p.bullet && !p.lines.empty()) {
-            PangoLayoutIter* iter = pango_layout_get_iter(p.bullet);
-            double ascent = pango_layout_iter_get_baseline(iter) / double(PANGO_SCALE);
-            pango_layout_iter_free(iter);
-            cairo_move_to(cr_, r.left + p.bulletX, top + p.baselines[0] - ascent);
-            pango_cairo_show_layout(cr_, p.bullet);
+            cairo_move_to(cr_, left + p.bulletX, top + p.baselines[0] - p.bullet->ascent);
+            pango_cairo_show_layout(cr_, p.bullet->layout);
         }
         Free(p);
     }

@@ -14,6 +14,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ppt7/host/slide_model.h"
 
 namespace ppt7::render {
@@ -31,9 +36,24 @@ public:
     // deck rather than once a slide.
     void Paint(cairo_t* cr, const host::TextFrame& frame);
 
+    // A bullet's mark laid out, with its width and the height of its baseline.
+    struct Mark {
+        PangoLayout* layout = nullptr;
+        double width = 0, ascent = 0;
+    };
+
 private:
+    // The mark of a bullet: laid out once for every paragraph that shows it
+    // (a deck has a few kinds of bullet, on every slide).
+    const Mark& BulletMark(const std::string& text, const std::string& font, uint32_t sizeEighths,
+                           const host::Rgb& colour);
+    void PaintShadow(PangoLayout* layout, PangoLayoutLine* line, const std::vector<std::pair<size_t, size_t>>& shadowed,
+                     double x, double y);
+
     cairo_t* cr_ = nullptr;
+    double scale_ = 1;  // device units of a deck unit, in the frame being drawn
     PangoContext* context_ = nullptr;
+    std::map<std::string, Mark> marks_;
 };
 
 }  // namespace ppt7::render
