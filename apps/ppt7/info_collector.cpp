@@ -85,7 +85,10 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     std::string out;
     auto line = [&out](const std::string& label, const std::string& value) {
         out += label;
-        out.append(label.size() < 14 ? 14 - label.size() : 1, ' ');
+        // Padded by characters, not bytes: a property's label may be UTF-8 ("Année:").
+        size_t width = 0;
+        for (unsigned char c : label) width += (c & 0xC0) != 0x80;
+        out.append(width < 14 ? 14 - width : 1, ' ');
         out += value + "\n";
     };
     line("File:", file);

@@ -130,6 +130,28 @@ TEST_F(PropertySets, EveryPropertyInTheInfo) {
     EXPECT_EQ(r.out.find("Code page:    1252\n"), r.out.rfind("Code page:    1252\n")) << "shown once";
 }
 
+// A user-defined property whose name is not ASCII lines its value up with
+// the others: labels are padded by characters.
+TEST(PropertySetsInfo, AUtf8LabelKeepsTheColumn) {
+    using test::PropertyString;
+    const Bytes dictionary = Concat({test::PropertyLong(1), test::PropertyLong(2),
+                                     PropertyString("Ann\xE9"
+                                                    "e",
+                                                    false)});
+    const Bytes set = test::BuildRawPropertySet({
+        {test::kDocumentSummaryFormat, {{1, 2, Short(1252)}, {15, 30, PropertyString("Acme")}}},
+        {test::kUserDefinedFormat, {{0, 0, dictionary}, {1, 2, Short(1252)}, {2, 3, test::PropertyLong(1995)}}},
+    });
+    ScratchDir dir;
+    std::string file =
+        dir.Write("user.ppt", test::BuildCompoundFile(test::BuildPresentation(TextDeck({"One"})), nullptr,
+                                                      {{"\005DocumentSummaryInformation", set}}));
+    Result r = Ppt7({"info", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nCompany:      Acme\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nAnn\u00E9e:        1995\n"), std::string::npos) << r.out;
+}
+
 // Property sets that are not property sets, or are cut short, are left out;
 // the rest of the deck is read.
 TEST(PropertySetsAbsent, DamagedSetsAreLeftOut) {
