@@ -157,7 +157,7 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
                 }
             };
             if (format == "text") {
-                TextWriter writer(out);
+                TextWriter writer(out, options.masterObjects != host::MasterObjects::None);
                 limited.textOnly = true;
                 convert(writer);
             } else if (format == "json") {
@@ -169,7 +169,8 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
                     writer.Finish(outcome.stats.fonts, outcome.stats.slides, DamageJson(outcome.stats));
             } else {
                 InfoCollector info(host::ReadPropertySets(*document));
-                limited.masterObjects = host::MasterObjects::Once;  // as ppt7 info: a master counts once
+                if (limited.masterObjects != host::MasterObjects::None)
+                    limited.masterObjects = host::MasterObjects::Once;  // as ppt7 info: a master counts once
                 convert(info);
                 Json j = info.ToJson(job.input, document->compound(), outcome.stats);
                 j.update(DamageJson(outcome.stats));
@@ -399,6 +400,7 @@ std::vector<std::string> WorkerArguments(const CommonOptions& common, const Batc
     arguments.insert(arguments.end(), {"--max-amplification", std::to_string(common.maxAmplification)});
     if (common.slidesGiven) arguments.insert(arguments.end(), {"--slides", common.slides});
     if (!common.salvage) arguments.push_back("--no-salvage");
+    if (common.noMaster) arguments.push_back("--no-master");
     arguments.insert(arguments.end(), {"--no-progress", "-"});
     return arguments;
 }
@@ -460,6 +462,7 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
     ConversionOptions options;
     int status = kExitOk;
     if (!PrepareConversion(common, options, &status)) return status;
+    if (common.noMaster) options.masterObjects = host::MasterObjects::None;  // not drawn at all
 #ifndef _WIN32
     if (batch.workerOf != 0) return ServeJobs(batch, options);
 #endif

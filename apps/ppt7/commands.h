@@ -18,7 +18,7 @@ struct CommonOptions {
     std::string fields = "now";
     std::string output;                                             // -o FILE ("" for standard output)
     bool salvage = true;                                            // off with --no-salvage
-    bool noMaster = false;                                          // text: --no-master
+    bool noMaster = false;                                          // text, batch: --no-master
     uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
 

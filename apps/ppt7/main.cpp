@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
                            "No progress bar on standard error (there is none when it is not a terminal)");
     AddCommon(batchCommand, common, true, false);
     AddSalvage(batchCommand, common);
+    batchCommand->add_flag("--no-master", common.noMaster,
+                           "Leave out the objects and texts drawn from the masters, which repeat on every slide");
     // The batch's own worker processes (batch.cpp); not for people.
     batchCommand->add_option("--worker", batch.workerOf)->group("");
 

@@ -163,6 +163,19 @@ TEST(SlideModel, TextWithoutTheMastersTexts) {
     Result own = Ppt7({"text", "--no-master", file});
     ASSERT_EQ(own.status, 0) << own.err;
     EXPECT_EQ(own.out, "Budget\nplan\nCosts\nMore\n\fCover\n\fplain\n");
+
+    // The batch leaves them out alike, in its text and its JSON.
+    for (const char* format : {"text", "json"}) {
+        Result batch =
+            Ppt7({"batch", "--no-progress", "--no-master", "--format", format, "--out", dir.path() + "/out", file});
+        ASSERT_EQ(batch.status, 0) << batch.err;
+    }
+    EXPECT_EQ(ReadFile(dir.path() + "/out/mastered.txt"), own.out);
+    EXPECT_EQ(Roles(ParseJson(ReadFile(dir.path() + "/out/mastered.json"))),
+              (std::vector<std::vector<std::string>>{
+                  {"shape - -", "text - title Budget\nplan", "shape - -", "text - body Costs"},
+                  {"shape - -", "text - title Cover"},
+                  {"shape - -", "text - - plain"}}));
 }
 
 TEST(SlideModel, InfoListsTheSlideTitles) {
