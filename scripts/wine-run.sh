@@ -28,4 +28,21 @@ socket=$(printf '/tmp/.wine-%d/server-%x-%x/socket' "$(id -u)" "$(stat -c %d "$W
     setsid wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 } 9>"$WINEPREFIX.lock"
-exec wine "$@"
+# Wine's launcher now and then fails to start a program on a loaded machine:
+# "Application could not be started, ... ShellExecuteEx failed: Internal
+# error." on standard output and status 1, before the program has run. Such a
+# start is tried again. The program's standard output is kept in a file and
+# passed on whole, byte for byte, once it has ended.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  wine "$@" >"$output" || status=$?
+  if [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] &&
+    head -c 64 "$output" | grep -q '^Application could not be started'; then
+    sleep 1
+    continue
+  fi
+  cat "$output"
+  exit "$status"
+done
