@@ -134,4 +134,30 @@ nlohmann::json ParseJson(const std::string& text) {
     }
 }
 
+bool CrossReferencesHold(const std::string& pdf, std::string* why) {
+    size_t start = pdf.rfind("startxref\n");
+    if (start == std::string::npos) return *why = "no startxref", false;
+    size_t table = std::strtoul(pdf.c_str() + start + 10, nullptr, 10);
+    if (table >= start || pdf.compare(table, 5, "xref\n") != 0) return *why = "startxref points at no table", false;
+    size_t at = table + 5;
+    int listed = 0;
+    while (at < start && pdf.compare(at, 7, "trailer") != 0) {
+        unsigned long first = 0, count = 0;
+        if (std::sscanf(pdf.c_str() + at, "%lu %lu", &first, &count) != 2) return *why = "a bad section", false;
+        at = pdf.find('\n', at) + 1;
+        for (unsigned long i = 0; i < count; ++i, at += 20) {
+            if (at + 20 > start) return *why = "a section runs past the table", false;
+            if (pdf[at + 17] != 'n') continue;
+            size_t offset = std::strtoul(pdf.c_str() + at, nullptr, 10);
+            if (offset >= table) return *why = "an object after the table", false;
+            std::string head = std::to_string(first + i) + " 0 obj";
+            if (pdf.compare(offset, head.size(), head) != 0)
+                return *why = "object " + std::to_string(first + i) + " is not at " + std::to_string(offset), false;
+            ++listed;
+        }
+    }
+    if (listed == 0) return *why = "no objects listed", false;
+    return true;
+}
+
 }  // namespace ppt7::clitest

@@ -44,6 +44,10 @@ private:
 
 std::string ReadFile(const std::string& path);
 
+// Whether a PDF's cross-reference table (the one startxref names) puts each
+// object it lists where the file has "N 0 obj"; what is wrong in *why.
+bool CrossReferencesHold(const std::string& pdf, std::string* why);
+
 // Builders of small decks.
 test::TextFramePlan TextOf(const std::string& text, uint32_t size = 24, uint16_t styleBits = 0);
 // A text box (shape, invisible style, text container) in a slide body.

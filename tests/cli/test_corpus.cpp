@@ -162,6 +162,73 @@ TEST(Corpus, EverySlideRendersAndThePdfHoldsTheText) {
     std::printf("contact sheet: %s\n", sheetPath.c_str());
 }
 
+// The sample's two screenshots are 8-bit DIBs inside metafiles (slides 27
+// and 41). The PDF holds each as an indexed image whose pixels are the
+// DIB's, every one of them, in a file whose cross-references hold.
+TEST(Corpus, ThePdfHoldsTheScreenshotsPixelForPixel) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    ScratchDir dir;
+    ASSERT_EQ(Ppt7({"render", file, "-o", dir.path()}).status, 0);
+    ASSERT_EQ(Ppt7({"pictures", file, "-o", dir / "pictures"}).status, 0);
+    std::string pdf = dir / "PPT95.pdf", why;
+    EXPECT_TRUE(CrossReferencesHold(ReadFile(pdf), &why)) << why;
+    for (int slide : {27, 41}) {
+        SCOPED_TRACE("slide " + std::to_string(slide));
+        // The DIB of the metafile's bitmap record (DIBStretchBlt or StretchDIBits).
+        char name[32];
+        std::snprintf(name, sizeof name, "pictures/slide%03d-1.wmf", slide);
+        std::string wmf = ReadFile(dir / name);
+        auto le = [&](size_t at, int bytes) {
+            uint32_t v = 0;
+            for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wmf[at + static_cast<size_t>(i)]);
+            return v;
+        };
+        size_t at = 22 + 18, dib = 0;  // the placeable header, the metafile header
+        while (at + 6 <= wmf.size() && dib == 0) {
+            if (le(at + 4, 2) == 0x0B41) dib = at + 26;
+            if (le(at + 4, 2) == 0x0F43) dib = at + 28;
+            at += size_t{le(at, 4)} * 2;
+        }
+        ASSERT_NE(dib, 0u);
+        int width = static_cast<int>(le(dib + 4, 4)), height = static_cast<int>(le(dib + 8, 4));
+        ASSERT_EQ(le(dib + 14, 2), 8u);
+        size_t pixels = dib + 40 + 4 * 256, rowBytes = (static_cast<size_t>(width) + 3) / 4 * 4;
+        // The PDF's image of that size on the slide's page.
+        std::string page = std::to_string(slide), prefix = dir / ("page" + page);
+        Result list = RunProgram("/usr/bin/pdfimages", {"-list", "-f", page, "-l", page, pdf});
+        std::string words;  // the list with single spaces
+        for (char c : list.out)
+            if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+        std::string size = " image " + std::to_string(width) + " " + std::to_string(height) + " index ";
+        EXPECT_NE(words.find(size), std::string::npos) << list.out;
+        ASSERT_EQ(RunProgram("/usr/bin/pdfimages", {"-png", "-f", page, "-l", page, pdf, prefix}).status, 0);
+        cairo_surface_t* shown = nullptr;
+        for (const std::string& png : dir.List()) {
+            if (png.rfind("page" + page + "-", 0) != 0) continue;
+            cairo_surface_t* image = cairo_image_surface_create_from_png((dir / png).c_str());
+            if (cairo_image_surface_get_width(image) == width && cairo_image_surface_get_height(image) == height)
+                std::swap(shown, image);
+            cairo_surface_destroy(image);
+        }
+        ASSERT_NE(shown, nullptr) << "no image of " << width << " x " << height;
+        cairo_surface_flush(shown);
+        int different = 0;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown) +
+                                                          static_cast<size_t>(y) * cairo_image_surface_get_stride(shown));
+            for (int x = 0; x < width; ++x) {
+                size_t index = static_cast<uint8_t>(wmf[pixels + rowBytes * static_cast<size_t>(height - 1 - y) +
+                                                        static_cast<size_t>(x)]);
+                uint32_t entry = le(dib + 40 + 4 * index, 4) & 0xFFFFFF;  // blue, green, red
+                if ((row[x] & 0xFFFFFF) != entry) ++different;
+            }
+        }
+        cairo_surface_destroy(shown);
+        EXPECT_EQ(different, 0);
+    }
+}
+
 TEST(Corpus, InfoShowsTheProperties) {
     std::string file = test::CorpusFile("PPT95.ppt");
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";

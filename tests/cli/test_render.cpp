@@ -426,23 +426,51 @@ TEST(Render, MetafileBitmapsOfEveryFormShowTheirPixels) {
     }
     test::PresentationPlan deck = Deck(bodies);
     deck.pictures = plan.pictures;
-    Rendered out;
-    Render(out, deck, {"--format", "png"});
-    ASSERT_EQ(out.run.status, 0) << out.run.err;
-    EXPECT_EQ(out.run.err, "") << "no warnings";
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "deck-%03zu.png", i + 1);
-        Png png(out.dir / ("out/" + std::string(name)));
-        ASSERT_TRUE(png.ok()) << name;
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) {
-                Rgb got = png.At(1400 + 400 * x, 1400 + 400 * y);
-                char want = cases[i].rows[static_cast<size_t>(y)][x];
-                EXPECT_TRUE(Near(got, colour(want)))
-                    << cases[i].name << ": pixel " << x << ", " << y << " is " << Show(got) << ", not " << want;
+    // PNG pages as cairo draws them; PDF pages as poppler draws them at the
+    // same resolution. The PDF holds the bitmaps of a palette as indexed
+    // images of their own (the others as cairo's RGB images), in a file
+    // whose cross-references hold.
+    for (const char* format : {"png", "pdf"}) {
+        SCOPED_TRACE(format);
+        Rendered out;
+        Render(out, deck, {"--format", format});
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        EXPECT_EQ(out.run.err, "") << "no warnings";
+        std::string prefix = out.dir / "out/deck";
+        if (std::string(format) == "pdf") {
+            std::string bytes = ReadFile(prefix + ".pdf");
+            std::string why;
+            EXPECT_TRUE(CrossReferencesHold(bytes, &why)) << why;
+            Result list = RunProgram("/usr/bin/pdfimages", {"-list", prefix + ".pdf"});
+            ASSERT_EQ(list.status, 0) << list.err;
+            std::istringstream lines(list.out);
+            std::string line;
+            std::vector<std::string> colours;  // by page
+            while (std::getline(lines, line)) {
+                std::istringstream fields(line);
+                std::string page, num, type, width, height, space;
+                if (fields >> page >> num >> type >> width >> height >> space && type == "image")
+                    colours.push_back(width + "x" + height + " " + space);
             }
-        EXPECT_TRUE(Near(png.At(1100, 1600), kWhite)) << cases[i].name << ": left of the frame";
+            EXPECT_EQ(colours, (std::vector<std::string>{"3x2 index", "3x2 index", "3x2 index", "3x2 rgb", "3x2 rgb"}));
+            Result raster = RunProgram("/usr/bin/pdftoppm", {"-r", "96", "-png", prefix + ".pdf", prefix});
+            ASSERT_EQ(raster.status, 0) << raster.err;
+            EXPECT_EQ(raster.err, "");
+        }
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, std::string(format) == "png" ? "-%03zu.png" : "-%zu.png", i + 1);
+            Png png(prefix + name);
+            ASSERT_TRUE(png.ok()) << name;
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    Rgb got = png.At(1400 + 400 * x, 1400 + 400 * y);
+                    char want = cases[i].rows[static_cast<size_t>(y)][x];
+                    EXPECT_TRUE(Near(got, colour(want)))
+                        << cases[i].name << ": pixel " << x << ", " << y << " is " << Show(got) << ", not " << want;
+                }
+            EXPECT_TRUE(Near(png.At(1100, 1600), kWhite)) << cases[i].name << ": left of the frame";
+        }
     }
 }
 

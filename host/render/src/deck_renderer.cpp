@@ -6,8 +6,10 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 
+#include "pdf_pictures.h"
 #include "picture_decoder.h"
 #include "ppt7/render/slide_title.h"
 #include "slide_painter.h"
@@ -39,7 +41,10 @@ public:
     Renderer(const RenderSettings& settings, PictureBytes pictures, FileSink files, WarningSink warnings)
         : settings_(settings),
           files_(std::move(files)),
-          decoder_(std::move(pictures)),
+          warnings_(warnings),
+          pdfPictures_(settings.format == Format::Pdf && PdfPictures::Available() ? std::make_unique<PdfPictures>()
+                                                                                   : nullptr),
+          decoder_(std::move(pictures), pdfPictures_.get()),
           // Metafiles on vector pages: played at the resolution asked for (96
           // pixels an inch by default, the screens of their day).
           painter_(decoder_, std::move(warnings), settings.dpi) {}
@@ -71,6 +76,10 @@ public:
             bool ok = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
             cairo_surface_destroy(pdf_);
             pdf_ = nullptr;
+            if (ok && pdfPictures_ != nullptr && !pdfPictures_->Replace(pdfBytes_)) {
+                warnings_("the pictures could not be put in the PDF");
+                ok = false;
+            }
             if (!ok || !files_(settings_.name + ".pdf", pdfBytes_)) failed_ = true;
         }
         return !failed_;
@@ -150,6 +159,8 @@ private:
 
     RenderSettings settings_;
     FileSink files_;
+    WarningSink warnings_;
+    std::unique_ptr<PdfPictures> pdfPictures_;  // for a PDF, when this cairo's files can be read back
     PictureDecoder decoder_;
     SlidePainter painter_;
     std::vector<host::DocumentProperty> properties_;

@@ -94,34 +94,60 @@ cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* wh
     return surface;
 }
 
-// The DIBs that metafiles wrap, in their common form (an info header,
-// uncompressed rows of 1, 4, 8 or 24 bits, a palette of BGR entries), read
-// straight into an RGB image: gdk-pixbuf would read them into its own
-// buffer first, and take three times as long with the conversion after it.
-// nullptr for any other form, which gdk-pixbuf then reads.
-cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
-    if (size < 40 || LE32(dib) < 40 || LE16(dib + 12) != 1 || LE32(dib + 16) != 0) return nullptr;
+// The DIBs that metafiles wrap, in their common form: an info header,
+// uncompressed rows of 1, 4, 8 or 24 bits, a palette of BGR entries. They
+// are read here, straight into an RGB image or a palette image: gdk-pixbuf
+// would read them into its own buffer first, and take three times as long
+// with the conversion after it. Other forms go to gdk-pixbuf.
+struct DibLayout {
+    int width = 0, height = 0;
+    unsigned bits = 0;
+    bool topDown = false;
+    uint32_t colours = 0;  // palette entries stored
+    uint64_t palette = 0, pixels = 0, rowBytes = 0;
+};
+
+bool ReadDibLayout(const uint8_t* dib, size_t size, DibLayout* out) {
+    if (size < 40 || LE32(dib) < 40 || LE16(dib + 12) != 1 || LE32(dib + 16) != 0) return false;
     int64_t width = static_cast<int32_t>(LE32(dib + 4)), height = static_cast<int32_t>(LE32(dib + 8));
     unsigned bits = LE16(dib + 14);
     uint32_t used = LE32(dib + 32);
     bool topDown = height < 0;
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return nullptr;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
     uint32_t colours = bits == 24 ? 0 : 1u << bits;
     if (bits != 24 && used != 0) {
-        if (used > colours) return nullptr;
+        if (used > colours) return false;
         colours = used;
     }
-    uint64_t table = LE32(dib) + 4ull * (bits == 24 ? used : colours);
-    uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-    if (table + rowBytes * height > size) return nullptr;
+    DibLayout d;
+    d.width = static_cast<int>(width), d.height = static_cast<int>(height), d.bits = bits, d.topDown = topDown;
+    d.colours = colours;
+    d.palette = LE32(dib);
+    d.pixels = d.palette + 4ull * (bits == 24 ? used : colours);
+    d.rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    if (d.pixels + d.rowBytes * d.height > size) return false;
+    *out = d;
+    return true;
+}
+
+// The stored row that is `y` rows from the top.
+const uint8_t* DibRow(const uint8_t* dib, const DibLayout& d, int y) {
+    return dib + d.pixels + d.rowBytes * static_cast<uint64_t>(d.topDown ? y : d.height - 1 - y);
+}
+
+// nullptr for a DIB of another form.
+cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
+    DibLayout d;
+    if (!ReadDibLayout(dib, size, &d)) return nullptr;
     uint32_t palette[256] = {};
-    for (uint32_t i = 0; i < colours; ++i) {
-        const uint8_t* e = dib + LE32(dib) + 4 * i;
+    for (uint32_t i = 0; i < d.colours; ++i) {
+        const uint8_t* e = dib + d.palette + 4 * i;
         palette[i] = 0xFF000000u | (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
     }
-    int w = static_cast<int>(width), h = static_cast<int>(height);
+    int w = d.width, h = d.height;
+    unsigned bits = d.bits;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
     cairo_surface_flush(surface);
@@ -129,7 +155,7 @@ cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
     int stride = cairo_image_surface_get_stride(surface);
     unsigned mask = (1u << (bits == 24 ? 0 : bits)) - 1, perByte = bits == 24 ? 1 : 8 / bits;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* in = dib + table + rowBytes * static_cast<uint64_t>(topDown ? y : h - 1 - y);
+        const uint8_t* in = DibRow(dib, d, y);
         auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
         if (bits == 24) {
             for (int x = 0; x < w; ++x, in += 3)
@@ -145,6 +171,60 @@ cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
     }
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+// The same DIB as a palette image, when it has a palette (1, 4 or 8 bits).
+// The palette is given all 1 << bits entries, those past the stored ones
+// black, as the RGB image shows them.
+bool PaletteFromDib(const uint8_t* dib, size_t size, PaletteImage* out) {
+    DibLayout d;
+    if (!ReadDibLayout(dib, size, &d) || d.bits == 24) return false;
+    PaletteImage image;
+    image.width = d.width, image.height = d.height, image.bits = static_cast<int>(d.bits);
+    image.palette.assign(3u << d.bits, 0);
+    for (uint32_t i = 0; i < d.colours; ++i) {
+        const uint8_t* e = dib + d.palette + 4 * i;
+        image.palette[3 * i] = e[2], image.palette[3 * i + 1] = e[1], image.palette[3 * i + 2] = e[0];
+    }
+    size_t rowBytes = (static_cast<size_t>(d.width) * d.bits + 7) / 8;
+    image.rows.resize(rowBytes * static_cast<size_t>(d.height));
+    for (int y = 0; y < d.height; ++y)
+        std::memcpy(image.rows.data() + rowBytes * static_cast<size_t>(y), DibRow(dib, d, y), rowBytes);
+    *out = std::move(image);
+    return true;
+}
+
+// A palette image as an RGB image.
+cairo_surface_t* SurfaceFromPalette(const PaletteImage& image) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+    cairo_surface_flush(surface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned bits = static_cast<unsigned>(image.bits), mask = (1u << bits) - 1, perByte = 8 / bits;
+    size_t rowBytes = (static_cast<size_t>(image.width) * bits + 7) / 8;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* in = image.rows.data() + rowBytes * static_cast<size_t>(y);
+        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < image.width; ++x) {
+            unsigned shift = 8 - bits * (1 + x % perByte);
+            const uint8_t* e = image.palette.data() + 3 * ((in[x / perByte] >> shift) & mask);
+            row[x] = 0xFF000000u | (uint32_t{e[0]} << 16) | (uint32_t{e[1]} << 8) | e[2];
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// A bitmap file or DIB of a palette as a palette image (a file whose pixels
+// do not follow its palette is left to gdk-pixbuf).
+bool PaletteFromBitmapFile(const std::string& type, const std::vector<uint8_t>& bytes, PaletteImage* out) {
+    if (type == "dib") return PaletteFromDib(bytes.data(), bytes.size(), out);
+    if (type != "bmp" || bytes.size() < 14 + 40) return false;
+    DibLayout d;
+    if (!ReadDibLayout(bytes.data() + 14, bytes.size() - 14, &d) || LE32(bytes.data() + 10) != 14 + d.pixels)
+        return false;
+    return PaletteFromDib(bytes.data() + 14, bytes.size() - 14, out);
 }
 
 // libwmf keeps state of its own in globals (its font cache and gd's); one
@@ -209,7 +289,9 @@ wmfMapping* PostScriptFaces() {
 // own size, and placed where the bitmaps lie in the window (the rest of the
 // window is clear); libwmf plays every other metafile (and takes ten times
 // as long). An image without a surface: the metafile is not of that kind.
-PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
+// With `palette`, one copied bitmap of a palette is read into *palette
+// instead, and the image returned has its place but no surface.
+PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, PaletteImage* palette) {
     PictureDecoder::Image none;
     size_t at = 0;
     if (wmf.size() >= 22 && LE32(wmf.data()) == 0x9AC6CDD7u) at = 22;
@@ -267,6 +349,10 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
         bitmaps.clear();
     };
     const Blit& first = blits[0];
+    PictureDecoder::Image out;
+    out.left = double(first.dx - orgX) / extX, out.right = double(first.dx + first.dw - orgX) / extX;
+    out.top = double(first.dy - orgY) / extY, out.bottom = double(first.dy + first.dh - orgY) / extY;
+    out.width = first.sw, out.height = first.sh;
     for (const Blit& b : blits) {
         bool known = b.rop == kCopy || b.rop == kOr || b.rop == kAnd;
         bool placed = b.dx == first.dx && b.dy == first.dy && b.dw == first.dw && b.dh == first.dh &&
@@ -274,6 +360,11 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
         bool inside = b.dw > 0 && b.dh > 0 && b.dx >= orgX && b.dy >= orgY && b.dx + b.dw <= orgX + extX + 1 &&
                       b.dy + b.dh <= orgY + extY + 1;
         if (!known || !placed || !inside || b.sx != 0 || b.sy != 0) return release(), none;
+        if (palette != nullptr && blits.size() == 1 && b.rop == kCopy &&
+            PaletteFromDib(wmf.data() + b.dib, b.dibSize, palette)) {
+            if (palette->width == b.sw && palette->height == b.sh) return out;
+            *palette = PaletteImage{};
+        }
         cairo_surface_t* bitmap = SurfaceFromDib(wmf.data() + b.dib, b.dibSize);
         if (bitmap == nullptr) {
             std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
@@ -287,9 +378,6 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf) {
             cairo_image_surface_get_height(bitmap) != b.sh)
             return release(), none;
     }
-    PictureDecoder::Image out;
-    out.left = double(first.dx - orgX) / extX, out.right = double(first.dx + first.dw - orgX) / extX;
-    out.top = double(first.dy - orgY) / extY, out.bottom = double(first.dy + first.dh - orgY) / extY;
     // One bitmap copied is the picture itself.
     if (bitmaps.size() == 1 && first.rop == kCopy) {
         out.surface = bitmaps[0];
@@ -450,7 +538,7 @@ PictureDecoder::~PictureDecoder() {
 }
 
 PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight,
-                                          std::string* why) {
+                                          bool standIn, std::string* why) {
     host::PictureEvent start = picture;
     start.dataLength = std::min(picture.dataLength, 600u);
     std::vector<uint8_t> head = bytes_(start);
@@ -464,46 +552,72 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
     // depend on the size.
     auto key = std::make_tuple(picture.dataPosition, picture.dataLength, 0, 0);
     auto found = cache_.find(key);
-    if (metafile && found != cache_.end() && found->second.image.surface == nullptr) {
+    if (metafile && found != cache_.end() && found->second.image.surface == nullptr && !found->second.palette) {
         key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
         found = cache_.find(key);
     }
     if (found == cache_.end()) {
         Entry entry;
         std::vector<uint8_t> bytes = bytes_(picture);
+        PaletteImage palette;
         if (bytes.empty() || bytes.size() < picture.dataLength) {
             entry.why = "its bytes lie outside the file";
         } else if (metafile) {
             PrepareMetafile(bytes);
-            if (std::get<2>(key) == 0) entry.image = ComposeBitmapMetafile(bytes);
-            if (entry.image.surface == nullptr) {
+            if (std::get<2>(key) == 0) entry.image = ComposeBitmapMetafile(bytes, pdf_ != nullptr ? &palette : nullptr);
+            if (palette.width > 0) {
+                entry.palette = std::move(palette);
+            } else if (entry.image.surface == nullptr) {
                 // Not made of bitmaps: remembered as such, and played at this size.
                 if (std::get<2>(key) == 0) cache_.emplace(key, Entry{});
                 key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
                 entry.image = Image{PlayMetafile(std::move(bytes), pixelWidth, pixelHeight, &entry.why)};
             }
+        } else if (pdf_ != nullptr && PaletteFromBitmapFile(type.name, bytes, &palette)) {
+            entry.image.width = palette.width, entry.image.height = palette.height;
+            entry.palette = std::move(palette);
         } else if (type.name == "png" || type.name == "jpeg" || type.name == "bmp" || type.name == "dib" ||
                    type.name == "gif" || type.name == "tiff") {
             entry.image = Image{DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why)};
         } else {
             entry.why = "pictures of type " + type.name + " are not drawn";
         }
-        cairo_surface_t*& surface = entry.image.surface;
-        if (surface != nullptr && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            surface = nullptr;
-            entry.why = "the picture is too large";
-        }
-        if (surface != nullptr) {
-            std::string id = "ppt7-picture-" + std::to_string(++images_);
-            char* copy = g_strdup(id.c_str());
-            cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<unsigned char*>(copy),
-                                        id.size(), g_free, copy);
-        }
+        if (entry.image.surface != nullptr) Tag(entry);
         found = cache_.emplace(key, std::move(entry)).first;
     }
-    if (found->second.image.surface == nullptr) *why = found->second.why;
-    return found->second.image;
+    Entry& entry = found->second;
+    if (entry.palette) {
+        // A PDF draws a stand-in and holds the palette image itself; a
+        // picture drawn otherwise is made an RGB image.
+        if (standIn && pdf_ != nullptr && entry.standIn.surface == nullptr) {
+            entry.standIn = entry.image;
+            entry.standIn.surface = pdf_->Add(*entry.palette);
+        }
+        if (standIn && entry.standIn.surface != nullptr) return entry.standIn;
+        if (entry.image.surface == nullptr && entry.why.empty()) {
+            entry.image.surface = SurfaceFromPalette(*entry.palette);
+            Tag(entry);
+        }
+    }
+    if (entry.image.surface == nullptr) *why = entry.why;
+    return entry.image;
+}
+
+// Checks a new image, measures it and gives it an identifier of its own.
+void PictureDecoder::Tag(Entry& entry) {
+    cairo_surface_t*& surface = entry.image.surface;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+        entry.why = "the picture is too large";
+        return;
+    }
+    entry.image.width = cairo_image_surface_get_width(surface);
+    entry.image.height = cairo_image_surface_get_height(surface);
+    std::string id = "ppt7-picture-" + std::to_string(++images_);
+    char* copy = g_strdup(id.c_str());
+    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<unsigned char*>(copy), id.size(),
+                                g_free, copy);
 }
 
 }  // namespace ppt7::render

@@ -1,6 +1,9 @@
 // Pictures: the bytes a picture shape or picture fill points at, decoded into
 // cairo images, each once per deck.
 //
+// For a PDF, bitmaps of a palette are kept as such and drawn as stand-ins
+// (pdf_pictures.h): the PDF holds them as indexed images.
+//
 // PNG, JPEG, BMP and device-independent bitmaps go through gdk-pixbuf;
 // Windows metafiles are played through libwmf into an image of the size the
 // slide gives them. Metafiles of real decks wrap bitmaps (StretchDIBits,
@@ -13,17 +16,20 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "pdf_pictures.h"
 #include "ppt7/render/deck_renderer.h"
 
 namespace ppt7::render {
 
 class PictureDecoder {
 public:
-    explicit PictureDecoder(PictureBytes bytes) : bytes_(std::move(bytes)) {}
+    // With `pdf`, palette bitmaps may be drawn as its stand-ins.
+    explicit PictureDecoder(PictureBytes bytes, PdfPictures* pdf = nullptr) : bytes_(std::move(bytes)), pdf_(pdf) {}
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -35,20 +41,28 @@ public:
     struct Image {
         cairo_surface_t* surface = nullptr;
         double left = 0, top = 0, right = 1, bottom = 1;
+        int width = 0, height = 0;  // the picture's pixels (not a stand-in's)
     };
 
     // The picture as an image, or one without a surface and the reason in
     // *why. `pixelWidth` and `pixelHeight` are the size a metafile is played
     // at; bitmaps keep their own. Each image is tagged with an identifier of
     // its own, so that a PDF holds it once however many pages show it.
-    Image Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, std::string* why);
+    // With `standIn`, the image may be a stand-in for the PDF's own picture:
+    // it must then be drawn with CAIRO_OPERATOR_OVER, scaled from its own
+    // size to the picture's frame.
+    Image Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, bool standIn, std::string* why);
 
 private:
     struct Entry {
-        Image image;
+        Image image;  // for a palette bitmap: made when first drawn other than as a stand-in
         std::string why;
+        std::optional<PaletteImage> palette;
+        Image standIn;  // owned by pdf_
     };
+    void Tag(Entry& entry);
     PictureBytes bytes_;
+    PdfPictures* pdf_;
     int images_ = 0;  // images made, for their identifiers
     // By data position and length; a metafile that is played, not composed
     // from its bitmaps, also by its play size (an entry of 0 x 0 without an

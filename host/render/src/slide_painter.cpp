@@ -446,8 +446,9 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
         ph = h / shownH * rasterDpi_ / kUnitsPerInch;
     }
     std::string why;
+    bool standIn = target == CAIRO_SURFACE_TYPE_PDF && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
     PictureDecoder::Image image =
-        pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), &why);
+        pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), standIn, &why);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     if (image.surface == nullptr) {
@@ -476,15 +477,17 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     double coverW = (image.right - image.left) * wholeW, coverH = (image.bottom - image.top) * wholeH;
     cairo_rectangle(cr, left, top, coverW, coverH);
     cairo_clip(cr);
-    double iw = cairo_image_surface_get_width(image.surface), ih = cairo_image_surface_get_height(image.surface);
     cairo_translate(cr, left, top);
-    cairo_scale(cr, coverW / iw, coverH / ih);
-    cairo_set_source_surface(cr, image.surface, 0, 0);
     // Enlarged pictures keep their pixels sharp, as GDI stretched them;
     // reduced ones are smoothed.
-    double ux = 1, uy = 0;
+    double ux = coverW / image.width, uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
-    cairo_pattern_set_filter(cairo_get_source(cr), std::hypot(ux, uy) > 1.5 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_filter_t filter = std::hypot(ux, uy) > 1.5 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
+    // The surface may be a stand-in of other dimensions than the picture.
+    cairo_scale(cr, coverW / cairo_image_surface_get_width(image.surface),
+                coverH / cairo_image_surface_get_height(image.surface));
+    cairo_set_source_surface(cr, image.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     // On a bitmap page the edges are padded so that they do not fade; a PDF
     // or SVG page draws the image itself (padding there would make cairo write
     // a padded copy of it on every page that shows it).
