@@ -5,6 +5,7 @@
 // The PNGs are drawn at 96 pixels an inch: a pixel is 6 of the deck's units
 // (576 an inch), so a point (x, y) of the slide lies at pixel (x / 6, y / 6).
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
 #include <cmath>
@@ -705,6 +706,46 @@ TEST(Render, EachPictureIsOneImageInThePdfWithoutASoftMaskWhenOpaque) {
         ++images;
     EXPECT_EQ(images, 2u);
     EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
+}
+
+// A JPEG of 20 x 10: red on the left half, green on the right.
+test::Bytes HalvesJpeg() {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 20, 10);
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            guchar* p = pixels + y * gdk_pixbuf_get_rowstride(pixbuf) + 3 * x;
+            p[0] = x < 10 ? 220 : 0, p[1] = x < 10 ? 0 : 160, p[2] = 0;
+        }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "100", nullptr);
+    test::Bytes bytes(buffer, buffer + size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+// A JPEG picture is drawn from its pixels; a PDF holds the JPEG itself, byte
+// for byte, not its pixels compressed again.
+TEST(Render, JpegPicturesAreKeptAsTheyAreInThePdf) {
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 1800}); }});
+    plan.pictures = {HalvesJpeg()};
+    ASSERT_GT(plan.pictures[0].size(), 100u);
+    Rendered png;
+    Render(png, plan, {"--format", "png"});
+    ASSERT_EQ(png.run.status, 0) << png.run.err;
+    Png slide(png.dir / "out/deck-001.png");
+    EXPECT_TRUE(Near(slide.At(1400, 1500), kRed)) << Show(slide.At(1400, 1500));
+    EXPECT_TRUE(Near(slide.At(2200, 1500), kGreen)) << Show(slide.At(2200, 1500));
+    Rendered pdf;
+    Render(pdf, plan, {"--format", "pdf"});
+    ASSERT_EQ(pdf.run.status, 0) << pdf.run.err;
+    std::string file = pdf.dir / "out/deck.pdf";
+    ASSERT_EQ(RunProgram("/usr/bin/pdfimages", {"-j", file, pdf.dir / "image"}).status, 0);
+    EXPECT_EQ(pdf.dir.List(), (std::vector<std::string>{"deck.ppt", "image-000.jpg", "out"}));
+    std::string kept = ReadFile(pdf.dir / "image-000.jpg");
+    EXPECT_TRUE(kept == std::string(plan.pictures[0].begin(), plan.pictures[0].end())) << "the JPEG changed";
 }
 
 // The deck's fonts are drawn with the faces the font table names, on any

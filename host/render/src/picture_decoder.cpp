@@ -194,6 +194,26 @@ bool PaletteFromDib(const uint8_t* dib, size_t size, PaletteImage* out) {
     return true;
 }
 
+// The number of colour components a JPEG's frame header gives, or 0.
+int JpegComponents(const std::vector<uint8_t>& jpeg) {
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return 0;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xFF) return 0;
+        uint8_t marker = jpeg[at + 1];
+        if (marker == 0xFF) {  // fill
+            ++at;
+            continue;
+        }
+        size_t length = (size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) return at + 9 < jpeg.size() && length >= 8 ? jpeg[at + 9] : 0;
+        if (marker == 0xD9 || marker == 0xDA || length < 2) return 0;  // no frame before the data
+        at += 2 + length;
+    }
+    return 0;
+}
+
 // A palette image as an RGB image.
 cairo_surface_t* SurfaceFromPalette(const PaletteImage& image) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
@@ -576,8 +596,20 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
         } else if (pdf_ != nullptr && PaletteFromBitmapFile(type.name, bytes, &palette)) {
             entry.image.width = palette.width, entry.image.height = palette.height;
             entry.palette = std::move(palette);
-        } else if (type.name == "png" || type.name == "jpeg" || type.name == "bmp" || type.name == "dib" ||
-                   type.name == "gif" || type.name == "tiff") {
+        } else if (type.name == "jpeg") {
+            // A PDF or an SVG holds the JPEG itself (cairo writes it as it is),
+            // not its pixels again: grey and RGB ones (CMYK JPEGs of Adobe's
+            // store their inks inverted, which cairo does not say).
+            int components = JpegComponents(bytes);
+            std::vector<uint8_t> file = host::PictureFileBytes(type, std::move(bytes));
+            entry.image = Image{DecodeBitmap(file, &entry.why)};
+            if (entry.image.surface != nullptr && (components == 1 || components == 3)) {
+                auto* copy = static_cast<unsigned char*>(g_memdup2(file.data(), file.size()));
+                cairo_surface_set_mime_data(entry.image.surface, CAIRO_MIME_TYPE_JPEG, copy, file.size(), g_free,
+                                            copy);
+            }
+        } else if (type.name == "png" || type.name == "bmp" || type.name == "dib" || type.name == "gif" ||
+                   type.name == "tiff") {
             entry.image = Image{DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why)};
         } else {
             entry.why = "pictures of type " + type.name + " are not drawn";
