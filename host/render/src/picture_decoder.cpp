@@ -452,6 +452,10 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, Pal
 
 cairo_surface_t* PlayMetafile(std::vector<uint8_t> bytes, int width, int height, std::string* why) {
     MetafileBitmaps bitmaps = PrepareMetafile(bytes);
+    if (bitmaps.damaged) {
+        *why = "a bitmap of the metafile is damaged";
+        return nullptr;
+    }
     if (bitmaps.width > 0 && bitmaps.height > 0) {
         double f = std::min(1.0, std::max(double(bitmaps.width) / width, double(bitmaps.height) / height));
         width = std::max(1, static_cast<int>(std::ceil(width * f)));
@@ -530,6 +534,13 @@ MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf) {
             case 0x0D33: dib = 24; break;  // SetDIBitsToDevice
             case 0x0142: dib = 10; break;  // DIBCreatePatternBrush
             default: break;
+        }
+        if (dib != 0 && at + size <= wmf.size()) {
+            // A DIB's header is a core header (12 bytes) or an info header
+            // (40 or more) inside its record; libwmf reads any other size
+            // without end.
+            uint32_t header = size >= dib + 4 ? LE32(wmf.data() + at + dib) : 0;
+            if (header != 12 && (header < 40 || header > size - dib)) found.damaged = true;
         }
         if (dib != 0 && size >= dib + 40 && at + size <= wmf.size()) {
             uint8_t* h = wmf.data() + at + dib;

@@ -74,11 +74,13 @@ private:
 struct MetafileBitmaps {
     int completed = 0;          // palettes given their full count
     int width = 0, height = 0;  // the largest bitmap, in pixels
+    bool damaged = false;       // a bitmap's header is of no size a DIB's can be
 };
 // Gives every 1-, 4- and 8-bit DIB of a metafile's bitmap records whose
 // palette count is 0 its full count (2, 16, 256), in place, and measures
 // the bitmaps (a metafile is never played larger than its largest bitmap:
-// that would only cost time).
+// that would only cost time), and tells a bitmap whose header is damaged
+// (such a metafile is not played).
 MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf);
 
 }  // namespace ppt7::render
