@@ -616,33 +616,39 @@ TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
     EXPECT_TRUE(Near(png.At(1100, 1800), kWhite));
 }
 
-// Metafile bitmaps with each byte of their bitmap record and DIB header set
-// to values that break it (sizes, counts, bits, offsets), a slide each, drawn
-// to PDF and to PNG: every slide is drawn (as a picture or as a placeholder
-// box), the command succeeds, and the PDF's table holds.
-TEST(Render, DamagedBitmapsAreDrawnOrBoxedNeverACrash) {
-    const test::Bytes good = BlueMetafile(false);
-    // The bitmap record starts after the 18-byte header and two 10-byte window
-    // records; its parameters take 22 bytes, then the DIB's 40-byte header.
-    const size_t record = 18 + 20, end = record + 6 + 22 + 40 + 16;
+// Metafiles with each byte of their headers and records set to values that
+// break them (sizes, counts, bits, offsets), a slide each, drawn to PDF and
+// to PNG: a bitmap copied (which the renderer composes itself) and one with
+// a rectangle around it (which libwmf plays). Every slide is drawn, as a
+// picture or as a placeholder box, the command succeeds, and the PDF's
+// table holds.
+TEST(Render, DamagedMetafilesAreDrawnOrBoxedNeverACrash) {
     std::vector<std::function<void(test::StreamWriter&)>> bodies;
     test::PresentationPlan plan;
-    for (size_t at = record; at < end; ++at)
-        for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{0x7F}, uint8_t{0xFF}}) {
-            test::Bytes damaged = good;
-            if (damaged[at] == value) continue;
-            damaged[at] = value;
-            uint32_t index = static_cast<uint32_t>(plan.pictures.size());
-            plan.pictures.push_back(damaged);
-            bodies.push_back([index](test::StreamWriter& w) { PictureShape(w, index, {1200, 1200, 2400, 2400}); });
-        }
+    auto add = [&](test::Bytes picture) {
+        uint32_t index = static_cast<uint32_t>(plan.pictures.size());
+        plan.pictures.push_back(std::move(picture));
+        bodies.push_back([index](test::StreamWriter& w) { PictureShape(w, index, {1200, 1200, 2400, 2400}); });
+    };
+    // The bitmap record starts after the 18-byte header and two 10-byte window
+    // records; its parameters take 22 bytes, then the DIB's 40-byte header
+    // and its palette; a rectangle record and the end record may follow it.
+    const size_t record = 18 + 20, dib = record + 6 + 22, pixels = dib + 40 + 4 * 256;
+    for (bool outline : {false, true}) {
+        const test::Bytes good = BlueMetafile(outline);
+        for (size_t at = 0; at < good.size(); at = at + 1 == dib + 48 ? pixels + 16 : at + 1)
+            for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{0x7F}, uint8_t{0xFF}}) {
+                if (good[at] == value) continue;
+                test::Bytes damaged = good;
+                damaged[at] = value;
+                add(damaged);
+            }
+    }
     // The DIB header's own size, of every kind (libwmf read some without end).
     for (uint32_t header : {2u, 11u, 12u, 13u, 39u, 41u, 1080u, 1081u, 70000u}) {
-        test::Bytes damaged = good;
-        for (int i = 0; i < 4; ++i) damaged[record + 6 + 22 + static_cast<size_t>(i)] = static_cast<uint8_t>(header >> (8 * i));
-        uint32_t index = static_cast<uint32_t>(plan.pictures.size());
-        plan.pictures.push_back(damaged);
-        bodies.push_back([index](test::StreamWriter& w) { PictureShape(w, index, {1200, 1200, 2400, 2400}); });
+        test::Bytes damaged = BlueMetafile(true);
+        for (int i = 0; i < 4; ++i) damaged[dib + static_cast<size_t>(i)] = static_cast<uint8_t>(header >> (8 * i));
+        add(damaged);
     }
     test::PresentationPlan deck = Deck(bodies);
     deck.pictures = plan.pictures;
