@@ -141,6 +141,24 @@ test::Bytes HalvesPng() {
     return bytes;
 }
 
+// A JPEG of 20 x 10: red on the left half, green on the right.
+test::Bytes HalvesJpeg() {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 20, 10);
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            guchar* p = pixels + y * gdk_pixbuf_get_rowstride(pixbuf) + 3 * x;
+            p[0] = x < 10 ? 220 : 0, p[1] = x < 10 ? 0 : 160, p[2] = 0;
+        }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "100", nullptr);
+    test::Bytes bytes(buffer, buffer + size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
 void Le16(test::Bytes& b, uint16_t v) { test::PutLE16(b, v); }
 void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 
@@ -616,13 +634,13 @@ TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
     EXPECT_TRUE(Near(png.At(1100, 1800), kWhite));
 }
 
-// Metafiles with each byte of their headers and records set to values that
+// Pictures with each byte of their headers and records set to values that
 // break them (sizes, counts, bits, offsets), a slide each, drawn to PDF and
-// to PNG: a bitmap copied (which the renderer composes itself) and one with
-// a rectangle around it (which libwmf plays). Every slide is drawn, as a
-// picture or as a placeholder box, the command succeeds, and the PDF's
-// table holds.
-TEST(Render, DamagedMetafilesAreDrawnOrBoxedNeverACrash) {
+// to PNG: a metafile of a bitmap copied (which the renderer composes
+// itself), one with a rectangle around it (which libwmf plays), a PNG and a
+// JPEG (which gdk-pixbuf reads). Every slide is drawn, as a picture or as a
+// placeholder box, the command succeeds, and the PDF's table holds.
+TEST(Render, DamagedPicturesAreDrawnOrBoxedNeverACrash) {
     std::vector<std::function<void(test::StreamWriter&)>> bodies;
     test::PresentationPlan plan;
     auto add = [&](test::Bytes picture) {
@@ -644,6 +662,14 @@ TEST(Render, DamagedMetafilesAreDrawnOrBoxedNeverACrash) {
                 add(damaged);
             }
     }
+    for (const test::Bytes& good : {HalvesPng(), HalvesJpeg()})
+        for (size_t at = 0; at < std::min<size_t>(good.size(), 400); ++at)
+            for (uint8_t value : {uint8_t{0}, uint8_t{0xFF}}) {
+                if (good[at] == value) continue;
+                test::Bytes damaged = good;
+                damaged[at] = value;
+                add(damaged);
+            }
     // The DIB header's own size, of every kind (libwmf read some without end).
     for (uint32_t header : {2u, 11u, 12u, 13u, 39u, 41u, 1080u, 1081u, 70000u}) {
         test::Bytes damaged = BlueMetafile(true);
@@ -759,24 +785,6 @@ TEST(Render, EachPictureIsOneImageInThePdfWithoutASoftMaskWhenOpaque) {
         ++images;
     EXPECT_EQ(images, 2u);
     EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
-}
-
-// A JPEG of 20 x 10: red on the left half, green on the right.
-test::Bytes HalvesJpeg() {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 20, 10);
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) {
-            guchar* p = pixels + y * gdk_pixbuf_get_rowstride(pixbuf) + 3 * x;
-            p[0] = x < 10 ? 220 : 0, p[1] = x < 10 ? 0 : 160, p[2] = 0;
-        }
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "100", nullptr);
-    test::Bytes bytes(buffer, buffer + size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return bytes;
 }
 
 // A JPEG picture is drawn from its pixels; a PDF holds the JPEG itself, byte
