@@ -695,6 +695,68 @@ TEST(Render, DamagedPicturesAreDrawnOrBoxedNeverACrash) {
     }
 }
 
+// Shapes and text at the ends of their fields' ranges, a slide each, with a
+// red square drawn after them: each costs itself only, the square is on
+// every page (cairo refuses every later drawing of a page once one of them
+// fails), in PDF as in PNG.
+TEST(Render, ExtremeShapesAndTextCostThemselvesOnly) {
+    static constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    auto text = [](uint32_t size, test::Rect rect, int32_t spacing = 100, int32_t before = 0) {
+        return [=](test::StreamWriter& w) {
+            test::TextFramePlan t = TextOf("Words that wrap\twith a tab and more words", size);
+            t.rect = rect;
+            test::ParaRunFields para;
+            para.lineSpacing = spacing, para.spaceBefore = before, para.spaceAfter = before;
+            t.paraRuns = {para};
+            TextBox(w, t);
+        };
+    };
+    std::vector<std::function<void(test::StreamWriter&)>> extremes = {
+        [](test::StreamWriter& w) { FormShape(w, kRectangleForm, {kMin, kMin, kMax, kMax}, Filled(kBlue)); },
+        [](test::StreamWriter& w) { FormShape(w, kEllipseForm, {kMin / 2, 0, kMax / 2, 4000}, Outlined(kBlue, 255)); },
+        [](test::StreamWriter& w) { FormShape(w, kRectangleForm, {kMax, kMax, kMin, kMin}, Filled(kBlue), kMax); },
+        [](test::StreamWriter& w) { FormShape(w, kRectangleForm, {1000, 1000, 1000, 1000}, Outlined(kBlue), kMin); },
+        [](test::StreamWriter& w) { PolygonShape(w, {{kMin, kMin}, {kMax, 0}, {0, kMax}}, true); },
+        [](test::StreamWriter& w) { PolygonShape(w, {{0, 0}, {kMax, kMax}}, false); },
+        text(0, {600, 600, 3000, 1200}),
+        text(1, {600, 600, 3000, 1200}),
+        text(0xFFFF, {600, 600, 3000, 1200}),
+        text(0xFFFFFFFFu, {600, 600, 3000, 1200}),
+        text(24, {600, 600, 600, 1200}),
+        text(24, {3000, 1200, 600, 600}),
+        text(24, {kMin, kMin, kMax, kMax}),
+        text(24, {600, 600, 3000, 1200}, kMax, kMax),
+        text(24, {600, 600, 3000, 1200}, kMin, kMin),
+        text(24, {600, 600, 3000, 1200}, -1, -1),
+    };
+    std::vector<std::function<void(test::StreamWriter&)>> bodies;
+    for (auto& extreme : extremes)
+        bodies.push_back([extreme](test::StreamWriter& w) {
+            extreme(w);
+            FormShape(w, kRectangleForm, {4800, 3600, 5400, 4200}, Filled(kRed));
+        });
+    test::PresentationPlan deck = Deck(bodies);
+    for (const char* format : {"png", "pdf"}) {
+        SCOPED_TRACE(format);
+        Rendered out;
+        Render(out, deck, {"--format", format, "--dpi", "48"});
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        std::string prefix = out.dir / "out/deck";
+        if (std::string(format) == "pdf") {
+            Result raster = RunProgram("/usr/bin/pdftoppm", {"-r", "48", "-png", prefix + ".pdf", prefix});
+            ASSERT_EQ(raster.status, 0) << raster.err;
+        }
+        for (size_t i = 0; i < extremes.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, std::string(format) == "png" ? "-%03zu.png" : "-%02zu.png", i + 1);
+            Png png(prefix + name);
+            ASSERT_TRUE(png.ok()) << name;
+            Rgb square = png.Pixel(5100 / 12, 3900 / 12);
+            EXPECT_TRUE(Near(square, kRed)) << "slide " << i + 1 << ": the square is " << Show(square);
+        }
+    }
+}
+
 TEST(Render, SizeAndSlidesAreChosen) {
     test::PresentationPlan plan =
         Deck({[](test::StreamWriter&) {}, [](test::StreamWriter&) {}, [](test::StreamWriter&) {}});
