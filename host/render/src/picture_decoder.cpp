@@ -214,28 +214,6 @@ int JpegComponents(const std::vector<uint8_t>& jpeg) {
     return 0;
 }
 
-// A palette image as an RGB image.
-cairo_surface_t* SurfaceFromPalette(const PaletteImage& image) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
-    cairo_surface_flush(surface);
-    unsigned char* out = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    unsigned bits = static_cast<unsigned>(image.bits), mask = (1u << bits) - 1, perByte = 8 / bits;
-    size_t rowBytes = (static_cast<size_t>(image.width) * bits + 7) / 8;
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* in = image.rows.data() + rowBytes * static_cast<size_t>(y);
-        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < image.width; ++x) {
-            unsigned shift = 8 - bits * (1 + x % perByte);
-            const uint8_t* e = image.palette.data() + 3 * ((in[x / perByte] >> shift) & mask);
-            row[x] = 0xFF000000u | (uint32_t{e[0]} << 16) | (uint32_t{e[1]} << 8) | e[2];
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
 // A bitmap file or DIB of a palette as a palette image (a file whose pixels
 // do not follow its palette is left to gdk-pixbuf).
 bool PaletteFromBitmapFile(const std::string& type, const std::vector<uint8_t>& bytes, PaletteImage* out) {
@@ -569,7 +547,7 @@ PictureDecoder::~PictureDecoder() {
 }
 
 PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight,
-                                          bool standIn, std::string* why) {
+                                          std::string* why) {
     host::PictureEvent start = picture;
     start.dataLength = std::min(picture.dataLength, 600u);
     std::vector<uint8_t> head = bytes_(start);
@@ -630,17 +608,17 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
     }
     Entry& entry = found->second;
     if (entry.palette) {
-        // A PDF draws a stand-in and holds the palette image itself; a
-        // picture drawn otherwise is made an RGB image.
-        if (standIn && pdf_ != nullptr && entry.standIn.surface == nullptr) {
+        // The PDF holds the palette image; cairo draws a stand-in. The
+        // indices are let go of once the PDF has them (a deck of
+        // screenshots would otherwise keep them all).
+        if (entry.standIn.surface == nullptr && entry.why.empty()) {
             entry.standIn = entry.image;
             entry.standIn.surface = pdf_->Add(*entry.palette);
+            entry.palette->rows = std::vector<uint8_t>();
+            if (entry.standIn.surface == nullptr) entry.why = "the picture is too large";
         }
-        if (standIn && entry.standIn.surface != nullptr) return entry.standIn;
-        if (entry.image.surface == nullptr && entry.why.empty()) {
-            entry.image.surface = SurfaceFromPalette(*entry.palette);
-            Tag(entry);
-        }
+        if (entry.standIn.surface == nullptr) *why = entry.why;
+        return entry.standIn;
     }
     if (entry.image.surface == nullptr) *why = entry.why;
     return entry.image;

@@ -28,7 +28,7 @@ namespace ppt7::render {
 
 class PictureDecoder {
 public:
-    // With `pdf`, palette bitmaps may be drawn as its stand-ins.
+    // With `pdf`, palette bitmaps are drawn as its stand-ins.
     explicit PictureDecoder(PictureBytes bytes, PdfPictures* pdf = nullptr) : bytes_(std::move(bytes)), pdf_(pdf) {}
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
@@ -48,17 +48,17 @@ public:
     // *why. `pixelWidth` and `pixelHeight` are the size a metafile is played
     // at; bitmaps keep their own. Each image is tagged with an identifier of
     // its own, so that a PDF holds it once however many pages show it.
-    // With `standIn`, the image may be a stand-in for the PDF's own picture:
-    // it must then be drawn with CAIRO_OPERATOR_OVER, scaled from its own
-    // size to the picture's frame.
-    Image Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, bool standIn, std::string* why);
+    // With a PdfPictures, a palette bitmap's image is a stand-in for the
+    // PDF's own picture: it is drawn with CAIRO_OPERATOR_OVER, scaled from
+    // its own size to the picture's frame, as every picture is.
+    Image Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, std::string* why);
 
 private:
     struct Entry {
-        Image image;  // for a palette bitmap: made when first drawn other than as a stand-in
+        Image image;  // for a palette bitmap: its place and size, no surface
         std::string why;
-        std::optional<PaletteImage> palette;
-        Image standIn;  // owned by pdf_
+        std::optional<PaletteImage> palette;  // its indices until the PDF has them
+        Image standIn;                        // owned by pdf_
     };
     void Tag(Entry& entry);
     PictureBytes bytes_;

@@ -446,9 +446,8 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
         ph = h / shownH * rasterDpi_ / kUnitsPerInch;
     }
     std::string why;
-    bool standIn = target == CAIRO_SURFACE_TYPE_PDF && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
     PictureDecoder::Image image =
-        pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), standIn, &why);
+        pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), &why);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     if (image.surface == nullptr) {
@@ -483,7 +482,8 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     double ux = coverW / image.width, uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
     cairo_filter_t filter = std::hypot(ux, uy) > 1.5 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD;
-    // The surface may be a stand-in of other dimensions than the picture.
+    // The surface may be a PDF's stand-in of other dimensions than the
+    // picture, which must be drawn with CAIRO_OPERATOR_OVER (as pictures are).
     cairo_scale(cr, coverW / cairo_image_surface_get_width(image.surface),
                 coverH / cairo_image_surface_get_height(image.surface));
     cairo_set_source_surface(cr, image.surface, 0, 0);
