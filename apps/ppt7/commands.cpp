@@ -73,21 +73,6 @@ std::vector<std::string> DamageMessages(const ConversionStats& stats) {
     return messages;
 }
 
-namespace {
-
-std::unique_ptr<Output> MakeOutput(const std::string& path) {
-    if (path.empty() || path == "-") return std::make_unique<StdoutOutput>();
-    return std::make_unique<AtomicFile>(path);
-}
-
-int Fail(const Error& e) {
-    Report(e.what());
-    return StatusFor(e.kind());
-}
-
-// What is left to say once a document's output is written: the damage that
-// the read went past, and slides asked for that the deck has not. Returns
-// the exit status of the first (0 when nothing).
 int ReportAfterRead(const Document& document, const ConversionStats& stats, const SlideSelection& selection) {
     int status = kExitOk;
     for (const std::string& message : DamageMessages(stats)) {
@@ -104,6 +89,18 @@ int ReportAfterRead(const Document& document, const ConversionStats& stats, cons
         }
     }
     return status;
+}
+
+namespace {
+
+std::unique_ptr<Output> MakeOutput(const std::string& path) {
+    if (path.empty() || path == "-") return std::make_unique<StdoutOutput>();
+    return std::make_unique<AtomicFile>(path);
+}
+
+int Fail(const Error& e) {
+    Report(e.what());
+    return StatusFor(e.kind());
 }
 
 // The skeleton of every subcommand: the conversion prepared from the common

@@ -56,5 +56,9 @@ Json DamageJson(const ConversionStats& stats);
 Json StopJson(const host::Error& error);
 // The same as one message each (without the file name).
 std::vector<std::string> DamageMessages(const ConversionStats& stats);
+// What is left to say once a document's output is written: the damage that
+// the read went past, and slides asked for that the deck has not. Returns
+// the exit status of the first (0 when nothing).
+int ReportAfterRead(const host::Document& document, const ConversionStats& stats, const SlideSelection& selection);
 
 }  // namespace ppt7::cli

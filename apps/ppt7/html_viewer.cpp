@@ -8,7 +8,9 @@
 // gives a page a slide with its text.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
+#include "exit_status.h"
 #include "file_names.h"
 #include "output.h"
 #include "ppt7/render/slide_title.h"
@@ -174,7 +176,14 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     request.settings.name = "slide";
     request.directory = NameOf(PathOf(directory) / "slides");
     request.observer = &collector;
-    RenderDocument(options, library, document, request, stats, warn);
+    // A read that stopped still gets its viewer, of the slides read.
+    std::optional<host::Error> stopped;
+    try {
+        RenderDocument(options, library, document, request, stats, warn);
+    } catch (const host::Error& e) {
+        if (!KeepsWhatWasRead(e) || !stats.opened) throw;
+        stopped = e;
+    }
 
     std::string name = NameOf(PathOf(document.name()).filename());
     std::string title = name;
@@ -209,6 +218,7 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     }
     html += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
     WriteFileAtomically(NameOf(PathOf(directory) / "index.html"), html);
+    if (stopped) throw *stopped;
 }
 
 }  // namespace ppt7::cli

@@ -174,7 +174,10 @@ int main(int argc, char** argv) {
     AddCommon(trace, common, false, true);
 
     RenderCommandLine renderLine;
-    AddRenderSubcommands(app, renderLine, [&](CLI::App* command) { AddCommon(command, common, true, false); });
+    AddRenderSubcommands(app, renderLine, [&](CLI::App* command) {
+        AddCommon(command, common, true, false);
+        AddSalvage(command, common);
+    });
 
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "commands.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "ppt7/host/error.h"
@@ -60,10 +61,11 @@ bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& 
     ConversionOptions options;
     *status = kExitOk;
     if (!PrepareConversion(common, options, status)) return true;
+    std::unique_ptr<host::Document> document;
+    ConversionStats stats;
     try {
         std::shared_ptr<const RenderLibrary> library = RenderLibrary::Load(options.library->path());
-        std::unique_ptr<host::Document> document = host::Document::Open(line.file);
-        ConversionStats stats;
+        document = OpenDocument(line.file);
         if (*line.html) {
             WriteViewer(options, *library, *document, line.directory, stats, Report);
         } else {
@@ -71,11 +73,16 @@ bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& 
             request.settings.format = FormatNamed(line.format);
             request.settings.dpi = line.dpi;
             request.settings.width = line.width;
-            request.settings.name = Stem(line.file);
+            request.settings.name = line.file == "-" ? "presentation" : Stem(line.file);
             request.directory = line.directory;
             RenderDocument(options, *library, *document, request, stats, Report);
         }
+        // The slides lost to damage, and those asked for that the deck has not.
+        *status = ReportAfterRead(*document, stats, options.slides);
     } catch (const host::Error& e) {
+        // A read that stopped still has its slides drawn (RenderDocument
+        // writes them); the damage it went past is said first.
+        if (document != nullptr && KeepsWhatWasRead(e) && stats.opened) ReportAfterRead(*document, stats, options.slides);
         Report(e.what());
         *status = StatusFor(e.kind());
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "exit_status.h"
 #include "file_names.h"
 #include "output.h"
 #include "ppt7/host/error.h"
@@ -96,7 +97,13 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
     auto warnings = [&](const std::string& message) { warn(document.name() + ": " + message); };
     std::unique_ptr<render::DeckRenderer> renderer = library.Create(request.settings, pictures, files, warnings);
     RenderingHandler handler(*renderer, request.observer);
-    Convert(options, document, handler, stats);
+    try {
+        Convert(options, document, handler, stats);
+    } catch (const host::Error& e) {
+        // What was read before the read stopped is drawn all the same.
+        if (KeepsWhatWasRead(e) && stats.opened) renderer->Finish();
+        throw;
+    }
     if (!renderer->Finish() || !failedFile.empty())
         throw host::Error(host::ErrorKind::Output, failedFile.empty() ? request.directory : failedFile,
                           "cannot write the rendered file");

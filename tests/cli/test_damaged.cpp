@@ -298,6 +298,35 @@ TEST_F(Damaged, TextHasEveryOtherSlide) {
     EXPECT_EQ(ReadFile(dir_ / "stop.txt"), "one\n\ftwo\n");
 }
 
+// The drawn outputs too: the other slides drawn, the loss reported with
+// status 7; without salvage the slides before the damage are drawn.
+TEST_F(Damaged, RenderAndHtmlDrawEveryOtherSlide) {
+    auto pages = [](const std::string& pdf) {
+        Result info = RunProgram("/usr/bin/pdfinfo", {pdf});
+        size_t at = info.out.find("Pages:");
+        return at == std::string::npos ? -1 : std::atoi(info.out.c_str() + at + 6);
+    };
+    auto sections = [](const std::string& html) {
+        std::string text = ReadFile(html);
+        size_t n = 0;
+        for (size_t at = text.find("<section class=\"slide\""); at != std::string::npos;
+             at = text.find("<section class=\"slide\"", at + 1))
+            ++n;
+        return static_cast<int>(n);
+    };
+    ExpectOneReport(Ppt7({"render", file_, "-o", dir_ / "pdf"}));
+    EXPECT_EQ(pages(dir_ / "pdf/deck.pdf"), 4);
+    ExpectOneReport(Ppt7({"html", file_, "-o", dir_ / "html"}));
+    EXPECT_EQ(sections(dir_ / "html/index.html"), 4);
+
+    Result stop = Ppt7({"render", "--no-salvage", file_, "-o", dir_ / "stop"});
+    EXPECT_EQ(stop.status, 7) << stop.err;
+    EXPECT_EQ(pages(dir_ / "stop/deck.pdf"), 2);
+    Result stopHtml = Ppt7({"html", "--no-salvage", file_, "-o", dir_ / "stop-html"});
+    EXPECT_EQ(stopHtml.status, 7) << stopHtml.err;
+    EXPECT_EQ(sections(dir_ / "stop-html/index.html"), 2);
+}
+
 TEST_F(Damaged, JsonAndInfoListTheLostSlides) {
     Result j = Ppt7({"json", file_});
     ExpectOneReport(j);

@@ -208,6 +208,8 @@ TEST_F(Errors, EverySubcommandReadsAPipe) {
         {{"json", "-"}, "\"text\":\"piped\""},
         {{"trace", "-"}, "SoBreakOut"},
         {{"pictures", "-", "-o", dir_ / "pictures"}, ""},
+        {{"render", "-", "-o", dir_ / "render"}, ""},
+        {{"html", "-", "-o", dir_ / "html"}, ""},
     };
     for (const Case& c : cases) {
         std::string command = "cat '" + file + "' | '" + PPT7_CLI + "'";
@@ -216,6 +218,9 @@ TEST_F(Errors, EverySubcommandReadsAPipe) {
         EXPECT_EQ(r.status, 0) << command << ": " << r.err;
         EXPECT_NE(r.out.find(c.expected), std::string::npos) << command << ": " << r.out.substr(0, 500);
     }
+    // The drawn outputs are named after no file.
+    EXPECT_EQ(dir_.List("render"), std::vector<std::string>{"presentation.pdf"});
+    EXPECT_EQ(dir_.List("html"), (std::vector<std::string>{"index.html", "slides"}));
     Result empty = Ppt7({"text", "-"}, "");
     EXPECT_EQ(empty.status, 5);
     EXPECT_EQ(empty.err.rfind("ppt7: standard input: not a presentation", 0), 0u) << empty.err;

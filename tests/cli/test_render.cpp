@@ -767,6 +767,13 @@ TEST(Render, SizeAndSlidesAreChosen) {
     Png png(out.dir / "out/deck-002.png");
     EXPECT_EQ(png.width(), 400);
     EXPECT_EQ(png.height(), 300);
+    // Slides the deck has not are named, with status 11; the others are drawn.
+    Rendered beyond;
+    Render(beyond, plan, {"--format", "png", "--slides", "3-5"});
+    EXPECT_EQ(beyond.run.status, 11);
+    EXPECT_NE(beyond.run.err.find(": no slides 4-5: the presentation has 3 slides\n"), std::string::npos)
+        << beyond.run.err;
+    EXPECT_EQ(beyond.dir.List("out"), std::vector<std::string>{"deck-003.png"});
 }
 
 test::PresentationPlan TitledDeck() {
