@@ -226,22 +226,28 @@ void ShapeObjects(StreamWriter& w, uint32_t slide) {
 
 constexpr uint32_t kPictureBytes = 8192;
 
+// A picture shape: no line, no fill, the picture cropped.
+void PictureShape(StreamWriter& w, test::Rect frame, uint32_t picture, uint32_t left, uint32_t top, uint32_t right,
+                  uint32_t bottom) {
+    test::ShapeFields shape;
+    shape.frame = frame;
+    shape.pictureFlag = 1;
+    w.Begin(3010);
+    test::Shape(w, shape);
+    test::StyleFields style;
+    style.lineNone = 1;
+    style.fillNone = 1;
+    test::Style(w, style);
+    test::Crop(w, left, top, right, bottom);
+    test::PictureRef(w, picture);
+    w.End();
+}
+
 void PictureObjects(StreamWriter& w, uint32_t slide, uint32_t pictures) {
     w.Begin(3000);
-    for (uint32_t k = 0; k < 3; ++k) {
-        test::ShapeFields shape;
-        shape.frame = Box(300 + static_cast<int32_t>(k) * 1800, 800, 1600, 1200);
-        shape.pictureFlag = 1;
-        w.Begin(3010);
-        test::Shape(w, shape);
-        test::StyleFields style;
-        style.lineNone = 1;
-        style.fillNone = 1;
-        test::Style(w, style);
-        test::Crop(w, k * 500, k * 250, 1000 - k * 300, 400);
-        test::PictureRef(w, (slide + k) % pictures);
-        w.End();
-    }
+    for (uint32_t k = 0; k < 3; ++k)
+        PictureShape(w, Box(300 + static_cast<int32_t>(k) * 1800, 800, 1600, 1200), (slide + k) % pictures, k * 500,
+                     k * 250, 1000 - k * 300, 400);
     // A rectangle filled with the slide's own picture.
     test::ShapeFields frame;
     frame.frame = Box(300, 2400, 5000, 1500);
@@ -253,6 +259,55 @@ void PictureObjects(StreamWriter& w, uint32_t slide, uint32_t pictures) {
     test::Style(w, fill);
     w.End();
     w.End();
+}
+
+// ----- Screenshots ---------------------------------------------------------
+
+// A metafile as real decks hold their screenshots: a window and one
+// StretchDIBits record that copies an 8-bit DIB of 640 x 480 pixels with a
+// palette of 64 colours over all of it. The picture looks like a window of
+// its day: a title bar, flat panels, lines of dark "text" dots, different
+// from seed to seed.
+Bytes ScreenshotMetafile(uint32_t seed) {
+    constexpr uint16_t kWidth = 640, kHeight = 480;
+    Bytes dib;
+    test::PutLE32(dib, 40), test::PutLE32(dib, kWidth), test::PutLE32(dib, kHeight), test::PutLE16(dib, 1);
+    test::PutLE16(dib, 8), test::PutLE32(dib, 0), test::PutLE32(dib, uint32_t{kWidth} * kHeight);
+    test::PutLE32(dib, 2835), test::PutLE32(dib, 2835), test::PutLE32(dib, 64), test::PutLE32(dib, 0);
+    for (uint32_t i = 0; i < 64; ++i) {  // greys, then colours
+        uint8_t v = static_cast<uint8_t>(i * 4);
+        if (i < 32)
+            dib.insert(dib.end(), {static_cast<uint8_t>(v * 2), static_cast<uint8_t>(v * 2), static_cast<uint8_t>(v * 2), 0});
+        else
+            dib.insert(dib.end(), {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(i * 53), 0});
+    }
+    uint32_t x = seed * 2654435761u + 7;
+    auto next = [&x] { return x = x * 1103515245u + 12345u, x >> 16; };
+    const uint8_t panel = static_cast<uint8_t>(24 + seed % 8), bar = static_cast<uint8_t>(32 + seed % 32);
+    for (int row = kHeight - 1; row >= 0; --row) {  // bottom row first
+        for (int col = 0; col < kWidth; ++col) {
+            uint8_t p = row < 24 ? bar : (col < 160 ? static_cast<uint8_t>(panel - 4) : panel);
+            if (row >= 40 && row % 16 < 9 && col % 200 > 20 && next() % 3 == 0) p = static_cast<uint8_t>(next() % 6);
+            dib.push_back(p);
+        }
+    }
+    Bytes record;
+    test::PutLE32(record, static_cast<uint32_t>((6 + 22 + dib.size()) / 2)), test::PutLE16(record, 0x0F43);
+    test::PutLE32(record, 0x00CC0020), test::PutLE16(record, 0);  // SRCCOPY, DIB_RGB_COLORS
+    for (uint16_t v : {kHeight, kWidth, uint16_t{0}, uint16_t{0}, kHeight, kWidth, uint16_t{0}, uint16_t{0}})
+        test::PutLE16(record, v);  // source h, w, y, x; destination h, w, y, x
+    record.insert(record.end(), dib.begin(), dib.end());
+    Bytes window;  // SetWindowOrg 0, 0; SetWindowExt 640 x 480
+    test::PutLE32(window, 5), test::PutLE16(window, 0x020B), test::PutLE16(window, 0), test::PutLE16(window, 0);
+    test::PutLE32(window, 5), test::PutLE16(window, 0x020C), test::PutLE16(window, kHeight), test::PutLE16(window, kWidth);
+    Bytes wmf;
+    test::PutLE16(wmf, 1), test::PutLE16(wmf, 9), test::PutLE16(wmf, 0x300);
+    test::PutLE32(wmf, static_cast<uint32_t>((18 + window.size() + record.size() + 6) / 2));
+    test::PutLE16(wmf, 0), test::PutLE32(wmf, static_cast<uint32_t>(record.size() / 2)), test::PutLE16(wmf, 0);
+    wmf.insert(wmf.end(), window.begin(), window.end());
+    wmf.insert(wmf.end(), record.begin(), record.end());
+    test::PutLE32(wmf, 3), test::PutLE16(wmf, 0);
+    return wmf;
 }
 
 }  // namespace
@@ -297,6 +352,22 @@ Deck PictureHeavyDeck(uint32_t slides) {
     return Finish(layout, slides);
 }
 
+Deck ScreenshotDeck(uint32_t slides) {
+    test::PresentationPlan layout;
+    layout.pictures.reserve(slides);
+    for (uint32_t p = 0; p < slides; ++p) layout.pictures.push_back(ScreenshotMetafile(p));
+    layout.slides.resize(slides);
+    for (uint32_t s = 0; s < slides; ++s) {
+        layout.slides[s].identifier = 256 + s;
+        layout.slides[s].body = [s](StreamWriter& w) {
+            w.Begin(3000);
+            PictureShape(w, Box(480, 600, 4800, 3600), s, 0, 0, 0, 0);
+            w.End();
+        };
+    }
+    return Finish(layout, slides);
+}
+
 Deck IndexDeck(uint32_t entries) {
     test::PresentationPlan layout;
     const uint32_t fonts = std::min<uint32_t>(255, std::max<uint32_t>(1, entries / 16));
@@ -322,6 +393,7 @@ Deck DeckByName(const std::string& name, uint32_t slides) {
     if (name == "text") return TextHeavyDeck(slides);
     if (name == "shape") return ShapeHeavyDeck(slides);
     if (name == "picture") return PictureHeavyDeck(slides);
+    if (name == "screenshot") return ScreenshotDeck(slides);
     // The hostile decks: `slides` frames of 65,535 paragraph marks on one
     // slide; a master of `slides` objects shown by `slides` slides.
     if (name == "marks") return Deck{test::ParagraphMarkFlood(slides, 65535), 1, 0, 0};

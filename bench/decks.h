@@ -12,6 +12,10 @@
 //    pattern, two-colour pattern, shadings, picture fill).
 //  - PictureHeavyDeck: one picture record of 16 KB in the environment per
 //    slide, three cropped picture shapes a slide and a picture fill.
+//  - ScreenshotDeck: a picture a slide, each a metafile of its own that
+//    wraps an 8-bit DIB of 640 x 480 (64 colours), as real decks hold
+//    screenshots: the pictures a renderer draws (the other decks' pictures
+//    are bytes no decoder reads).
 //  - IndexDeck: one small slide behind an environment of `entries` index
 //    entries (pictures, rulers with their tab stops, fonts, reserved slots):
 //    the work of the open alone.
@@ -34,9 +38,10 @@ struct Deck {
 Deck TextHeavyDeck(uint32_t slides);
 Deck ShapeHeavyDeck(uint32_t slides);
 Deck PictureHeavyDeck(uint32_t slides);
+Deck ScreenshotDeck(uint32_t slides);
 Deck IndexDeck(uint32_t entries);
 
-// A deck by name ("text", "shape", "picture"); an empty deck for any other.
+// A deck by name ("text", "shape", "picture", "screenshot"); an empty deck for any other.
 Deck DeckByName(const std::string& name, uint32_t slides);
 
 // Every record header of the stream's tree: containers are counted and

@@ -2,7 +2,7 @@
 //
 //   bench_make_deck KIND SLIDES OUT [--stream]
 //
-// KIND is text, shape or picture (the decks of the benchmarks), or one of
+// KIND is text, shape, picture or screenshot (the decks of the benchmarks), or one of
 // the hostile decks: marks (SLIDES text frames of 65,535 paragraph marks on
 // one slide) or master (a master of SLIDES objects shown by SLIDES slides). The file is
 // a compound file holding the presentation stream as "PowerPoint Document",
@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s text|shape|picture|marks|master SLIDES OUT [--stream]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s text|shape|picture|screenshot|marks|master SLIDES OUT [--stream]\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[1];
