@@ -109,6 +109,7 @@ cairo_surface_t* PdfPictures::Add(const PaletteImage& image) {
         return nullptr;
     }
     picture.compressed.resize(bound);
+    picture.compressed.shrink_to_fit();  // held to the end of the document: only what it takes
     pictures_.push_back(std::move(picture));
     return standIn;
 }
