@@ -11,6 +11,7 @@
 
 #include "pdf_pictures.h"
 #include "picture_decoder.h"
+#include "png_writer.h"
 #include "ppt7/render/slide_title.h"
 #include "slide_painter.h"
 
@@ -148,7 +149,7 @@ private:
         painter_.Paint(cr, slide, w, h);
         cairo_destroy(cr);
         std::vector<uint8_t> bytes;
-        bool ok = cairo_surface_write_to_png_stream(surface, Append, &bytes) == CAIRO_STATUS_SUCCESS;
+        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && WritePng(surface, bytes);
         cairo_surface_destroy(surface);
         Write(SlideFileName(settings_, slide.number), bytes, ok);
     }
