@@ -159,6 +159,20 @@ test::Bytes HalvesJpeg() {
     return bytes;
 }
 
+std::string Base64Decoded(const std::string& text) {
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+' ? 62 : c == '/' ? 63 : -1;
+        if (v < 0) continue;
+        bits = bits << 6 | static_cast<uint32_t>(v);
+        if ((count += 6) >= 8) out.push_back(static_cast<char>(bits >> (count -= 8)));
+    }
+    return out;
+}
+
 void Le16(test::Bytes& b, uint16_t v) { test::PutLE16(b, v); }
 void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 
@@ -448,8 +462,9 @@ TEST(Render, MetafileBitmapsOfEveryFormShowTheirPixels) {
     // PNG pages as cairo draws them; PDF pages as poppler draws them at the
     // same resolution. The PDF holds the bitmaps of a palette as indexed
     // images of their own (the others as cairo's RGB images), in a file
-    // whose cross-references hold.
-    for (const char* format : {"png", "pdf"}) {
+    // whose cross-references hold; an SVG holds each picture as a PNG of its
+    // own pixels, exactly.
+    for (const char* format : {"png", "pdf", "svg"}) {
         SCOPED_TRACE(format);
         Rendered out;
         Render(out, deck, {"--format", format});
@@ -475,6 +490,28 @@ TEST(Render, MetafileBitmapsOfEveryFormShowTheirPixels) {
             Result raster = RunProgram("/usr/bin/pdftoppm", {"-r", "96", "-png", prefix + ".pdf", prefix});
             ASSERT_EQ(raster.status, 0) << raster.err;
             EXPECT_EQ(raster.err, "");
+        }
+        if (std::string(format) == "svg") {
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "-%03zu.svg", i + 1);
+                std::string svg = ReadFile(prefix + name);
+                size_t at = svg.find("data:image/png;base64,");
+                ASSERT_NE(at, std::string::npos) << name;
+                at += 22;
+                std::string picture = out.dir / ("picture" + std::to_string(i) + ".png");
+                out.dir.Write("picture" + std::to_string(i) + ".png", Base64Decoded(svg.substr(at, svg.find('"', at) - at)));
+                Png png(picture);
+                ASSERT_TRUE(png.ok()) << name;
+                ASSERT_EQ(png.width(), 3) << name;
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 3; ++x) {
+                        char want = cases[i].rows[static_cast<size_t>(y)][x];
+                        EXPECT_TRUE(Near(png.Pixel(x, y), colour(want), 0)) << cases[i].name << ": pixel " << x << ", " << y
+                                                                           << " is " << Show(png.Pixel(x, y));
+                    }
+            }
+            continue;
         }
         for (size_t i = 0; i < std::size(cases); ++i) {
             char name[32];
@@ -854,6 +891,59 @@ TEST(Render, EachPictureIsOneImageInThePdfWithoutASoftMaskWhenOpaque) {
         ++images;
     EXPECT_EQ(images, 2u);
     EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
+}
+
+// A picture with an alpha channel is held by an SVG as a PNG with the same
+// pixels and the same alpha (cairo keeps images premultiplied; the PNG is
+// not).
+TEST(Render, SvgPicturesKeepTheirAlpha) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgba(cr, 220 / 255.0, 0, 0, 1);
+    cairo_rectangle(cr, 0, 0, 10, 10);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0, 160 / 255.0, 0, 0.5);
+    cairo_rectangle(cr, 10, 0, 8, 10);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    test::Bytes png;
+    cairo_surface_write_to_png_stream(
+        image,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<test::Bytes*>(closure)->insert(static_cast<test::Bytes*>(closure)->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(image);
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 1800}); }});
+    plan.pictures = {png};
+    Rendered out;
+    Render(out, plan, {"--format", "svg"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    std::string svg = ReadFile(out.dir / "out/deck-001.svg");
+    size_t at = svg.find("data:image/png;base64,");
+    ASSERT_NE(at, std::string::npos);
+    at += 22;
+    out.dir.Write("held.png", Base64Decoded(svg.substr(at, svg.find('"', at) - at)));
+    out.dir.Write("given.png", png);
+    Png held(out.dir / "held.png"), given(out.dir / "given.png");
+    ASSERT_TRUE(held.ok() && given.ok());
+    cairo_surface_t* surfaces[2] = {cairo_image_surface_create_from_png((out.dir / "held.png").c_str()),
+                                    cairo_image_surface_create_from_png((out.dir / "given.png").c_str())};
+    ASSERT_EQ(cairo_image_surface_get_format(surfaces[0]), CAIRO_FORMAT_ARGB32);
+    int different = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint32_t a = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surfaces[0]) +
+                                                           y * cairo_image_surface_get_stride(surfaces[0]))[x];
+            uint32_t b = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surfaces[1]) +
+                                                           y * cairo_image_surface_get_stride(surfaces[1]))[x];
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
+                    ++different;
+        }
+    for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+    EXPECT_EQ(different, 0);
 }
 
 // A JPEG picture is drawn from its pixels; a PDF holds the JPEG itself, byte

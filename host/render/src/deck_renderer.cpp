@@ -45,7 +45,7 @@ public:
           warnings_(warnings),
           pdfPictures_(settings.format == Format::Pdf && PdfPictures::Available() ? std::make_unique<PdfPictures>()
                                                                                    : nullptr),
-          decoder_(std::move(pictures), pdfPictures_.get()),
+          decoder_(std::move(pictures), pdfPictures_.get(), settings.format == Format::Svg),
           // Metafiles on vector pages: played at the resolution asked for (96
           // pixels an inch by default, the screens of their day).
           painter_(decoder_, std::move(warnings), settings.dpi) {}

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "font_map.h"
+#include "png_writer.h"
 #include "ppt7/host/picture_type.h"
 
 namespace ppt7::render {
@@ -639,6 +640,15 @@ void PictureDecoder::Tag(Entry& entry) {
     char* copy = g_strdup(id.c_str());
     cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<unsigned char*>(copy), id.size(),
                                 g_free, copy);
+    // A JPEG's own bytes serve an SVG already.
+    const unsigned char* jpeg = nullptr;
+    unsigned long jpegLength = 0;
+    cairo_surface_get_mime_data(surface, CAIRO_MIME_TYPE_JPEG, &jpeg, &jpegLength);
+    std::vector<uint8_t> png;
+    if (svg_ && jpeg == nullptr && WritePng(surface, png)) {
+        auto* bytes = static_cast<unsigned char*>(g_memdup2(png.data(), png.size()));
+        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG, bytes, png.size(), g_free, bytes);
+    }
 }
 
 }  // namespace ppt7::render

@@ -28,8 +28,10 @@ namespace ppt7::render {
 
 class PictureDecoder {
 public:
-    // With `pdf`, palette bitmaps are drawn as its stand-ins.
-    explicit PictureDecoder(PictureBytes bytes, PdfPictures* pdf = nullptr) : bytes_(std::move(bytes)), pdf_(pdf) {}
+    // With `pdf`, palette bitmaps are drawn as its stand-ins. With `svg`,
+    // each image carries its PNG, made once, for every SVG that shows it.
+    explicit PictureDecoder(PictureBytes bytes, PdfPictures* pdf = nullptr, bool svg = false)
+        : bytes_(std::move(bytes)), pdf_(pdf), svg_(svg) {}
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -63,6 +65,7 @@ private:
     void Tag(Entry& entry);
     PictureBytes bytes_;
     PdfPictures* pdf_;
+    bool svg_;
     int images_ = 0;  // images made, for their identifiers
     // By data position and length; a metafile that is played, not composed
     // from its bitmaps, also by its play size (an entry of 0 x 0 without an
