@@ -176,35 +176,44 @@ std::string Base64Decoded(const std::string& text) {
 void Le16(test::Bytes& b, uint16_t v) { test::PutLE16(b, v); }
 void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 
-// A metafile as real decks hold them: a window of 100 x 100 and one
-// StretchDIBits record that copies `dib` (of `width` x `height` pixels) to
-// `cover` x `cover` of it, from its top left corner. With `outline`, a
-// rectangle is drawn around the bitmap as well, so that the metafile is
-// played, not only composed.
-test::Bytes BitmapMetafile(const test::Bytes& dib, uint16_t width, uint16_t height, bool outline = false,
-                           uint16_t cover = 100) {
-    test::Bytes record;
-    uint32_t words = static_cast<uint32_t>((6 + 22 + dib.size()) / 2);
-    Le32(record, words), Le16(record, 0x0F43);
-    Le32(record, 0x00CC0020);  // SRCCOPY
-    Le16(record, 0);           // DIB_RGB_COLORS
-    for (uint16_t v : {height, width, uint16_t{0}, uint16_t{0}, cover, cover, uint16_t{0}, uint16_t{0}})
-        Le16(record, v);  // source h, w, y, x; destination h, w, y, x
-    record.insert(record.end(), dib.begin(), dib.end());
+// A metafile as real decks hold them: a window of 100 x 100 and bitmap
+// records (StretchDIBits) that each put a DIB (of `width` x `height` pixels)
+// on `cover` x `cover` of it, from its top left corner, with their raster
+// operation. With `outline`, a rectangle is drawn around the bitmaps as
+// well, so that the metafile is played, not only composed.
+test::Bytes BitmapsMetafile(const std::vector<std::pair<uint32_t, test::Bytes>>& bitmaps, uint16_t width,
+                            uint16_t height, bool outline = false, uint16_t cover = 100) {
+    test::Bytes records;
+    uint32_t largest = 0;
+    for (const auto& [rop, dib] : bitmaps) {
+        uint32_t words = static_cast<uint32_t>((6 + 22 + dib.size()) / 2);
+        largest = std::max(largest, words);
+        Le32(records, words), Le16(records, 0x0F43);
+        Le32(records, rop);
+        Le16(records, 0);  // DIB_RGB_COLORS
+        for (uint16_t v : {height, width, uint16_t{0}, uint16_t{0}, cover, cover, uint16_t{0}, uint16_t{0}})
+            Le16(records, v);  // source h, w, y, x; destination h, w, y, x
+        records.insert(records.end(), dib.begin(), dib.end());
+    }
     test::Bytes window;  // SetWindowOrg 0, 0, SetWindowExt 100 x 100
     Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
     Le32(window, 5), Le16(window, 0x020C), Le16(window, 100), Le16(window, 100);
     if (outline) {  // Rectangle: bottom, right, top, left
-        Le32(record, 7), Le16(record, 0x041B);
-        for (uint16_t v : {100, 100, 0, 0}) Le16(record, v);
+        Le32(records, 7), Le16(records, 0x041B);
+        for (uint16_t v : {100, 100, 0, 0}) Le16(records, v);
     }
     test::Bytes wmf;
-    uint32_t total = static_cast<uint32_t>((18 + window.size() + record.size() + 6) / 2);
-    Le16(wmf, 1), Le16(wmf, 9), Le16(wmf, 0x300), Le32(wmf, total), Le16(wmf, 0), Le32(wmf, words), Le16(wmf, 0);
+    uint32_t total = static_cast<uint32_t>((18 + window.size() + records.size() + 6) / 2);
+    Le16(wmf, 1), Le16(wmf, 9), Le16(wmf, 0x300), Le32(wmf, total), Le16(wmf, 0), Le32(wmf, largest), Le16(wmf, 0);
     wmf.insert(wmf.end(), window.begin(), window.end());
-    wmf.insert(wmf.end(), record.begin(), record.end());
+    wmf.insert(wmf.end(), records.begin(), records.end());
     Le32(wmf, 3), Le16(wmf, 0);
     return wmf;
+}
+
+test::Bytes BitmapMetafile(const test::Bytes& dib, uint16_t width, uint16_t height, bool outline = false,
+                           uint16_t cover = 100) {
+    return BitmapsMetafile({{0x00CC0020, dib}}, width, height, outline, cover);  // SRCCOPY
 }
 
 // The info header of a DIB.
@@ -527,6 +536,54 @@ TEST(Render, MetafileBitmapsOfEveryFormShowTheirPixels) {
                 }
             EXPECT_TRUE(Near(png.At(1100, 1600), kWhite)) << cases[i].name << ": left of the frame";
         }
+    }
+}
+
+// A metafile's mask and image pair, as real decks' logos are: a 1-bit mask
+// ORed (white where the picture is) and an 8-bit image ANDed (white where it
+// is clear). Drawn over a green rectangle, the picture's cells show their
+// colours and the clear ones the green beneath, in PNG and in PDF.
+TEST(Render, AMaskAndImagePairIsClearAroundThePicture) {
+    const char* rows[2] = {"rbc", "bcr"};  // from the top: red, blue, clear
+    test::Bytes mask, image;
+    DibHeader(mask, 3, 2, 1, 0, 8, 0);
+    mask.insert(mask.end(), {0, 0, 0, 0, 255, 255, 255, 0});  // black, white
+    DibHeader(image, 3, 2, 8, 0, 8, 3);
+    image.insert(image.end(), {0, 0, 220, 0, 200, 0, 0, 0, 255, 255, 255, 0});  // red, blue, white (BGR)
+    for (int stored = 1; stored >= 0; --stored) {  // bottom row first
+        const char* row = rows[stored];
+        uint8_t bits = 0;
+        for (int x = 0; x < 3; ++x) {
+            if (row[x] != 'c') bits |= static_cast<uint8_t>(0x80 >> x);
+            image.push_back(row[x] == 'r' ? 0 : row[x] == 'b' ? 1 : 2);
+        }
+        mask.insert(mask.end(), {bits, 0, 0, 0});
+        image.push_back(0);  // to four bytes
+    }
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
+        FormShape(w, kRectangleForm, {1000, 1000, 2600, 2200}, Filled(kGreen));
+        PictureShape(w, 0, {1200, 1200, 2400, 2000});
+    }});
+    plan.pictures = {BitmapsMetafile({{0x00EE0086, mask}, {0x008800C6, image}}, 3, 2)};
+    for (const char* format : {"png", "pdf"}) {
+        SCOPED_TRACE(format);
+        Rendered out;
+        Render(out, plan, {"--format", format});
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        EXPECT_EQ(out.run.err, "");
+        std::string prefix = out.dir / "out/deck";
+        if (std::string(format) == "pdf") {
+            ASSERT_EQ(RunProgram("/usr/bin/pdftoppm", {"-r", "96", "-png", prefix + ".pdf", prefix}).status, 0);
+        }
+        Png png(prefix + (std::string(format) == "png" ? "-001.png" : "-1.png"));
+        ASSERT_TRUE(png.ok());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                char cell = rows[y][x];
+                uint32_t want = cell == 'r' ? kRed : cell == 'b' ? kBlue : kGreen;
+                Rgb got = png.At(1400 + 400 * x, 1400 + 400 * y);
+                EXPECT_TRUE(Near(got, want)) << "cell " << x << ", " << y << " (" << cell << ") is " << Show(got);
+            }
     }
 }
 
