@@ -5,6 +5,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@ namespace ppt7::render {
 namespace {
 
 constexpr double kUnitsPerInch = 576;
+constexpr double kMaxPixels = 1 << 26, kMaxSide = 32767;  // a PNG page: 256 MB at most
 
 // cairo writes the fonts of a PDF page from FreeType faces that all
 // documents of the process share, and does that unsafely when two threads
@@ -59,7 +61,7 @@ public:
     void AddSlide(const host::Slide& slide) override {
         if (failed_) return;
         const host::Rect& f = slide.frame;
-        double fw = f.right - f.left, fh = f.bottom - f.top;
+        double fw = host::Width(f), fh = host::Height(f);
         if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
         switch (settings_.format) {
             case Format::Pdf: AddPdfPage(slide, PageSize{fw / kUnitsPerInch * 72, fh / kUnitsPerInch * 72}); break;
@@ -142,8 +144,15 @@ private:
 
     void AddPng(const host::Slide& slide, double fw, double fh) {
         double scale = settings_.width > 0 ? settings_.width / fw : settings_.dpi / kUnitsPerInch;
-        int w = std::max(1, static_cast<int>(std::lround(fw * scale)));
-        int h = std::max(1, static_cast<int>(std::lround(fh * scale)));
+        // A damaged frame could ask for a picture of gigabytes: a page is
+        // drawn no larger than kMaxPixels (and cairo's 32,767 a side).
+        double pw = fw * scale, ph = fh * scale;
+        double shrink = std::min({1.0, std::sqrt(kMaxPixels / (pw * ph)), kMaxSide / pw, kMaxSide / ph});
+        if (shrink < 1)
+            warnings_("slide " + std::to_string(slide.number) + ": drawn at " + std::to_string(int(pw * shrink)) +
+                      " x " + std::to_string(int(ph * shrink)) + " pixels, the largest a slide is drawn at");
+        int w = std::max(1, static_cast<int>(std::lround(pw * shrink)));
+        int h = std::max(1, static_cast<int>(std::lround(ph * shrink)));
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(surface);
         painter_.Paint(cr, slide, w, h);

@@ -19,6 +19,10 @@ void SetColour(cairo_t* cr, const host::Rgb& c) { cairo_set_source_rgb(cr, c.r /
 
 double Ratio(int16_t num, int16_t den) { return den == 0 ? 1.0 : static_cast<double>(num) / den; }
 
+// A size in pixels, whole and at least 1, of any length however large or
+// not a number (cairo's sums of damaged frames can be either).
+int Pixels(double length) { return std::isfinite(length) ? static_cast<int>(std::clamp(std::ceil(length), 1.0, 65536.0)) : 1; }
+
 // Angles: tenths of a degree, counter-clockwise on the page (y down).
 double Radians(int32_t tenths) { return tenths * M_PI / 1800.0; }
 
@@ -99,8 +103,8 @@ void EllipsePath(cairo_t* cr, double left, double top, double right, double bott
 void RoundRectPath(cairo_t* cr, const host::Rect& r, int32_t cornerWidth, int32_t cornerHeight) {
     double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
     double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-    double rx = std::min(std::abs(cornerWidth) / 2.0, (right - left) / 2);
-    double ry = std::min(std::abs(cornerHeight) / 2.0, (bottom - top) / 2);
+    double rx = std::min(std::abs(static_cast<double>(cornerWidth)) / 2, (right - left) / 2);
+    double ry = std::min(std::abs(static_cast<double>(cornerHeight)) / 2, (bottom - top) / 2);
     if (rx <= 0 || ry <= 0) {
         cairo_rectangle(cr, left, top, right - left, bottom - top);
         return;
@@ -126,11 +130,11 @@ void RoundRectPath(cairo_t* cr, const host::Rect& r, int32_t cornerWidth, int32_
 // the page for a positive sweep, clockwise for a negative one.
 void ArcPath(cairo_t* cr, const host::Shape& s, bool pie) {
     const host::Rect& r = s.rect;
-    double rx = std::abs(r.right - r.left) / 2.0, ry = std::abs(r.bottom - r.top) / 2.0;
+    double rx = std::abs(host::Width(r)) / 2, ry = std::abs(host::Height(r)) / 2;
     if (rx <= 0 || ry <= 0) return;
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
-    cairo_translate(cr, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    cairo_translate(cr, host::MiddleX(r), host::MiddleY(r));
     cairo_scale(cr, rx, ry);
     double from = -Radians(s.arcStart), to = -Radians(s.arcEnd);
     cairo_new_sub_path(cr);
@@ -163,7 +167,7 @@ void PointListPath(cairo_t* cr, const host::PointList& list, bool close) {
 void ShapePath(cairo_t* cr, const host::Shape& s, bool forStroke) {
     const std::string& g = s.geometry;
     if (g == "rectangle") {
-        cairo_rectangle(cr, s.rect.left, s.rect.top, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top);
+        cairo_rectangle(cr, s.rect.left, s.rect.top, host::Width(s.rect), host::Height(s.rect));
     } else if (g == "ellipse") {
         EllipsePath(cr, s.rect.left, s.rect.top, s.rect.right, s.rect.bottom);
     } else if (g == "rounded-rectangle") {
@@ -288,7 +292,7 @@ void SlidePainter::Warn(int slideNumber, const std::string& message) {
 
 void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, double height) {
     const host::Rect& f = slide.frame;
-    double fw = f.right - f.left, fh = f.bottom - f.top;
+    double fw = host::Width(f), fh = host::Height(f);
     if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, width, height);
@@ -311,7 +315,7 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
 
 void SlidePainter::PaintBackground(cairo_t* cr, const host::Slide& slide) {
     const host::Rect& f = slide.frame;
-    cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
+    cairo_rectangle(cr, f.left, f.top, host::Width(f), host::Height(f));
     const host::Brush& brush = slide.backgroundBrush;
     // The drawing header's background is the second colour of a pattern or
     // shading; a solid background without a colour is the white paper.
@@ -422,7 +426,7 @@ void SlidePainter::PaintPicture(cairo_t* cr, const host::Picture& picture, const
         return;
     }
     double x = p.placement.left, y = p.placement.top;
-    double w = p.placement.right - p.placement.left, h = p.placement.bottom - p.placement.top;
+    double w = host::Width(p.placement), h = host::Height(p.placement);
     if (w <= 0 || h <= 0) return;
     // The crops are parts of the frame; as fractions of the picture they say
     // which part of it the frame shows.
@@ -447,7 +451,7 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     }
     std::string why;
     PictureDecoder::Image image =
-        pictures_.Get(picture, static_cast<int>(std::ceil(pw)), static_cast<int>(std::ceil(ph)), &why);
+        pictures_.Get(picture, Pixels(pw), Pixels(ph), &why);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     if (image.surface == nullptr) {

@@ -21,6 +21,13 @@ constexpr uint32_t kDefaultSizeEighths = 18 * 8;
 // Frame flags: where the text sits in its frame.
 constexpr uint32_t kAnchorMiddle = 0x20, kAnchorBottom = 0x40;
 
+// A length in pango's units (1/1024 of a device unit), within int's range
+// however long (the frames of damaged decks can be anywhere).
+int PangoUnits(double length) {
+    constexpr double kLimit = 1 << 30;
+    return std::isfinite(length) ? static_cast<int>(std::clamp(length * PANGO_SCALE, -kLimit, kLimit)) : 0;
+}
+
 double SizeUnits(uint32_t sizeEighths) {
     return (sizeEighths != 0 ? sizeEighths : kDefaultSizeEighths) / 8.0 * kUnitsPerPoint;
 }
@@ -40,7 +47,7 @@ PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bo
     PangoFontDescription*& face = (*known)[{font, bold, italic}];
     if (face == nullptr) face = FaceDescription(font, bold, italic);
     PangoFontDescription* d = pango_font_description_copy(face);
-    pango_font_description_set_absolute_size(d, SizeUnits(sizeEighths) * scale * PANGO_SCALE);
+    pango_font_description_set_absolute_size(d, PangoUnits(SizeUnits(sizeEighths) * scale));
     return d;
 }
 
@@ -188,7 +195,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     cairo_scale(cr_, 1 / scale_, 1 / scale_);
     auto px = [this](double units) { return units * scale_; };
     const host::Rect& r = frame.rect;
-    double frameWidth = px(std::max(1, r.right - r.left));
+    double frameWidth = px(std::max(1.0, host::Width(r)));
     pango_cairo_update_context(cr_, context_);
 
     // Pass one: every paragraph laid out and its lines placed.
@@ -218,9 +225,9 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             // Text that would begin at its bullet (no hanging indent) begins after it.
             if (textLeft <= out.bulletX) firstIndent = out.bulletX + out.bullet->width * 1.5 - textLeft;
         }
-        pango_layout_set_width(layout, static_cast<int>(std::max(1.0, frameWidth - textLeft) * PANGO_SCALE));
+        pango_layout_set_width(layout, PangoUnits(std::max(1.0, frameWidth - textLeft)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_indent(layout, static_cast<int>(firstIndent * PANGO_SCALE));
+        pango_layout_set_indent(layout, PangoUnits(firstIndent));
         switch (para.alignment) {
             case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
             case 3: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
@@ -238,7 +245,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
                                       : tab.kind == 4 ? PANGO_TAB_DECIMAL
                                                       : PANGO_TAB_LEFT;
                 pango_tab_array_resize(tabs, n + 1);
-                pango_tab_array_set_tab(tabs, n, align, static_cast<int>(at * PANGO_SCALE));
+                pango_tab_array_set_tab(tabs, n, align, PangoUnits(at));
                 if (tab.kind == 4) pango_tab_array_set_decimal_point(tabs, n, tab.character ? tab.character : '.');
                 ++n;
             }
@@ -268,7 +275,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             if (f.underline) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
             if (f.superscript || f.subscript) {
                 double size = px(SizeUnits(f.sizeEighths));
-                Insert(attrs, pango_attr_rise_new(static_cast<int>((f.superscript ? 0.33 : -0.2) * size * PANGO_SCALE)),
+                Insert(attrs, pango_attr_rise_new(PangoUnits((f.superscript ? 0.33 : -0.2) * size)),
                        start, end);
                 Insert(attrs, pango_attr_scale_new(0.67), start, end);
             }
@@ -311,7 +318,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     }
 
     // Pass two: the text anchored in its frame, and drawn.
-    double height = px(r.bottom - r.top), top = px(r.top), left = px(r.left);
+    double height = px(host::Height(r)), top = px(r.top), left = px(r.left);
     if (frame.flags & kAnchorMiddle)
         top += (height - y) / 2;
     else if (frame.flags & kAnchorBottom)

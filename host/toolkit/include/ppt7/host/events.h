@@ -22,6 +22,12 @@ struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Rect&) const = default;
 };
+// A rectangle's extent and middle, in doubles: its edges may lie anywhere in
+// int32_t's range, and their difference or sum outside it.
+inline double Width(const Rect& r) { return static_cast<double>(r.right) - r.left; }
+inline double Height(const Rect& r) { return static_cast<double>(r.bottom) - r.top; }
+inline double MiddleX(const Rect& r) { return (static_cast<double>(r.left) + r.right) / 2; }
+inline double MiddleY(const Rect& r) { return (static_cast<double>(r.top) + r.bottom) / 2; }
 
 struct Point {
     int32_t x = 0, y = 0;
