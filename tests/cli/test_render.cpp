@@ -868,6 +868,17 @@ TEST(Render, SizeAndSlidesAreChosen) {
     EXPECT_NE(beyond.run.err.find(": no slides 4-5: the presentation has 3 slides\n"), std::string::npos)
         << beyond.run.err;
     EXPECT_EQ(beyond.dir.List("out"), std::vector<std::string>{"deck-003.png"});
+    // A frame of 2^30 units a side would be a picture of terabytes: it is
+    // drawn at 8,192 x 8,192 pixels, with a warning.
+    test::PresentationPlan huge = Deck({[](test::StreamWriter&) {}});
+    huge.slides[0].frame.frame = test::Rect{0, 0, 1 << 30, 1 << 30};
+    Rendered big;
+    Render(big, huge, {"--format", "png"});
+    ASSERT_EQ(big.run.status, 0) << big.run.err;
+    EXPECT_NE(big.run.err.find("slide 1: drawn at 8192 x 8192 pixels"), std::string::npos) << big.run.err;
+    Png page(big.dir / "out/deck-001.png");
+    EXPECT_EQ(page.width(), 8192);
+    EXPECT_EQ(page.height(), 8192);
 }
 
 test::PresentationPlan TitledDeck() {
