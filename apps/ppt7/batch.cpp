@@ -142,7 +142,13 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
     try {
         std::optional<host::Error> stopped;  // damaged data that ended the reading
         if (renderer != nullptr) {
-            RenderForBatch(limited, *renderer, job.input, format, job.output, outcome.stats);
+            try {
+                RenderForBatch(limited, *renderer, job.input, format, job.output, outcome.stats);
+            } catch (const host::Error& e) {
+                // Damaged data after the open: the slides drawn before it are the result.
+                if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
+                stopped = e;
+            }
         } else {
             document = host::Document::Open(job.input);
             outcome.warnings = document->warnings();

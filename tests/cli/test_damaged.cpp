@@ -379,6 +379,15 @@ TEST_F(Damaged, BatchWritesTheResultAndListsTheLostSlides) {
     EXPECT_EQ(byFile[file_]["errorKind"], "damaged");
     EXPECT_EQ(byFile[good]["status"], "ok");
     EXPECT_EQ(byFile[good]["lostSlides"], json::array());
+
+    // Drawn, and stopped at the damage: the slides before it drawn, the file damaged.
+    Result drawn = Ppt7({"batch", "--to", "pdf", "--no-salvage", "--no-progress", "--out", dir_ / "pdf", file_});
+    EXPECT_EQ(drawn.status, 10) << drawn.err;
+    json entry = ParseJson(ReadFile(dir_ / "pdf/manifest.jsonl"));
+    EXPECT_EQ(entry["status"], "damaged") << entry.dump();
+    EXPECT_EQ(entry["errorKind"], "damaged") << entry.dump();
+    Result pages = RunProgram("/usr/bin/pdfinfo", {dir_ / "pdf/deck.pdf"});
+    EXPECT_NE(pages.out.find("Pages:           2\n"), std::string::npos) << pages.out;
 }
 
 TEST_F(Damaged, StreamCutEightKilobytesBeforeItsEnd) {
