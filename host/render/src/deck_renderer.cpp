@@ -148,11 +148,11 @@ private:
         // drawn no larger than kMaxPixels (and cairo's 32,767 a side).
         double pw = fw * scale, ph = fh * scale;
         double shrink = std::min({1.0, std::sqrt(kMaxPixels / (pw * ph)), kMaxSide / pw, kMaxSide / ph});
-        if (shrink < 1)
-            warnings_("slide " + std::to_string(slide.number) + ": drawn at " + std::to_string(int(pw * shrink)) +
-                      " x " + std::to_string(int(ph * shrink)) + " pixels, the largest a slide is drawn at");
         int w = std::max(1, static_cast<int>(std::lround(pw * shrink)));
         int h = std::max(1, static_cast<int>(std::lround(ph * shrink)));
+        if (shrink < 1)
+            warnings_("slide " + std::to_string(slide.number) + ": drawn at " + std::to_string(w) + " x " +
+                      std::to_string(h) + " pixels, the largest a slide is drawn at");
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(surface);
         painter_.Paint(cr, slide, w, h);

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "mime_data.h"
 
 namespace ppt7::render {
 
@@ -95,11 +96,7 @@ cairo_surface_t* PdfPictures::Add(const PaletteImage& image) {
     cairo_surface_mark_dirty(standIn);
     // One object however many pages show it (cairo keys its images by this).
     std::string id = "ppt7-stand-in-" + std::to_string(number);
-    auto* copy = static_cast<unsigned char*>(std::malloc(id.size()));
-    if (copy != nullptr) {
-        std::memcpy(copy, id.data(), id.size());
-        cairo_surface_set_mime_data(standIn, CAIRO_MIME_TYPE_UNIQUE_ID, copy, id.size(), std::free, copy);
-    }
+    AttachMimeData(standIn, CAIRO_MIME_TYPE_UNIQUE_ID, id.data(), id.size());
     Picture picture{standIn, image.width, image.height, image.bits, image.palette, {}};
     uLong bound = compressBound(static_cast<uLong>(image.rows.size()));
     picture.compressed.resize(bound);

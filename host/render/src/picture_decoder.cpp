@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "font_map.h"
+#include "mime_data.h"
 #include "png_writer.h"
 #include "ppt7/host/picture_type.h"
 
@@ -593,11 +594,8 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
             int components = JpegComponents(bytes);
             std::vector<uint8_t> file = host::PictureFileBytes(type, std::move(bytes));
             entry.image = Image{DecodeBitmap(file, &entry.why)};
-            if (entry.image.surface != nullptr && (components == 1 || components == 3)) {
-                auto* copy = static_cast<unsigned char*>(g_memdup2(file.data(), file.size()));
-                cairo_surface_set_mime_data(entry.image.surface, CAIRO_MIME_TYPE_JPEG, copy, file.size(), g_free,
-                                            copy);
-            }
+            if (entry.image.surface != nullptr && (components == 1 || components == 3))
+                AttachMimeData(entry.image.surface, CAIRO_MIME_TYPE_JPEG, file.data(), file.size());
         } else if (type.name == "png" || type.name == "bmp" || type.name == "dib" || type.name == "gif" ||
                    type.name == "tiff") {
             entry.image = Image{DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why)};
@@ -637,18 +635,13 @@ void PictureDecoder::Tag(Entry& entry) {
     entry.image.width = cairo_image_surface_get_width(surface);
     entry.image.height = cairo_image_surface_get_height(surface);
     std::string id = "ppt7-picture-" + std::to_string(++images_);
-    char* copy = g_strdup(id.c_str());
-    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<unsigned char*>(copy), id.size(),
-                                g_free, copy);
+    AttachMimeData(surface, CAIRO_MIME_TYPE_UNIQUE_ID, id.data(), id.size());
     // A JPEG's own bytes serve an SVG already.
     const unsigned char* jpeg = nullptr;
     unsigned long jpegLength = 0;
     cairo_surface_get_mime_data(surface, CAIRO_MIME_TYPE_JPEG, &jpeg, &jpegLength);
     std::vector<uint8_t> png;
-    if (svg_ && jpeg == nullptr && WritePng(surface, png)) {
-        auto* bytes = static_cast<unsigned char*>(g_memdup2(png.data(), png.size()));
-        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_PNG, bytes, png.size(), g_free, bytes);
-    }
+    if (svg_ && jpeg == nullptr && WritePng(surface, png)) AttachMimeData(surface, CAIRO_MIME_TYPE_PNG, png.data(), png.size());
 }
 
 }  // namespace ppt7::render
