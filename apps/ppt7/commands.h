@@ -19,12 +19,14 @@ struct CommonOptions {
     std::string output;                                             // -o FILE ("" for standard output)
     bool salvage = true;                                            // off with --no-salvage
     bool noMaster = false;                                          // text, batch: --no-master
+    bool slideMarks = false;                                        // text: --slide-marks
+    bool placeholders = true;                                       // render, html: off with --no-placeholders
     uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files);
-int RunInfo(const CommonOptions& common, const std::string& file, bool json);
-int RunJson(const CommonOptions& common, const std::string& file);
+int RunInfo(const CommonOptions& common, const std::vector<std::string>& files, bool json);
+int RunJson(const CommonOptions& common, const std::vector<std::string>& files);
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory);
 int RunTrace(const CommonOptions& common, const std::string& file);
 

@@ -204,7 +204,7 @@ TEST_F(Errors, EverySubcommandReadsAPipe) {
         std::string expected;  // in standard output
     } cases[] = {
         {{"text", "-"}, "piped\n"},
-        {{"info", "-"}, "File:         standard input\n"},
+        {{"info", "-"}, "File:          standard input\n"},
         {{"json", "-"}, "\"text\":\"piped\""},
         {{"trace", "-"}, "SoBreakOut"},
         {{"pictures", "-", "-o", dir_ / "pictures"}, ""},
@@ -259,7 +259,7 @@ TEST_F(Errors, ManualPageAndHelpAgree) {
     std::string plain = Replaced(manual, "\\-", "-");
     for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) plain = Replaced(plain, font, "");
     std::string helps = Ppt7({"--help"}).out;
-    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"})
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch", "render", "html"})
         helps += Ppt7({command, "--help"}).out;
 
     // Options as the help lists them: at the start of a line, "  -h,--help",
@@ -302,7 +302,7 @@ TEST_F(Errors, ManualPageAndHelpAgree) {
 }
 
 TEST_F(Errors, HelpForEverySubcommand) {
-    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"}) {
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch", "render", "html"}) {
         Result r = Ppt7({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << command;
