@@ -56,7 +56,7 @@ Json DamageJson(const ConversionStats& stats) {
         if (d.position) j["position"] = *d.position;
         lost.push_back(std::move(j));
     }
-    return Json{{"lostSlides", lost}, {"missingBytes", stats.missingBytes}};
+    return Json{{"lostSlides", lost}, {"missingBytes", stats.missingBytes}, {"laterFormatCopy", stats.laterFormatCopy}};
 }
 
 Json StopJson(const Error& error) {

@@ -51,7 +51,8 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
 // Throws host::Error.
 std::unique_ptr<host::Document> OpenDocument(const std::string& file);
 // The damage a read went past: "lostSlides" (slide, position, message) and
-// "missingBytes", for the JSON outputs.
+// "missingBytes", for the JSON outputs; and "laterFormatCopy", whether the
+// file holds a PowerPoint 97 copy beside the stream read.
 Json DamageJson(const ConversionStats& stats);
 // The error that ended a read whose output is written all the same: kind
 // and message, for info's JSON.

@@ -102,6 +102,7 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
             [&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); });
     if (options.deadline) reader.SetDeadline(*options.deadline);
     stats.missingBytes = document.missingBytes();
+    stats.laterFormatCopy = document.laterFormatCopy();
     if (stats.missingBytes != 0) reader.SetDataEnd(document.streamSize());
     auto finish = [&] {
         selecting.TellLost();

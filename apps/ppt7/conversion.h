@@ -45,6 +45,7 @@ struct ConversionStats {
     std::vector<host::FontUse> fonts;  // fonts used, in the order of first use
     std::vector<host::Damage> lost;    // slides given up for damaged data
     uint32_t missingBytes = 0;         // cut off the end of the presentation stream
+    bool laterFormatCopy = false;      // the file holds a PowerPoint 97 copy too (Document::laterFormatCopy)
     bool opened = false;               // the filter opened it (its index read)
     bool complete = false;             // read to the end (else stopped by an error)
 

@@ -76,6 +76,7 @@ Json InfoCollector::ToJson(const std::string& file, bool compound, const Convers
     return Json{
         {"file", file},
         {"container", compound ? "compound" : "stream"},
+        {"laterFormatCopy", stats.laterFormatCopy},
         {"properties", cli::ToJson(properties_)},
         {"documentProperties", cli::ToJson(propertySets_)},
         {"slides", stats.slides},
@@ -92,7 +93,9 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     std::vector<std::pair<std::string, std::string>> lines;
     auto line = [&lines](const std::string& label, const std::string& value) { lines.emplace_back(label, value); };
     line("File:", file);
-    line("Container:", compound ? "compound file" : "presentation stream");
+    line("Container:", !compound              ? "presentation stream"
+                       : stats.laterFormatCopy ? "compound file, with a PowerPoint 97 copy (PP97_DUALSTORAGE, not read)"
+                                               : "compound file");
     // The property sets when the file has them (they hold what the filter
     // hands on, and more); else the filter's properties.
     std::set<std::string> shown;
