@@ -44,7 +44,7 @@ private:
 
 uint64_t CountCharacters(const host::Slide& slide) {
     uint64_t n = 0;
-    for (const auto& object : slide.objects)
+    host::ForEachObject(slide, [&n](const host::SlideObject& object) {
         if (const auto* frame = std::get_if<host::TextFrame>(&object))
             for (const auto& paragraph : frame->paragraphs)
                 for (const auto& run : paragraph.runs) {
@@ -53,6 +53,7 @@ uint64_t CountCharacters(const host::Slide& slide) {
                     for (unsigned char c : run.text) continuing += (c & 0xC0) == 0x80;
                     n += run.text.size() - continuing;
                 }
+    });
     return n;
 }
 
@@ -79,6 +80,9 @@ void Convert(const ConversionOptions& options, host::Document& document, host::S
     reader.SetTextOnly(options.textOnly);
     reader.SetAmplificationLimit(options.limit);
     reader.SetMasterObjects(options.masterObjects);
+    host::ReaderOptions settings = reader.options();
+    settings.streamBytes = [&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); };
+    reader.SetOptions(std::move(settings));
     reader.SetFileCheck([&document] { return document.fileFailure(); });
     if (options.salvage)
         reader.SetSalvage(

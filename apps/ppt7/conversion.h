@@ -27,7 +27,8 @@ struct ConversionOptions {
     // installs only the routines the text needs.
     bool textOnly = false;
     host::AmplificationLimit limit;
-    host::MasterObjects masterObjects = host::MasterObjects::Every;
+    // Each master's objects read once and shared by the slides that show it.
+    host::MasterObjects masterObjects = host::MasterObjects::Kept;
     // Damaged data costs the slide it is in, not the rest (Reader::SetSalvage).
     bool salvage = true;
     // Reading stops with Error(Stopped) past this moment.

@@ -8,7 +8,7 @@ namespace ppt7::cli {
 void InfoCollector::OnSlide(const host::Slide& slide) {
     ++slides_;
     titles_.emplace_back(slide.number, slide.Title());
-    for (const auto& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         if (const auto* shape = std::get_if<host::Shape>(&object)) {
             ++shapes_[shape->geometry];
             ++shapeCount_;
@@ -22,7 +22,7 @@ void InfoCollector::OnSlide(const host::Slide& slide) {
             ++textFrames_;
             paragraphs_ += static_cast<int>(frame->paragraphs.size());
         }
-    }
+    });
 }
 
 namespace {

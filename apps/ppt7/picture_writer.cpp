@@ -16,16 +16,16 @@ namespace ppt7::cli {
 
 void PictureWriter::OnSlide(const host::Slide& slide) {
     int index = 0;
-    for (const auto& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         const auto* picture = std::get_if<host::Picture>(&object);
-        if (picture == nullptr) continue;
+        if (picture == nullptr) return;
         const auto& p = picture->source;
-        if (!written_.insert(p.dataPosition).second) continue;
+        if (!written_.insert(p.dataPosition).second) return;
         ++index;
         if (p.streamName != KX_STREAM_NAME) {
             Report(document_.name() + ": slide " + std::to_string(slide.number) + ": picture in stream \"" +
                    p.streamName + "\" skipped");
-            continue;
+            return;
         }
         std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
         host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
@@ -42,7 +42,7 @@ void PictureWriter::OnSlide(const host::Slide& slide) {
         std::string path = NameOf(PathOf(directory_) / name);
         WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         std::printf("%s\t%s\t%zu bytes\n", path.c_str(), type.name.c_str(), length);
-    }
+    });
 }
 
 }  // namespace ppt7::cli
