@@ -5,14 +5,14 @@ namespace ppt7::cli {
 
 std::string SlideText(const host::Slide& slide, bool withMaster) {
     std::string text;
-    for (const auto& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         const auto* frame = std::get_if<host::TextFrame>(&object);
-        if (frame == nullptr || (!withMaster && frame->role.fromMaster())) continue;
+        if (frame == nullptr || (!withMaster && frame->role.fromMaster())) return;
         for (const auto& paragraph : frame->paragraphs) {
             for (const auto& run : paragraph.runs) text += run.text;  // Paragraph::Text(), without a copy
             text += '\n';
         }
-    }
+    });
     return text;
 }
 
