@@ -1,6 +1,7 @@
 // The slide model as JSON values.
 #include "json_model.h"
 
+#include "ppt7/host/slide_title.h"
 #include "ppt7/host/text_decoder.h"
 
 namespace ppt7::cli {
@@ -202,7 +203,11 @@ Json ToJson(const TextFrame& frame) {
 Json SlideHeadJson(const Slide& slide) {
     Json palette = Json::array();
     for (const Rgb& c : slide.palette) palette.push_back(HexColour(c));
+    host::TitleSource source = host::TitleSource::Number;
+    std::string title = slide.Title(&source);
     return Json{{"number", slide.number},
+                {"title", title},
+                {"titleSource", host::TitleSourceName(source)},
                 {"frame", ToJson(slide.frame)},
                 {"background", Json{{"colour", ToJson(slide.background)}, {"brush", ToJson(slide.backgroundBrush)}}},
                 {"palette", palette}};

@@ -5,7 +5,10 @@ namespace ppt7::cli {
 
 void TextWriter::OnSlide(const host::Slide& slide) {
     std::string text;
-    if (!first_) text += '\f';
+    if (slideMarks_)
+        text = "--- slide " + std::to_string(slide.number) + ": " + slide.Title() + " ---\n";
+    else if (!first_)
+        text += '\f';
     first_ = false;
     for (const auto& object : slide.objects) {
         const auto* frame = std::get_if<host::TextFrame>(&object);

@@ -95,10 +95,16 @@ class Slide:
         return self.to_dict()["objects"]
 
     @property
-    def title(self) -> Optional[str]:
-        """The text of the slide's own title placeholder (its lines joined by spaces), as
-        ``ppt7 info`` lists it, or None when the slide has none."""
-        return self._deck.slide_title(self._index) or None
+    def title(self) -> str:
+        """The slide's title, as ``ppt7 info``, the JSON, the viewer and the PDF outline give it:
+        the text of its own title placeholder (its lines joined by spaces), else the first line
+        of its first text, else ``"Slide N"``."""
+        return self._deck.slide_title(self._index)
+
+    @property
+    def title_source(self) -> str:
+        """Where :attr:`title` comes from: ``"placeholder"``, ``"first-text"`` or ``"number"``."""
+        return self.to_dict()["titleSource"]
 
     def __repr__(self) -> str:
         return f"<ppt7.Slide {self.number}: {self.title!r}>"

@@ -234,8 +234,8 @@ TEST(Corpus, InfoShowsTheProperties) {
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
     Result r = Ppt7({"info", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"Title:        An XML Introduction\n", "Author:       Ian S. Graham\n",
-                             "Last author:  David Sitsky\n", "Revision:     20\n", "Container:    compound file\n"})
+    for (const char* line : {"Title:         An XML Introduction\n", "Author:        Ian S. Graham\n",
+                             "Last author:   David Sitsky\n", "Revision:      20\n", "Container:     compound file\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     Result json = Ppt7({"info", "--json", file});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -328,7 +328,7 @@ TEST(SampleDeck, TextAndInfo) {
     Result info = Ppt7({"info", PPT7_SAMPLE_DECK});
     ASSERT_EQ(info.status, 0) << info.err;
     for (const char* line :
-         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 79 bytes\n"})
+         {"Title:         A sample deck\n", "Slides:        3\n", "Pictures:      1 (png 1), 79 bytes\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
 }
 

@@ -207,15 +207,17 @@ TEST(SlideModel, InfoListsTheSlideTitles) {
     std::string file = dir.Write("mastered.ppt", CompoundDeck(MasteredDeck()));
     Result text = Ppt7({"info", file});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("Titles:       1  Budget plan\n"
-                            "              2  Cover\n"
-                            "              3  (no title)\n"),
+    EXPECT_NE(text.out.find("Titles:        1  Budget plan\n"
+                            "               2  Cover\n"
+                            "               3  plain\n"),
               std::string::npos)
         << text.out;
     Result j = Ppt7({"info", "--json", file});
     ASSERT_EQ(j.status, 0) << j.err;
-    EXPECT_EQ(ParseJson(j.out)["titles"], json::parse(R"([{"slide": 1, "title": "Budget plan"},
-        {"slide": 2, "title": "Cover"}, {"slide": 3, "title": null}])"));
+    EXPECT_EQ(ParseJson(j.out)["titles"],
+              json::parse(R"([{"slide": 1, "title": "Budget plan", "titleSource": "placeholder"},
+        {"slide": 2, "title": "Cover", "titleSource": "placeholder"},
+        {"slide": 3, "title": "plain", "titleSource": "first-text"}])"));
 }
 
 // Text and bullets set in symbol fonts come out as what those fonts show,

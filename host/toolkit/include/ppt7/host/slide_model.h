@@ -171,12 +171,18 @@ struct TextFrame {
 
 using SlideObject = std::variant<Shape, Picture, TextFrame>;
 
+// Where a slide's title comes from (Slide::Title; ppt7/host/slide_title.h
+// names them).
+enum class TitleSource { Placeholder, FirstText, Number };
+
 struct Slide {
     int number = 1;  // from 1
-    // The text of the slide's own first title text frame (placeholder
-    // "title", not from the master), its lines joined by spaces; "" when it
-    // has none.
+    // The name of the slide, the same in every output: the text of its own
+    // title placeholder (placeholder "title", not from the master), its
+    // lines joined by spaces; else the first line of its first text of its
+    // own; else "Slide N". Runs of white space are one space; never empty.
     std::string Title() const;
+    std::string Title(TitleSource* source) const;
     Rect frame;
     Colour background;
     Brush backgroundBrush;
