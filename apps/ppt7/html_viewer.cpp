@@ -50,8 +50,9 @@ public:
     void OnSlide(const host::Slide& slide) override {
         ViewedSlide viewed{slide.number, render::SlideTitle(slide), ""};
         std::vector<const host::TextFrame*> frames;
-        for (const host::SlideObject& object : slide.objects)
+        host::ForEachObject(slide, [&frames](const host::SlideObject& object) {
             if (const auto* frame = std::get_if<host::TextFrame>(&object)) frames.push_back(frame);
+        });
         std::stable_sort(frames.begin(), frames.end(), [](const host::TextFrame* a, const host::TextFrame* b) {
             return a->rect.top != b->rect.top ? a->rect.top < b->rect.top : a->rect.left < b->rect.left;
         });

@@ -13,7 +13,7 @@ void InfoCollector::OnSlide(const host::Slide& slide) {
     host::TitleSource source = host::TitleSource::Number;
     std::string title = slide.Title(&source);
     titles_.push_back(Title{slide.number, std::move(title), source});
-    for (const auto& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         if (const auto* shape = std::get_if<host::Shape>(&object)) {
             ++shapes_[shape->geometry];
             ++shapeCount_;
@@ -27,7 +27,7 @@ void InfoCollector::OnSlide(const host::Slide& slide) {
             ++textFrames_;
             paragraphs_ += static_cast<int>(frame->paragraphs.size());
         }
-    }
+    });
 }
 
 namespace {

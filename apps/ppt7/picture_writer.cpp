@@ -17,9 +17,9 @@ namespace ppt7::cli {
 void PictureWriter::OnSlide(const host::Slide& slide) {
     const bool selected = selected_(slide.number);
     int index = 0;
-    for (const auto& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         const auto* picture = std::get_if<host::Picture>(&object);
-        if (picture == nullptr) continue;
+        if (picture == nullptr) return;
         const auto& p = picture->source;
         auto [named, first] = names_.try_emplace(p.dataPosition);
         if (first) {
@@ -28,11 +28,11 @@ void PictureWriter::OnSlide(const host::Slide& slide) {
             std::snprintf(name, sizeof name, "slide%03d-%d", slide.number, index);
             named->second = name;
         }
-        if (!selected || !written_.insert(p.dataPosition).second) continue;
+        if (!selected || !written_.insert(p.dataPosition).second) return;
         if (p.streamName != KX_STREAM_NAME) {
             Report(document_.name() + ": slide " + std::to_string(slide.number) + ": picture in stream \"" +
                    p.streamName + "\" skipped");
-            continue;
+            return;
         }
         std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
         host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
@@ -49,7 +49,7 @@ void PictureWriter::OnSlide(const host::Slide& slide) {
         std::string sizes = std::to_string(bytes.size()) + " bytes";
         if (bytes.size() != length) sizes += " (" + std::to_string(length) + " in the presentation)";
         std::printf("%s\t%s\t%s\n", path.c_str(), type.name.c_str(), sizes.c_str());
-    }
+    });
 }
 
 }  // namespace ppt7::cli

@@ -91,8 +91,17 @@ class Slide:
 
     @property
     def objects(self) -> List[Dict[str, Any]]:
-        """Shapes, pictures and text frames in drawing order, as in the JSON (docs/json.md)."""
+        """The slide's own shapes, pictures and text frames in drawing order, as in the JSON
+        (docs/json.md); those of its master are in ``master``."""
         return self.to_dict()["objects"]
+
+    @property
+    def master(self) -> Optional[Dict[str, Any]]:
+        """The master whose objects are drawn under the slide, as an element of the JSON's
+        "masters" (``{"id": …, "objects": […]}``; its slide-number field as the slide's
+        ``masterFields`` has it), or None when the slide shows none."""
+        found: Optional[Dict[str, Any]] = json.loads(self._deck.master_json(self._index))
+        return found
 
     @property
     def title(self) -> str:

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gsf/gsf.h>
 
+#include <map>
 #include <sstream>
 
 #include "cli_support.h"
@@ -301,8 +302,13 @@ TEST(Corpus, TitlesAndMastersAsPowerPointSavedThem) {
     ASSERT_EQ(json.status, 0) << json.err;
     int logos = 0;
     const auto doc = ParseJson(json.out);
+    // The master's objects are drawn first: the logo of the master each slide names.
+    std::map<int, nlohmann::json> masters;
+    for (const auto& master : doc["masters"]) masters[master["id"].get<int>()] = master;
     for (const auto& slide : doc["slides"]) {
-        const auto& first = slide["objects"][0];
+        ASSERT_TRUE(slide.contains("master")) << "slide " << slide["number"];
+        EXPECT_FALSE(slide.contains("masterAt")) << "slide " << slide["number"];
+        const auto& first = masters.at(slide["master"].get<int>())["objects"][0];
         EXPECT_EQ(first["type"], "picture") << "slide " << slide["number"];
         // Slides 1 and 38 name the title master (id 0x80000005) in their slide atoms.
         bool onTitleMaster = slide["number"] == 1 || slide["number"] == 38;
