@@ -13,6 +13,7 @@
 #include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
 #include "text_writer.h"
+#include "thumbnail_file.h"
 #include "trace_observer.h"
 
 namespace ppt7::cli {
@@ -219,6 +220,7 @@ int RunJson(const CommonOptions& common, const std::string& file) {
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory) {
     return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
         MakeOutputDirectory(directory);
+        WriteThumbnail(document, directory);  // PowerPoint's own picture of slide 1, first
         PictureWriter writer(document, directory);
         ConversionStats stats;
         try {

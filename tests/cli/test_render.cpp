@@ -601,6 +601,7 @@ std::vector<int> InkPerRow(const Png& png, int fromX, int toX) {
 TEST(Render, TextStaysInItsFrameAndWrapsBelowTheFirstLine) {
     test::TextFramePlan text = TextOf("Several words that cannot share one line of this narrow frame", 24);
     text.rect = test::Rect{1200, 1200, 3000, 3000};
+    text.flagsV = 0x4;  // the frame wraps its text
     test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
     Rendered out;
     Render(out, plan, {"--format", "png"});
@@ -1047,7 +1048,7 @@ TEST(Render, FontsAreDrawnWithTheFacesTheTableNames) {
     };
     const Case cases[] = {
         {"Arial", "LiberationSans"},           {"Times New Roman", "LiberationSerif"},
-        {"Courier New", "LiberationMono"},     {"Arial Black", "LiberationSans-Bold"},
+        {"Courier New", "LiberationMono"},     {"Arial Black", "DejaVuSans-Bold"},
         {"Nonesuch Serif", "LiberationSerif"}, {"Frobnitz Grotesk", "LiberationSans"},
     };
     test::PresentationPlan plan = Deck({});

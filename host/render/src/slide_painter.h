@@ -51,7 +51,7 @@ private:
     double rasterDpi_;
     std::map<uint32_t, host::PictureEvent> fills_;  // picture fills by tag, for the whole deck
     std::set<uint32_t> unreadable_;                 // pictures already reported, by data position
-    TextPainter text_;                              // one pango context for the deck
+    TextPainter text_{warnings_};                   // one pango context for the deck
 };
 
 // The transform list of a shape as one matrix: each entry acts on the points
