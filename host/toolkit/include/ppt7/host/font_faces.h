@@ -7,9 +7,9 @@
 // same widths (Liberation Sans, Serif and Mono). For the others no
 // metric-compatible face is installed with the renderer's fonts, and the
 // stand-in is the installed face whose widths come nearest, measured
-// against the deck's own pictures of its text: Arial Black's title on the
-// sample's first slide is 115 pixels wide in PowerPoint's thumbnail, 101 in
-// Liberation Sans Bold, 119 in DejaVu Sans Bold.
+// against the deck's own pictures of its text: the Arial Black title of the
+// sample's first slide is 115 pixels wide in PowerPoint's thumbnail (160 x
+// 120), 100 drawn with Liberation Sans Bold, 118 with DejaVu Sans Bold.
 #pragma once
 
 #include <string>
