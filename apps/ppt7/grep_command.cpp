@@ -143,6 +143,7 @@ int RunGrep(const CommonOptions& common, const GrepOptions& grep) {
     }
     ConversionOptions options;
     options.textOnly = true;
+    options.countCharacters = false;
     if (common.noMaster) options.masterObjects = host::MasterObjects::None;
     CommonOptions prepared = common;
     prepared.fields = "placeholders";  // <date>, not today's date, which every deck would match
