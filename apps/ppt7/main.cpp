@@ -1,5 +1,5 @@
 // ppt7: the command line of the filter. Subcommands text, info, json,
-// pictures, trace, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
+// pictures, trace, batch, render, html and pptx; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
 #ifdef _WIN32
@@ -19,6 +19,7 @@
 #include "exit_status.h"
 #include "files/host_files.h"
 #include "ppt7/filter.h"
+#include "pptx_command.h"
 #include "render_command.h"
 
 using namespace ppt7::cli;
@@ -35,7 +36,7 @@ void AddAmplification(CLI::App* command, CommonOptions& common) {
         ->default_str(std::to_string(common.maxAmplification));
 }
 
-constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "render", "html", "batch"};
+constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "render", "html", "pptx", "batch"};
 
 // The first word that is not an option (nor the value of --filter), when it
 // names no subcommand.
@@ -179,6 +180,11 @@ int main(int argc, char** argv) {
         AddSalvage(command, common);
     });
 
+    PptxCommandLine pptxLine;
+    AddPptxSubcommand(app, pptxLine);
+    AddCommon(pptxLine.command, common, true, false);
+    AddSalvage(pptxLine.command, common);
+
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
@@ -223,7 +229,7 @@ int main(int argc, char** argv) {
     if (const char* unknown = UnknownSubcommand(argc, argv)) {
         std::fprintf(stderr,
                      "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, render, "
-                     "html, batch)\n"
+                     "html, pptx, batch)\n"
                      "Run 'ppt7 --help' for usage.\n",
                      unknown);
         return kExitUsage;
@@ -251,6 +257,7 @@ int main(int argc, char** argv) {
         if (*batchCommand) return RunBatch(common, batch);
         int status = kExitUsage;
         if (RunRenderSubcommands(common, renderLine, &status)) return status;
+        if (RunPptxSubcommand(common, pptxLine, &status)) return status;
     } catch (const std::bad_alloc&) {
         Report("out of memory");
         return kExitMemory;
