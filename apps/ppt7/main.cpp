@@ -213,8 +213,9 @@ int main(int argc, char** argv) {
         ->default_str("text");
     batchCommand
         ->add_option("--to", batch.format,
-                     "Render each file: a PDF (NAME.pdf), or a directory NAME/ of SVG or PNG files or of a viewer")
-        ->check(CLI::IsMember({"pdf", "svg", "png", "html"}))
+                     "Render each file: a PDF (NAME.pdf), a directory NAME/ of SVG or PNG files or of a viewer, or "
+                     "a package (NAME.pptx)")
+        ->check(CLI::IsMember({"pdf", "svg", "png", "html", "pptx"}))
         ->excludes("--format");
     batchCommand->add_flag("!--no-progress", batch.progress,
                            "No progress bar on standard error (there is none when it is not a terminal)");

@@ -199,6 +199,7 @@ PYBIND11_MODULE(_ppt7, m) {
         .def("document_properties_json",
              [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
+        .def("write_pptx", &Deck::WritePptx, py::arg("path"), py::call_guard<py::gil_scoped_release>())
         .def(
             "render",
             [](const Deck& d, const std::string& format, const std::vector<int>& slides, double dpi, int width,

@@ -446,6 +446,26 @@ TEST(Pptx, DamagedAndForeignFilesGiveTheStatusesOfTheOtherOutputs) {
     }
 }
 
+// batch --to pptx: a package a deck, named as the batch names results, the
+// damaged one with the slides it read.
+TEST(Pptx, BatchWritesAPackageADeck) {
+    ScratchDir dir;
+    std::string good = dir.Write("good.ppt", CompoundDeck(TextDeck({"fine", "also fine"})));
+    std::string damaged = dir.Write(
+        "damaged.ppt",
+        test::BuildCompoundFile(test::BuildWithDamagedSlide(TextDeck({"one", "two", "three", "four"}), 2)));
+    Result r = Ppt7({"batch", "--to", "pptx", "--no-progress", "--out", dir / "out", good, damaged});
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_NE(r.err.find("2 files: 1 converted, 1 damaged, 0 failed"), std::string::npos) << r.err;
+    Package fine = ReadPackage(dir / "out/good.pptx");
+    ASSERT_EQ(fine.slides.size(), 2u) << fine.error;
+    EXPECT_EQ(PartText(fine.parts.at(fine.slides[1])), "also fine\n");
+    Package lost = ReadPackage(dir / "out/damaged.pptx");
+    EXPECT_EQ(lost.slides.size(), 3u) << lost.error;
+    std::string manifest = ReadFile(dir / "out/manifest.jsonl");
+    EXPECT_NE(manifest.find("\"output\":\"" + (dir / "out/damaged.pptx") + "\""), std::string::npos) << manifest;
+}
+
 TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {
     ScratchDir dir;
     test::Bytes deck = CompoundDeck(TextDeck({"from a pipe"}));
