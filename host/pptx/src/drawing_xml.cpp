@@ -487,15 +487,15 @@ void WriteBackground(PartContext& part) {
     xml.Close();
 }
 
-void WriteObjects(PartContext& part, ObjectSet set, const std::string& master) {
+void WriteObjects(PartContext& part, const std::vector<host::SlideObject>& objects, ObjectSet set) {
     ObjectWriter writer(part, set != ObjectSet::Own);
-    for (const host::SlideObject& object : part.slide.objects) {
+    for (const host::SlideObject& object : objects) {
         const host::ObjectRole& role = std::visit([](const auto& o) -> const host::ObjectRole& { return o.role; }, object);
-        if (set == ObjectSet::Own ? role.fromMaster() : role.master != master) continue;
+        if (set == ObjectSet::Own && role.fromMaster()) continue;
         bool shownBySlide = std::holds_alternative<host::TextFrame>(object) &&
                             (role.placeholder == "date" || role.placeholder == "slide-number" ||
                              role.placeholder == "footer");
-        if (set == ObjectSet::MasterPlaceholders && !shownBySlide) continue;
+        if (set == ObjectSet::MasterPlaceholders && !(role.fromMaster() && shownBySlide)) continue;
         std::visit([&](const auto& o) { writer.Write(o); }, object);
     }
 }

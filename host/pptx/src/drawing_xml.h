@@ -14,15 +14,14 @@ namespace ppt7::pptx {
 // Opens p:spTree with its own group properties (id 1); the caller closes it.
 void OpenShapeTree(XmlPart& xml);
 
-// Which objects of a slide a tree holds: the slide's own, those drawn from
-// a master, or of those only the master's date, slide-number and footer
-// placeholders (which a slide shows as placeholders of its own, with its
-// own text).
-enum class ObjectSet { Own, FromMaster, MasterPlaceholders };
+// Which objects of a list a tree holds: the slide's own (those not drawn
+// from a master), a master's (all of them), or of a master's only its date,
+// slide-number and footer placeholders (which a slide shows as placeholders
+// of its own, with its own text).
+enum class ObjectSet { Own, Master, MasterPlaceholders };
 
-// Writes the slide's objects of that set (a master's: those drawn from
-// master `master`) into the open p:spTree.
-void WriteObjects(PartContext& part, ObjectSet set, const std::string& master = {});
+// Writes those of `objects` into the open p:spTree.
+void WriteObjects(PartContext& part, const std::vector<host::SlideObject>& objects, ObjectSet set);
 
 // The fill of a brush (a:noFill, a:solidFill, a:pattFill's picture tile,
 // a:gradFill, a:blipFill); `second` the colour of a pattern's or shading's

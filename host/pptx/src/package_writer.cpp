@@ -50,10 +50,12 @@ std::string RelsName(const std::string& part) {
 }  // namespace
 
 struct PackageWriter::Impl final : MediaStore {
+    // A master as the slides show it: its objects once, drawn over the
+    // background of the first slide that shows it.
     struct Master {
-        std::string key;
-        std::optional<host::Slide> source;  // its objects, as the first slide that showed them drew them
-        bool drawn = false;                 // the source holds the master's objects
+        std::string key;  // "kept 3" for a kept master, else the role's master ("main", "title")
+        host::Slide source;
+        bool drawn = false;  // source holds the master's objects
     };
 
     std::string path;
@@ -74,7 +76,8 @@ struct PackageWriter::Impl final : MediaStore {
     size_t MasterIndex(const std::string& key) {
         for (size_t i = 0; i < masters.size(); ++i)
             if (masters[i].key == key) return i;
-        masters.push_back({key, std::nullopt, false});
+        masters.push_back({key, host::Slide{}, false});
+        if (frame) masters.back().source.frame = *frame;
         return masters.size() - 1;
     }
 
@@ -141,25 +144,43 @@ struct PackageWriter::Impl final : MediaStore {
                 if (p->source.fill) fills[p->source.tag] = p->source;
             }
         if (!frame) frame = slide.frame;
+        // The master's objects: kept once and named by the slide, or drawn
+        // with each slide (marked as the master's).
         std::string key;
-        bool showsMaster = false;
-        for (const host::SlideObject& object : slide.objects)
-            if (RoleOf(object).fromMaster()) {
-                if (key.empty()) key = RoleOf(object).master;
-                showsMaster = true;
-            }
-        if (key.empty()) key = "main";
-        size_t index = MasterIndex(key);
+        const std::vector<host::SlideObject>* masterObjects = &slide.objects;
+        if (slide.master) {
+            key = "kept " + std::to_string(slide.master->id);
+            masterObjects = &slide.master->objects;
+        } else {
+            for (const host::SlideObject& object : slide.objects)
+                if (RoleOf(object).fromMaster()) {
+                    key = RoleOf(object).master;
+                    break;
+                }
+        }
+        bool showsMaster = !key.empty();
+        size_t index = showsMaster ? MasterIndex(key) : masters.empty() ? MasterIndex("main") : 0;
         Master& master = masters[index];
-        if (!master.drawn) {
-            host::Slide kept;
+        if (showsMaster && !master.drawn) {
+            host::Slide& kept = master.source;
             kept.number = slide.number, kept.frame = slide.frame, kept.background = slide.background;
             kept.backgroundBrush = slide.backgroundBrush, kept.palette = slide.palette;
-            for (const host::SlideObject& object : slide.objects)
-                if (RoleOf(object).master == key) kept.objects.push_back(object);
-            master.drawn = showsMaster;
-            master.source = std::move(kept);
+            for (const host::SlideObject& object : *masterObjects)
+                if (slide.master || RoleOf(object).master == key) kept.objects.push_back(object);
+            master.drawn = true;
+        } else if (!master.drawn && master.source.palette.empty()) {
+            master.source.frame = slide.frame, master.source.background = slide.background;
+            master.source.backgroundBrush = slide.backgroundBrush, master.source.palette = slide.palette;
         }
+        // The master's placeholders this slide shows, with its own texts.
+        std::vector<host::SlideObject> placeholders;
+        if (slide.master)
+            host::ForEachObject(slide, [&](const host::SlideObject& object) {
+                const host::ObjectRole& role = RoleOf(object);
+                if (role.fromMaster() && std::holds_alternative<host::TextFrame>(object) &&
+                    (role.placeholder == "date" || role.placeholder == "slide-number" || role.placeholder == "footer"))
+                    placeholders.push_back(object);
+            });
 
         int number = static_cast<int>(slideRels.size()) + 1;
         std::string name = "ppt/slides/slide" + std::to_string(number) + ".xml";
@@ -173,8 +194,8 @@ struct PackageWriter::Impl final : MediaStore {
         WriteBackground(part);
         OpenShapeTree(xml);
         // The master's placeholders come first, as the master's objects are drawn first.
-        WriteObjects(part, ObjectSet::MasterPlaceholders, key);
-        WriteObjects(part, ObjectSet::Own);
+        WriteObjects(part, slide.master ? placeholders : slide.objects, ObjectSet::MasterPlaceholders);
+        WriteObjects(part, slide.objects, ObjectSet::Own);
         CloseWithMasterColours(xml);
         AddPart(name, kSlideType, xml.Finish(), true);
         zip->Add(RelsName(name), rels.Xml());
@@ -185,9 +206,7 @@ struct PackageWriter::Impl final : MediaStore {
         Master& master = masters[index];
         std::string n = std::to_string(index + 1);
         std::string name = "ppt/slideMasters/slideMaster" + n + ".xml";
-        host::Slide empty;
-        if (frame) empty.frame = *frame;
-        const host::Slide& source = master.source ? *master.source : empty;
+        const host::Slide& source = master.source;
         PartRels rels;
         std::string layoutRel = rels.Add("slideLayout", "../slideLayouts/slideLayout" + n + ".xml");
         rels.Add("theme", "../theme/theme" + n + ".xml");
@@ -197,7 +216,7 @@ struct PackageWriter::Impl final : MediaStore {
         PartContext part{xml, rels, *this, source};
         WriteBackground(part);
         OpenShapeTree(xml);
-        WriteObjects(part, ObjectSet::FromMaster, master.key);
+        WriteObjects(part, source.objects, ObjectSet::Master);
         xml.Close();
         xml.Close();
         WriteColourMap(xml);
@@ -211,7 +230,9 @@ struct PackageWriter::Impl final : MediaStore {
         AddPart(name, std::string(kTypeBase) + "presentationml.slideMaster+xml", xml.Finish());
         zip->Add(RelsName(name), rels.Xml());
 
-        std::string title = master.key == "title" ? "Title Master" : master.key == "main" ? "Slide Master" : "Master";
+        std::string role = source.objects.empty() ? master.key
+                           : std::visit([](const auto& o) { return o.role.master; }, source.objects.front());
+        std::string title = role == "title" ? "Title Master" : role == "main" ? "Slide Master" : "Master";
         std::string layout = "ppt/slideLayouts/slideLayout" + n + ".xml";
         AddPart(layout, std::string(kTypeBase) + "presentationml.slideLayout+xml", LayoutXml(title));
         PartRels layoutRels;
