@@ -198,7 +198,7 @@ struct PackageWriter::Impl final : MediaStore {
         WriteObjects(part, slide.objects, ObjectSet::Own);
         CloseWithMasterColours(xml);
         AddPart(name, kSlideType, xml.Finish(), true);
-        zip->Add(RelsName(name), rels.Xml());
+        zip->Spill(RelsName(name), rels.Xml());
         slideRels.push_back(presentationRels.Add("slide", "slides/slide" + std::to_string(number) + ".xml"));
     }
 

@@ -84,10 +84,7 @@ ZipPackage::ZipPackage(const std::string& path) {
 
 ZipPackage::~ZipPackage() {
     if (archive_ != nullptr) zip_discard(archive_);
-    if (spillFd_ >= 0) {
-        ::close(spillFd_);
-        std::remove(spillPath_.c_str());
-    }
+    if (spillFd_ >= 0) ::close(spillFd_);
 }
 
 void ZipPackage::AddSource(const std::string& name, zip_source_t* source) {
@@ -125,7 +122,8 @@ void ZipPackage::Spill(const std::string& name, const std::string& bytes) {
         buffer.push_back('\0');
         spillFd_ = ::mkstemp(buffer.data());
         if (spillFd_ < 0) throw std::runtime_error(std::string("no spill file: ") + std::strerror(errno));
-        spillPath_ = buffer.data();
+        // Unlinked at once: the file goes when its descriptor is closed, whatever ends the process.
+        ::unlink(buffer.data());
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -134,7 +132,21 @@ void ZipPackage::Spill(const std::string& name, const std::string& bytes) {
         if (n <= 0) throw std::runtime_error(std::string("the spill file cannot be written: ") + std::strerror(errno));
         done += static_cast<size_t>(n);
     }
-    AddSource(name, zip_source_file(archive_, spillPath_.c_str(), spilled_, static_cast<zip_int64_t>(bytes.size())));
+    // Read back only while the ZIP is written (a file source of libzip's
+    // own would hold the file open, with its buffer, from now on).
+    int fd = spillFd_;
+    uint64_t at = spilled_, length = bytes.size();
+    AddLoaded(name, [fd, at, length]() {
+        std::vector<uint8_t> back(static_cast<size_t>(length));
+        size_t read = 0;
+        while (read < back.size()) {
+            ssize_t n = ::pread(fd, back.data() + read, back.size() - read, static_cast<off_t>(at + read));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw std::runtime_error("the spill file cannot be read");
+            read += static_cast<size_t>(n);
+        }
+        return back;
+    });
     spilled_ += bytes.size();
 }
 

@@ -40,7 +40,6 @@ private:
     void AddSource(const std::string& name, ::zip_source* source);
     zip* archive_ = nullptr;
     std::set<std::string> names_;
-    std::string spillPath_;
     int spillFd_ = -1;
     uint64_t spilled_ = 0;
 };
