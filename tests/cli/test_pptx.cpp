@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <cstdio>
 #include <functional>
 #include <set>
 
 #include "cli_support.h"
 #include "pptx_package.h"
+#include "pptx_slide_reader.h"
+#include "render_library.h"
 #include "support/recording_host.h"
 
 namespace ppt7::clitest {
 namespace {
 
-constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+// Document colours given explicitly (not from the scheme).
+constexpr uint32_t Explicit(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFE000000u | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) | r;
+}
+constexpr uint32_t kWhite = Explicit(255, 255, 255), kRed = Explicit(220, 0, 0), kBlue = Explicit(0, 0, 200);
 
 test::StyleFields Filled(uint32_t colour) {
     test::StyleFields s;
@@ -464,6 +472,125 @@ TEST(Pptx, BatchWritesAPackageADeck) {
     EXPECT_EQ(lost.slides.size(), 3u) << lost.error;
     std::string manifest = ReadFile(dir / "out/manifest.jsonl");
     EXPECT_NE(manifest.find("\"output\":\"" + (dir / "out/damaged.pptx") + "\""), std::string::npos) << manifest;
+}
+
+// The pixels of a PNG, decoded by cairo.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+Pixels Decode(const std::vector<uint8_t>& png) {
+    struct Cursor {
+        const std::vector<uint8_t>* bytes;
+        size_t at = 0;
+    } cursor{&png};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* c = static_cast<Cursor*>(closure);
+            if (c->at + length > c->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, c->bytes->data() + c->at, length);
+            c->at += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &cursor);
+    Pixels out;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        out.width = cairo_image_surface_get_width(s), out.height = cairo_image_surface_get_height(s);
+        int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                out.argb.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] | 0xFF000000u);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// The share of pixels whose colour differs by more than a quarter in some channel.
+double Differing(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height || a.argb.empty()) return 1;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.argb.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a.argb[i] >> shift) & 0xFF) - int((b.argb[i] >> shift) & 0xFF)) > 64) {
+                ++differ;
+                break;
+            }
+    return double(differ) / a.argb.size();
+}
+
+// The shapes and text frames of the written slides, read back into the
+// slide model and drawn by the renderer, give the pixels of the deck drawn
+// directly.
+TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
+    std::vector<DeckCase> all = Bodies();
+    // Arcs and pattern fills are left out: the slide model has no way to say
+    // "filled, not stroked" of a path, nor patterns but as bits.
+    std::vector<DeckCase> cases;
+    for (const DeckCase& c : all)
+        if (std::string(c.what).find("arc") == std::string::npos && std::string(c.what).find("pattern") == std::string::npos)
+            cases.push_back(c);
+    test::PresentationPlan plan;
+    plan.pictures = {SmallPng()};
+    plan.mainMaster.style.fillColour = kWhite;
+    plan.slides.resize(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].body = cases[i].body;
+    }
+    ScratchDir dir;
+    std::string deck = dir.Write("deck.ppt", CompoundDeck(plan));
+    Result direct = Ppt7({"render", deck, "--format", "png", "-o", dir / "direct"});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    Converted c;
+    Convert(c, deck);
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    ASSERT_EQ(c.package.slides.size(), cases.size());
+
+    const std::string& pres = c.package.parts.at("ppt/presentation.xml");
+    host::Rect frame{0, 0, static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cx").at(0)) / 1587.5),
+                     static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cy").at(0)) / 1587.5)};
+    std::vector<std::string> media;
+    std::vector<host::Slide> slides;
+    for (size_t i = 0; i < c.package.slides.size(); ++i) {
+        const std::string& name = c.package.slides[i];
+        std::string rels = "ppt/slides/_rels/" + name.substr(name.rfind('/') + 1) + ".rels";
+        slides.push_back(ReadSlideBack(c.package.parts.at(name), c.package.parts.at(rels), frame, media));
+        slides.back().number = static_cast<int>(i) + 1;
+    }
+    std::shared_ptr<const cli::RenderLibrary> library = cli::RenderLibrary::Load(PPT7_FILTER_SO);
+    render::RenderSettings settings;
+    settings.format = render::Format::Png;
+    settings.name = "back";
+    std::map<std::string, std::vector<uint8_t>> drawn;
+    const Package& package = c.package;
+    auto pictures = [&](const host::PictureEvent& p) {
+        if (p.dataPosition >= media.size() || !package.parts.count(media[p.dataPosition])) return std::vector<uint8_t>{};
+        const std::string& bytes = package.parts.at(media[p.dataPosition]);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::vector<std::string> warnings;
+    std::unique_ptr<render::DeckRenderer> renderer = library->Create(
+        settings, pictures,
+        [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+            drawn[name] = bytes;
+            return true;
+        },
+        [&](const std::string& message) { warnings.push_back(message); });
+    for (const host::Slide& slide : slides) renderer->AddSlide(slide);
+    ASSERT_TRUE(renderer->Finish());
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        char name[32];
+        std::snprintf(name, sizeof name, "-%03zu.png", i + 1);
+        std::string bytes = ReadFile(dir / ("direct/deck" + std::string(name)));
+        Pixels want = Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        Pixels got = Decode(drawn["back" + std::string(name)]);
+        ASSERT_GT(want.width, 0);
+        EXPECT_LT(Differing(want, got), 0.002) << "slide " << i + 1;
+    }
 }
 
 TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {

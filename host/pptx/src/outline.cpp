@@ -152,7 +152,7 @@ Affine EntryAffine(const host::Transform& t) {
 
 Affine ListAffine(const std::vector<host::Transform>& entries) {
     Affine m;
-    for (const host::Transform& t : entries) m = t.flags == KX_TRANSFORM_RESET ? Affine{} : Then(EntryAffine(t), m);
+    for (const host::Transform& t : entries) m = t.flags == KX_TRANSFORM_RESET ? Affine{} : Then(m, EntryAffine(t));
     return m;
 }
 
