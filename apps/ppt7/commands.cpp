@@ -181,6 +181,7 @@ private:
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
     ConversionOptions text;
     text.textOnly = true;
+    text.countCharacters = false;
     if (common.noMaster) text.masterObjects = host::MasterObjects::None;  // not drawn at all
     return RunPrepared(common, std::move(text), [&](const ConversionOptions& options) {
         std::unique_ptr<Output> out = MakeOutput(common.output);

@@ -22,8 +22,8 @@ std::string Now(const char* format) {
 // Passes on the selected slides, counting what it sees.
 class Selecting final : public host::SlideHandler {
 public:
-    Selecting(const SlideSelection& selection, host::SlideHandler& inner, ConversionStats& stats)
-        : selection_(selection), inner_(inner), stats_(stats) {}
+    Selecting(const SlideSelection& selection, host::SlideHandler& inner, ConversionStats& stats, bool count)
+        : selection_(selection), inner_(inner), stats_(stats), count_(count) {}
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override {
         inner_.OnProperties(properties);
     }
@@ -31,7 +31,7 @@ public:
         TellLost();
         ++stats_.slides;
         if (!selection_.Contains(slide.number)) return;
-        stats_.characters += CountCharacters(slide);
+        if (count_) stats_.characters += CountCharacters(slide);
         inner_.OnSlide(slide);
     }
 
@@ -54,6 +54,7 @@ private:
     const SlideSelection& selection_;
     host::SlideHandler& inner_;
     ConversionStats& stats_;
+    bool count_;
 };
 
 }  // namespace
@@ -89,7 +90,7 @@ host::AssemblerOptions AssemblerOptionsFor(const ConversionOptions& options, con
 
 void Convert(const ConversionOptions& options, host::Document& document, host::SlideHandler& handler,
              ConversionStats& stats) {
-    Selecting selecting(options.slides, handler, stats);
+    Selecting selecting(options.slides, handler, stats, options.countCharacters);
     host::SlideAssembler assembler(selecting, AssemblerOptionsFor(options, document));
     host::Reader reader(options.library, assembler);
     selecting.Watch(&reader, options.onLost);

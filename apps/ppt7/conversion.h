@@ -36,13 +36,16 @@ struct ConversionOptions {
     // slides handed on (before the slide after it), so that a drawing can
     // keep a page for it.
     std::function<void(const host::Damage&)> onLost;
+    // The characters of the selected slides are counted (ConversionStats::characters: info and the batch's
+    // manifest); text, which prints them, does not pay for the count.
+    bool countCharacters = true;
     // Reading stops with Error(Stopped) past this moment.
     std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 struct ConversionStats {
     int slides = 0;                    // slides read (selected or not)
-    uint64_t characters = 0;           // characters of text in the selected slides
+    uint64_t characters = 0;           // characters of text in the selected slides (when counted)
     std::vector<host::FontUse> fonts;  // fonts used, in the order of first use
     std::vector<host::Damage> lost;    // slides given up for damaged data
     uint32_t missingBytes = 0;         // cut off the end of the presentation stream

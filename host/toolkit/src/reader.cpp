@@ -78,6 +78,7 @@ void Reader::BeginSection() {
         return;
     }
     r.atSectionStart = false;
+    r.slidePhaseState.reset();
     r.PassOverMaster();
     r.SendReadingState();
 }
@@ -204,6 +205,7 @@ Stop Reader::GiveUpSlide(const std::string& what) {
 
     r.damage.push_back(Damage{slide, at, message});
     r.pendingMaster.reset();
+    r.slidePhaseState.reset();
     r.sectionIndex = slide;
     r.atSectionStart = true;
     r.fastLength = 0;
@@ -264,6 +266,7 @@ void Reader::Restore(const SavePoint& point) {
     r.sectionIndex = point.sectionIndex;
     r.atSectionStart = point.atSectionStart;
     r.pendingMaster.reset();  // a master being kept is read again from its start
+    r.slidePhaseState.reset();
     r.palette = point.palette;
     r.ended = false;
     r.aborted = false;

@@ -42,6 +42,10 @@ struct ReaderImpl {
     std::optional<uint32_t> AskPosition();
     // The ReadingState of the stop the filter has just returned at.
     void SendReadingState();
+    // The state of every later stop of the section, once the reading is past
+    // the master phase and the slide's body start (cleared at every section
+    // start and restore).
+    std::optional<ReadingState> slidePhaseState;
 
     // Output routine handlers, one per host routine.
     void CharOut(uint32_t code);

@@ -8,6 +8,12 @@ namespace ppt7::host {
 
 void ReaderImpl::SendReadingState() {
     if (proc == nullptr) return;
+    // Past the first of the slide's own objects the state says the same at
+    // every stop until the next section: it is not read again.
+    if (slidePhaseState) {
+        Emit(*slidePhaseState);
+        return;
+    }
     // KxStreamTell puts the reader's position into the copy.
     library->streamTell()(file, proc);
     uint8_t data[KX_SAVE_DATA_SIZE];
@@ -22,6 +28,8 @@ void ReaderImpl::SendReadingState() {
     state.secondMasterId = SavedWord(data, KX_SAVE_SECOND_MASTER_ID_OFFSET);
     state.placeholderKind = data[KX_SAVE_PLACEHOLDER_KIND_OFFSET];
     if (pendingMaster) NoteMasterStop(data, state.atBodyStart);
+    if (!atSectionStart && !state.masterPhase && !state.atBodyStart && state.placeholderKind == 0 && !pendingMaster)
+        slidePhaseState = state;
     Emit(state);
 }
 
