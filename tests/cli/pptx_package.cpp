@@ -129,11 +129,17 @@ std::string SchemaDirectory() {
 }
 
 std::string SchemaErrors(const std::string& schemaFile, const std::string& xml) {
-    // Each schema compiled once (pml.xsd takes a while).
+    // Each schema compiled once (pml.xsd takes a while), freed at exit.
+    struct Compiled {
+        std::map<std::string, xmlSchemaPtr> byFile;
+        ~Compiled() {
+            for (auto& [file, compiled] : byFile) xmlSchemaFree(compiled);
+        }
+    };
     static std::mutex lock;
-    static std::map<std::string, xmlSchemaPtr> schemas;
+    static Compiled schemas;
     std::lock_guard<std::mutex> hold(lock);
-    xmlSchemaPtr& schema = schemas[schemaFile];
+    xmlSchemaPtr& schema = schemas.byFile[schemaFile];
     if (schema == nullptr) {
         std::string path = SchemaDirectory() + "/" + schemaFile;
         xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.c_str());
