@@ -124,6 +124,7 @@ std::vector<Slide> ReadSlides(const test::Bytes& stream, MasterObjects masters) 
     reader.SetMasterObjects(masters);
     ReaderOptions settings = reader.options();
     settings.streamBytes = [&document](uint32_t offset, uint32_t length) { return document->ReadStream(offset, length); };
+    settings.salvage = settings.streamBytes;
     reader.SetOptions(settings);
     reader.Open(document->file(), document->name(), document->streamSize());
     reader.ReadToEnd();
@@ -151,6 +152,12 @@ TEST(KeptMasters, EverySlideShowsWhatItShowedWhenItReadItsMasterAgain) {
         {"schemes and numbers", test::BuildPresentation(SchemesAndNumbers()), 2},
         {"placeholders", test::BuildPresentation(Placeholders()), 1},
         {"a master of 50 shapes under 20 slides", test::MasterReplay(50, 20), 19},
+        // Slide 2 given up: slide 4 passes over the master slide 2 would have
+        // shared, read by a fresh instance restored to slide 2's start.
+        {"schemes and numbers, slide 2 damaged", test::BuildWithDamagedSlide(SchemesAndNumbers(), 1), 1},
+        // Slide 1 given up after its master's phase: the master it read is
+        // kept all the same, for slide 3.
+        {"schemes and numbers, slide 1 damaged", test::BuildWithDamagedSlide(SchemesAndNumbers(), 0), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
