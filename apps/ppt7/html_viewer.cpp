@@ -174,7 +174,9 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     request.settings.format = render::Format::Png;
     request.settings.width = 1280;
     request.settings.name = "slide";
-    request.directory = NameOf(PathOf(directory) / "slides");
+    // Never through a symbolic link where the pictures' folder goes.
+    MakeOutputDirectory(directory);
+    request.directory = MakeOutputSubdirectory(directory, "slides");
     request.observer = &collector;
     // A read that stopped still gets its viewer, of the slides read.
     std::optional<host::Error> stopped;
