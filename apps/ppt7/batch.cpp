@@ -353,8 +353,8 @@ public:
         std::string name = NameOf(PathOf(last).filename());
         if (name.size() > 30) name = name.substr(0, 27) + "...";
         const std::string left = TimeLeft(std::chrono::steady_clock::now() - start_, done, total_);
-        std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-12s %-30s", bar.c_str(), done, total_, failed,
-                     left.c_str(), name.c_str());
+        std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-12s %-30s", bar.c_str(), done, total_, failed, left.c_str(),
+                     name.c_str());
         std::fflush(stderr);
     }
     // Failures and warnings get their own lines above the bar.
@@ -510,8 +510,7 @@ Outcome WorkerLost(const Job& job, const WorkerEnd& end) {
     Outcome outcome;
     if (end.kind == WorkerEnd::Interrupted) {
         outcome.result = Result::Stopped;
-        outcome.error =
-            job.input + ": stopped: the batch was interrupted (" + SignalName(Stopping()) + ")";
+        outcome.error = job.input + ": stopped: the batch was interrupted (" + SignalName(Stopping()) + ")";
         outcome.errorKind = "interrupted";
     } else if (end.kind == WorkerEnd::TimedOut) {
         host::Error stopped(host::ErrorKind::Stopped, job.input, "stopped: reading took longer than its time limit");

@@ -90,8 +90,7 @@ void ManifestFile::Commit() {
     std::vector<std::string> kept = std::move(kept_);
     kept_.clear();
     for (const std::string& line : kept)
-        if (!Append(line))
-            throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
+        if (!Append(line)) throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
     if (ftruncate(fd_, static_cast<off_t>(size_)) != 0)
         throw Error(ErrorKind::Output, path_, std::string("cannot write: ") + std::strerror(errno));
 #ifndef _WIN32

@@ -106,7 +106,8 @@ PartialDirectory::PartialDirectory(std::string path) : path_(std::move(path)) {
     std::string dir = p.has_parent_path() ? NameOf(p.parent_path()) : std::string(".");
     std::string buffer = dir + "/" + PartialPrefix(p) + "XXXXXX";
     if (mkdtemp(buffer.data()) == nullptr)
-        throw Error(ErrorKind::Output, path_, std::string("cannot create the output directory: ") + std::strerror(errno));
+        throw Error(ErrorKind::Output, path_,
+                    std::string("cannot create the output directory: ") + std::strerror(errno));
     temporary_ = buffer;
 #endif
 }

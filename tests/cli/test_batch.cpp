@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <thread>
 
 #include "cli_support.h"
@@ -113,7 +112,8 @@ TEST_F(Batch, ListOnStandardInputAndNameClashes) {
     Result here = RunProgram("/bin/sh", {"-c", "cd " + sub + " && " + PPT7_CLI + " batch --out " + (dir_ / "here") +
                                                    " - <<EOF\nalpha.ppt\n./alpha.pps\n../alpha.ppt\nEOF\n"});
     EXPECT_EQ(here.status, 0) << here.err;
-    EXPECT_EQ(dir_.List("here"), (std::vector<std::string>{"alpha-2.txt", "alpha-3.txt", "alpha.txt", "manifest.jsonl"}));
+    EXPECT_EQ(dir_.List("here"),
+              (std::vector<std::string>{"alpha-2.txt", "alpha-3.txt", "alpha.txt", "manifest.jsonl"}));
 }
 
 // Names on standard input are kept exactly: a trailing space or carriage
@@ -155,8 +155,13 @@ TEST_F(Batch, ProgressBarOnATerminal) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("\r[###############...............] 1/2  0 failed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("] 2/2  0 failed"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\] 1/2  0 failed  [0-9]+s left")))
-        << "the time left from the pace so far: " << r.out;
+    // The time left from the pace so far ("0s left": the first file was quick).
+    const std::string first = "] 1/2  0 failed  ";
+    const size_t at = r.out.find(first);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t digits = r.out.find_first_not_of("0123456789", at + first.size());
+    EXPECT_GT(digits, at + first.size()) << r.out;
+    EXPECT_EQ(r.out.compare(digits, 6, "s left"), 0) << r.out;
 }
 
 // A directory without decks, or an empty list, warns and converts nothing,
@@ -177,7 +182,8 @@ TEST_F(Batch, NothingToConvertAndNoEmptyFoldersLeft) {
         EXPECT_EQ(r.status, 15) << r.err;
         EXPECT_NE(r.err.find("ppt7: no presentations to convert\n"), std::string::npos) << r.err;
         if (c.args[0] != "-") {
-            EXPECT_NE(r.err.find("ppt7: " + c.args[0] + ": warning: no presentations (.ppt, .pps, .pot) in this "
+            EXPECT_NE(r.err.find("ppt7: " + c.args[0] +
+                                 ": warning: no presentations (.ppt, .pps, .pot) in this "
                                  "directory\n"),
                       std::string::npos)
                 << r.err;
@@ -502,7 +508,8 @@ TEST_F(BatchWorkers, DrawnOutputsAreWrittenThroughNoLink) {
         dir_.Write(std::string("out-") + format + "/second/old.txt", std::string("an old result"));
         Result r = Ppt7({"batch", "--to", format, "--no-progress", "--out", out, decks_[0], decks_[1]});
         EXPECT_EQ(r.status, 10) << r.err;
-        EXPECT_NE(r.err.find("ppt7: " + out + "/first: a symbolic link in the output directory: nothing is written "
+        EXPECT_NE(r.err.find("ppt7: " + out +
+                             "/first: a symbolic link in the output directory: nothing is written "
                              "through it\n"),
                   std::string::npos)
             << r.err;
@@ -513,7 +520,8 @@ TEST_F(BatchWorkers, DrawnOutputsAreWrittenThroughNoLink) {
         auto manifest = Manifest(out + "/manifest.jsonl");
         EXPECT_EQ(manifest[decks_[0]]["status"], "failed");
         EXPECT_EQ(manifest[decks_[1]]["status"], "ok");
-        EXPECT_EQ(dir_.List(std::string("out-") + format), (std::vector<std::string>{"first", "manifest.jsonl", "second"}));
+        EXPECT_EQ(dir_.List(std::string("out-") + format),
+                  (std::vector<std::string>{"first", "manifest.jsonl", "second"}));
     }
     const std::string viewer = dir_ / "viewer";
     std::filesystem::create_directory(viewer);
@@ -552,8 +560,8 @@ TEST_F(BatchWorkers, TheManifestSurvivesAFullDisk) {
     std::string command = "mount -t tmpfs -o size=200k tmpfs " + disk + " && " + PPT7_CLI + " batch --to png -j 4 " +
                           "--no-progress --out " + disk + "/out";
     for (const std::string& deck : decks) command += " " + deck;
-    command += "; status=$?; cp " + disk + "/out/manifest.jsonl " + (dir_ / "manifest.jsonl") +
-               "; ls -a " + disk + "/out; exit $status";
+    command += "; status=$?; cp " + disk + "/out/manifest.jsonl " + (dir_ / "manifest.jsonl") + "; ls -a " + disk +
+               "/out; exit $status";
     Result r = RunProgram("/usr/bin/unshare", {"-m", "/bin/sh", "-c", command});
     EXPECT_EQ(r.status, 10) << r.err;
     EXPECT_EQ(r.out.find(".partial-"), std::string::npos) << r.out;
