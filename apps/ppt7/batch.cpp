@@ -2,6 +2,7 @@
 // written whole or not at all, with a JSON-lines manifest and a progress bar.
 // The render formats run in worker processes (worker_pool.h), the others on
 // threads of this process.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -485,7 +486,10 @@ Finished FromAnswer(const std::string& answer) {
 // The temporary files a killed worker left of a job's result (AtomicFile's
 // and PartialDirectory's ".NAME.partial-XXXXXX"): beside the result, or
 // anywhere in a directory of SVG or PNG files or of a viewer already there.
-void RemovePartialFiles(const Job& job, const std::string& format) {
+// A result that the worker renamed into place after `started` but could not
+// tell (it was killed before its answer) is removed too, so that the
+// manifest's "output": null holds.
+void RemovePartialFiles(const Job& job, const std::string& format, std::chrono::system_clock::time_point started) {
     std::error_code ec;
     const fs::path output = PathOf(job.output);
     const std::string prefix = PartialPrefix(output);
@@ -493,6 +497,17 @@ void RemovePartialFiles(const Job& job, const std::string& format) {
     for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), ec))
         if (NameOf(entry.path().filename()).rfind(prefix, 0) == 0) beside.push_back(entry.path());
     for (const fs::path& path : beside) fs::remove_all(path, ec);  // a link in it is removed, not followed
+    struct stat written {};
+    if (lstat(job.output.c_str(), &written) == 0 && !S_ISLNK(written.st_mode)) {
+        const auto at =
+            std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(written.st_mtim.tv_sec) + std::chrono::nanoseconds(written.st_mtim.tv_nsec)));
+        // The file system's clock may run a few milliseconds behind.
+        if (at + std::chrono::milliseconds(50) >= started) {
+            fs::remove_all(output, ec);
+            return;
+        }
+    }
     if (format == "pdf") return;
     std::vector<fs::path> partial;
     for (fs::recursive_directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
@@ -555,7 +570,9 @@ void RunInWorkers(const CommonOptions& common, const BatchOptions& batch, const 
     WorkerPool pool(WorkerArguments(common, batch, options), workers, limit);
     pool.Run(requests, [&](size_t i, const WorkerEnd& end) {
         if (end.kind != WorkerEnd::Answered) {
-            RemovePartialFiles(jobs[i], batch.format);
+            RemovePartialFiles(jobs[i], batch.format,
+                               std::chrono::system_clock::now() -
+                                   std::chrono::duration_cast<std::chrono::system_clock::duration>(end.took));
             tally.Add(jobs, i, Summarize(jobs[i], WorkerLost(jobs[i], end)));
             return;
         }

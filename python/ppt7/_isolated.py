@@ -189,7 +189,9 @@ def _serve() -> None:
     import resource
 
     memory = int(sys.argv[1]) if len(sys.argv) > 1 else 0
-    if memory > 0:
+    # AddressSanitizer (the sanitizer builds' tests) maps terabytes of shadow
+    # memory up front: no limit of the address space leaves it room.
+    if memory > 0 and "libasan" not in os.environ.get("LD_PRELOAD", ""):
         resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
     requests = sys.stdin.buffer
     # The answers have the standard output to themselves: anything else
