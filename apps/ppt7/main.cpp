@@ -76,6 +76,15 @@ std::vector<std::string> Utf8Arguments() {
 }
 #endif
 
+// The presentation files of a subcommand: one wording for every subcommand
+// ("FILE is required").
+void AddFiles(CLI::App* command, std::vector<std::string>& files) {
+    command->add_option("FILE", files, "Presentation files (- for standard input)")->type_name("")->required();
+}
+void AddFile(CLI::App* command, std::string& file) {
+    command->add_option("FILE", file, "Presentation file (- for standard input)")->type_name("")->required();
+}
+
 void AddSalvage(CLI::App* command, CommonOptions& common) {
     command->add_flag("!--no-salvage", common.salvage,
                       "Stop at the first damaged data instead of giving up only the damaged slide (what was read "
@@ -136,31 +145,36 @@ int main(int argc, char** argv) {
     std::vector<std::string> textFiles;
     CLI::App* text =
         app.add_subcommand("text", "Print the text of every slide: one paragraph a line, a form feed between slides");
-    text->add_option("files", textFiles, "Presentation files (- for standard input)")->type_name("FILE")->required();
+    AddFiles(text, textFiles);
     AddCommon(text, common, true, true);
     AddSalvage(text, common);
+    text->add_flag("--slide-marks", common.slideMarks,
+                   "Put a line \"--- slide N: Title ---\" before the text of each slide, in place of the form feeds");
     text->add_flag("--no-master", common.noMaster,
                    "Leave out the texts drawn from the master (its date, slide-number and footer placeholders and "
                    "its text boxes), which repeat on every slide");
 
     std::string file;
+    std::vector<std::string> infoFiles, jsonFiles;
     bool infoJson = false;
-    CLI::App* info = app.add_subcommand("info", "Show the properties, slides, fonts, pictures, shapes and text frames");
-    info->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+    CLI::App* info = app.add_subcommand(
+        "info", "Show the properties, slides, fonts, pictures, shapes and text frames (a block a file)");
+    AddFiles(info, infoFiles);
     info->add_flag("--json", infoJson, "Print the information as JSON");
     AddCommon(info, common, false, true);
     AddSalvage(info, common);
 
     CLI::App* json =
-        app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md)");
-    json->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+        app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md); "
+                                   "several files as JSON Lines, one file a line");
+    AddFiles(json, jsonFiles);
     AddCommon(json, common, true, true);
     AddSalvage(json, common);
 
     std::string directory;
     CLI::App* pictures =
         app.add_subcommand("pictures", "Write every picture to a directory, its type told from its bytes");
-    pictures->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+    AddFile(pictures, file);
     pictures->add_option("-o,--output", directory, "Directory to write the pictures to (made when missing)")
         ->required();
     pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)")
@@ -170,23 +184,26 @@ int main(int argc, char** argv) {
     AddSalvage(pictures, common);
 
     CLI::App* trace = app.add_subcommand("trace", "Print every output call of the filter, one a line");
-    trace->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+    AddFile(trace, file);
     AddCommon(trace, common, false, true);
 
     RenderCommandLine renderLine;
     AddRenderSubcommands(app, renderLine, [&](CLI::App* command) {
         AddCommon(command, common, true, false);
         AddSalvage(command, common);
+        command->add_flag("!--no-placeholders", common.placeholders,
+                          "Leave out the slides lost to damage (by default each gets a page in its place that says "
+                          "so, and the pages keep the slides' numbers)");
     });
 
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
     batchCommand
-        ->add_option("files", batch.files,
+        ->add_option("FILE", batch.files,
                      "Presentation files and directories (read through, the output mirroring their tree), or - "
                      "to read the names from standard input, one a line")
-        ->type_name("FILE|DIR")
+        ->type_name("")
         ->required();
     batchCommand->add_flag("-0,--null", batch.null, "The names on standard input end with a NUL, not a newline");
     batchCommand
@@ -244,8 +261,8 @@ int main(int argc, char** argv) {
 
     try {
         if (*text) return RunText(common, textFiles);
-        if (*info) return RunInfo(common, file, infoJson);
-        if (*json) return RunJson(common, file);
+        if (*info) return RunInfo(common, infoFiles, infoJson);
+        if (*json) return RunJson(common, jsonFiles);
         if (*pictures) return RunPictures(common, file, directory);
         if (*trace) return RunTrace(common, file);
         if (*batchCommand) return RunBatch(common, batch);

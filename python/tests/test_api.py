@@ -44,7 +44,8 @@ def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
         assert status == 0, err
         info = json.loads(out)
         assert deck.info() == info
-        assert [{"slide": s.number, "title": s.title} for s in deck.slides] == info["titles"]
+        assert [{"slide": s.number, "title": s.title, "titleSource": s.title_source}
+                for s in deck.slides] == info["titles"]
         # The slides are those of the JSON, one by one.
         whole = deck.to_dict()
         assert [s.to_dict() for s in deck.slides] == whole["slides"]
