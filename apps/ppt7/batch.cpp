@@ -135,13 +135,13 @@ std::vector<fs::path> MirroredPaths(const std::vector<std::string>& names) {
     }
     return paths;
 }
+}  // namespace
 
 // Every input: the files as given, and the decks found below each directory
 // (in name order; symbolic links to directories are not followed), with
-// their path below it. The names of a list (`listed`, read from standard
-// input) keep their folders (MirroredPaths), the others only their names.
-// A directory without decks is reported.
-std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::string>& arguments, bool listed) {
+// their path below it (batch_jobs.h).
+std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::string>& arguments, bool listed,
+                                                         bool reportEmpty) {
     std::vector<std::pair<std::string, fs::path>> inputs;
     const std::vector<fs::path> mirrored = listed ? MirroredPaths(arguments) : std::vector<fs::path>{};
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -160,12 +160,15 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
         }
         if (ec)
             throw host::Error(host::ErrorKind::FileUnreadable, argument, "cannot read the directory: " + ec.message());
-        if (found.empty()) Report(argument + ": warning: no presentations (.ppt, .pps, .pot) in this directory");
+        if (found.empty() && reportEmpty)
+            Report(argument + ": warning: no presentations (.ppt, .pps, .pot) in this directory");
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
     return inputs;
 }
+
+namespace {
 
 // Result names: the input's path below its directory (or its name) with the
 // format's extension, made unique. The folders are made as their files are
@@ -640,7 +643,7 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
         std::vector<std::string> files = batch.files;
         const bool listed = files.size() == 1 && files[0] == "-";
         if (listed) files = ReadList(std::cin, batch.null);
-        std::vector<std::pair<std::string, fs::path>> inputs = FindInputs(files, listed);
+        std::vector<std::pair<std::string, fs::path>> inputs = FindInputs(files, listed, true);
         MakeOutputDirectory(batch.out);
         jobs = PlanJobs(inputs, batch.out, batch.format);
         // Written under a temporary name and renamed at the end: never
@@ -708,7 +711,7 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
 std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,
                                     const std::string& format) {
     std::vector<BatchJob> planned;
-    for (const Job& job : PlanJobs(FindInputs(arguments, false), directory, format))
+    for (const Job& job : PlanJobs(FindInputs(arguments), directory, format))
         planned.push_back(BatchJob{job.input, job.relative, job.output});
     return planned;
 }

@@ -109,6 +109,10 @@ Json ToJson(const Shape& s) {
     }
     if (s.pathTransform) j["pathTransform"] = ToJson(*s.pathTransform);
     j["pen"] = ToJson(s.pen);
+    if (s.lineEnds.any())
+        j["lineEnds"] = Json{{"start", LineEndName(s.lineEnds.start)},
+                             {"end", LineEndName(s.lineEnds.end)},
+                             {"codes", Json::array({s.lineEnds.start, s.lineEnds.end})}};
     j["brush"] = ToJson(s.brush);
     if (!s.transform.empty()) {
         Json t = Json::array();

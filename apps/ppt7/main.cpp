@@ -1,5 +1,5 @@
 // ppt7: the command line of the filter. Subcommands text, info, json,
-// pictures, trace, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
+// pictures, trace, grep, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
 #ifdef _WIN32
@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "files/host_files.h"
+#include "grep_command.h"
 #include "ppt7/filter.h"
 #include "render_command.h"
 
@@ -35,7 +36,7 @@ void AddAmplification(CLI::App* command, CommonOptions& common) {
         ->default_str(std::to_string(common.maxAmplification));
 }
 
-constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "render", "html", "batch"};
+constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "grep", "render", "html", "batch"};
 
 // The first word that is not an option (nor the value of --filter), when it
 // names no subcommand.
@@ -187,6 +188,33 @@ int main(int argc, char** argv) {
     AddFile(trace, file);
     AddCommon(trace, common, false, true);
 
+    GrepOptions grepOptions;
+    CLI::App* grep = app.add_subcommand(
+        "grep", "Search the slides' text: PATH:SLIDE:LINE for each line that matches (exit 0: a match, 1: none, 2: "
+                "trouble)");
+    grep->add_option("PATTERN", grepOptions.pattern, "A regular expression (ECMAScript, as in JavaScript)")
+        ->required();
+    grep->add_option("FILE", grepOptions.files,
+                     "Presentation files, and directories whose decks (*.ppt, *.pps, *.pot) are searched through "
+                     "(- for standard input)")
+        ->type_name("")
+        ->required();
+    grep->add_flag("-i,--ignore-case", grepOptions.ignoreCase, "Letters of either case match (A to Z only)");
+    grep->add_flag("-l,--files-with-matches", grepOptions.listFiles, "Print the names of the files that match");
+    grep->add_flag("-c,--count", grepOptions.count, "Print the number of matching lines of each file: PATH:N")
+        ->excludes("-l");
+    grep->add_flag("--json", grepOptions.json,
+                   "JSON Lines: {\"file\", \"slide\", \"title\", \"line\"} a match ({\"file\"} with -l, "
+                   "{\"file\", \"count\"} with -c)");
+    grep->add_option("-j,--jobs", grepOptions.jobs, "Files searched at once (default: one per processor)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
+    grep->add_flag("--no-master", common.noMaster,
+                   "Leave out the texts drawn from the master (date, slide number, footer), which repeat on every "
+                   "slide");
+    AddAmplification(grep, common);
+    AddSalvage(grep, common);
+
     RenderCommandLine renderLine;
     AddRenderSubcommands(app, renderLine, [&](CLI::App* command) {
         AddCommon(command, common, true, false);
@@ -239,8 +267,8 @@ int main(int argc, char** argv) {
     ppt7::host::KeepLibraryMessages();
     if (const char* unknown = UnknownSubcommand(argc, argv)) {
         std::fprintf(stderr,
-                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, render, "
-                     "html, batch)\n"
+                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, grep, "
+                     "render, html, batch)\n"
                      "Run 'ppt7 --help' for usage.\n",
                      unknown);
         return kExitUsage;
@@ -265,6 +293,7 @@ int main(int argc, char** argv) {
         if (*json) return RunJson(common, jsonFiles);
         if (*pictures) return RunPictures(common, file, directory);
         if (*trace) return RunTrace(common, file);
+        if (*grep) return RunGrep(common, grepOptions);
         if (*batchCommand) return RunBatch(common, batch);
         int status = kExitUsage;
         if (RunRenderSubcommands(common, renderLine, &status)) return status;

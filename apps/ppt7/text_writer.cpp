@@ -3,6 +3,19 @@
 
 namespace ppt7::cli {
 
+std::string SlideText(const host::Slide& slide, bool withMaster) {
+    std::string text;
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
+        const auto* frame = std::get_if<host::TextFrame>(&object);
+        if (frame == nullptr || (!withMaster && frame->role.fromMaster())) return;
+        for (const auto& paragraph : frame->paragraphs) {
+            for (const auto& run : paragraph.runs) text += run.text;  // Paragraph::Text(), without a copy
+            text += '\n';
+        }
+    });
+    return text;
+}
+
 void TextWriter::OnSlide(const host::Slide& slide) {
     std::string text;
     if (slideMarks_)
@@ -10,15 +23,7 @@ void TextWriter::OnSlide(const host::Slide& slide) {
     else if (!first_)
         text += '\f';
     first_ = false;
-    host::ForEachObject(slide, [&](const host::SlideObject& object) {
-        const auto* frame = std::get_if<host::TextFrame>(&object);
-        if (frame == nullptr || (!withMaster_ && frame->role.fromMaster())) return;
-        for (const auto& paragraph : frame->paragraphs) {
-            for (const auto& run : paragraph.runs) text += run.text;  // Paragraph::Text(), without a copy
-            text += '\n';
-        }
-    });
-    out_.Write(text);
+    out_.Write(text + SlideText(slide, withMaster_));
 }
 
 }  // namespace ppt7::cli

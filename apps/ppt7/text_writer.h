@@ -8,6 +8,10 @@
 
 namespace ppt7::cli {
 
+// The text of one slide as `ppt7 text` writes it: a paragraph a line, each
+// ended by a newline (line breaks inside a paragraph are newlines too).
+std::string SlideText(const host::Slide& slide, bool withMaster = true);
+
 class TextWriter final : public host::SlideHandler {
 public:
     // `withMaster`: the texts drawn from the master (its date, slide-number

@@ -354,6 +354,10 @@ std::string Describe(const GradientInfo& v) {
         .Done();
 }
 
+std::string Describe(const LineEndsInfo& v) {
+    return Fields("LineEndsInfo").D("start", v.start).D("end", v.end).Done();
+}
+
 std::string DescribeTransformList(const void* data, uint16_t size) {
     if (!data) return "null";
     if (size < 4 || (size - 4) % sizeof(TransformEntry) != 0) return DescribeBytes(data, size);

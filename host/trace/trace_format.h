@@ -50,6 +50,7 @@
 //       item 0x324 TextFrameInfo{left=..,top=..,right=..,bottom=..,flags=0x..,width=..,
 //                  reserved=(0,0,0)}
 //       size 0: nothing after the size
+//   SoLineEnds LineEndsInfo{start=0,end=4}   (only to a host that asked)
 //   SoGraphicObject GraphicDescriptor{size=1180,field4=0,field8=1,kind=5000,...,
 //                  streamName="PowerPoint Document",dataPosition=..,dataLength=..}
 //                  then ,other={@offset=0xNN,...} when bytes the filter does not
@@ -135,6 +136,7 @@ std::string Describe(const GraphicDescriptor& v);
 std::string Describe(const GraphicPlacement& v);
 std::string Describe(const PatternBitmap& v);
 std::string Describe(const GradientInfo& v);
+std::string Describe(const LineEndsInfo& v);
 // A TransformList of `size` bytes (4 + 40 n) and a PathHeader of 24 or 64
 // bytes, from raw data; Bytes{..} when the size does not fit.
 std::string DescribeTransformList(const void* data, uint16_t size);

@@ -28,6 +28,19 @@ def deck_path(request, decks, sample):
     return decks / f"{request.param}.ppt"
 
 
+def test_a_slides_master_is_the_one_the_json_names(corpus_deck):
+    # The sample's 42 slides share three masters, each read once.
+    with ppt7.open(str(corpus_deck)) as deck:
+        whole = deck.to_dict()
+        masters = {m["id"]: m for m in whole["masters"]}
+        assert len(masters) == 3
+        for slide in deck.slides:
+            named = slide.to_dict().get("master")
+            assert named is not None, slide.number
+            assert slide.master == masters[named], slide.number
+            assert all("master" not in o for o in slide.objects), slide.number
+
+
 def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
     with ppt7.open(str(deck_path), fields="placeholders") as deck:
         for command, produced in (("text", deck.text()), ("json", deck.to_json())):

@@ -355,7 +355,8 @@ TEST_F(Damaged, RenderAndHtmlDrawEveryOtherSlideAndMarkTheLostOne) {
             EXPECT_EQ(dir_.List(out.substr(dir_.path().size() + 1)), c.pngs);
         } else {
             EXPECT_EQ(pages(out + "/deck.pdf"), c.pages);
-            std::string lost = pdfText(out + "/deck.pdf", c.args.size() > 1 && c.args[1] == "--slides" ? 1 : 3);
+            bool fromThree = c.args.size() > 1 && c.args[1] == "--slides";  // the lost slide is the first page
+            std::string lost = pdfText(out + "/deck.pdf", fromThree ? 1 : 3);
             EXPECT_EQ(count(lost, "Slide 3 could not be read"), c.marked ? 1 : 0) << lost;
             if (c.marked) {
                 EXPECT_NE(lost.find("damaged data at byte "), std::string::npos) << lost;

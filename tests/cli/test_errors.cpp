@@ -297,7 +297,7 @@ TEST_F(Errors, ManualPageAndHelpAgree) {
     std::string plain = Replaced(manual, "\\-", "-");
     for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) plain = Replaced(plain, font, "");
     std::string helps = Ppt7({"--help"}).out;
-    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch", "render", "html"})
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "grep", "batch", "render", "html"})
         helps += Ppt7({command, "--help"}).out;
 
     // Options as the help lists them: at the start of a line, "  -h,--help",
@@ -340,7 +340,7 @@ TEST_F(Errors, ManualPageAndHelpAgree) {
 }
 
 TEST_F(Errors, HelpForEverySubcommand) {
-    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch", "render", "html"}) {
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "grep", "batch", "render", "html"}) {
         Result r = Ppt7({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << command;

@@ -261,6 +261,31 @@ struct PixelCase {
 
 std::vector<PixelCase> PixelCases() {
     return {
+        {"a line ending in an arrowhead: a head at its end, none at its start",
+         // Pen code 4 (45 units): a head 135 long and wide; 90 behind the tip it is 90 wide, the line 45.
+         [](test::StreamWriter& w) {
+             test::Line(w, 1200, 1800, 4200, 1800);
+             test::LineEnds(w, 0, 4);
+             test::Style(w, Outlined(kRed));
+         },
+         {{4110, 1764, kRed, "beside the line near its end"},
+          {4110, 1836, kRed, "on the other side"},
+          {4230, 1800, kWhite, "beyond the tip"},
+          {1290, 1764, kWhite, "beside the line near its start"},
+          {2700, 1764, kWhite, "beside its middle"}}},
+        {"an open freeform with line ends at both ends: each head along its own stretch",
+         // Up from (1200, 2400) to (1200, 1200) at the start, right to (4200, 2400) at the end.
+         [](test::StreamWriter& w) {
+             test::Rect frame{1200, 1200, 4200, 2400};
+             test::Polygon(w, frame, frame, 3, false);
+             test::LineEnds(w, 4, 1);
+             test::Style(w, Outlined(kBlue));
+             test::PolygonPointsRecord(w, {{1200, 1200}, {1200, 2400}, {4200, 2400}});
+         },
+         {{1164, 1290, kBlue, "left of the first point's stretch"},
+          {1236, 1290, kBlue, "right of it"},
+          {4110, 2364, kBlue, "above the last stretch near its end"},
+          {1164, 2310, kWhite, "left of the corner"}}},
         {"a filled rectangle: its colour inside, the paper outside",
          [](test::StreamWriter& w) {
              FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, Filled(kRed));

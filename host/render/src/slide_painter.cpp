@@ -269,6 +269,93 @@ cairo_pattern_t* ShadingBrush(const host::GradientEvent& g, const host::Rgb& fir
     return pattern;
 }
 
+// ----- Line ends ---------------------------------------------------------
+// An arrowhead is a triangle filled in the pen's colour, its tip on the end
+// point of an open outline, its axis along the outline's last stretch there.
+// It grows with the pen: three times the pen's width long and wide, and never
+// less than 48 units (1/12 inch), so that hairlines carry heads one sees.
+constexpr double kArrowPerPen = 3, kLeastArrow = 48;
+// Heads whose tip lies further than this from the page, in device units,
+// are not drawn (a deck's coordinates reach 2^31).
+constexpr double kFarOff = 1 << 20;
+
+// Whether the outline has two ends: lines and arcs, and point lists drawn open.
+bool HasEnds(const host::Shape& s) {
+    if (s.geometry == "line" || s.geometry == "arc") return true;
+    return !s.pointLists.empty() && !s.closed;
+}
+
+// The end of an outline and the point before it that differs from it.
+struct OutlineEnd {
+    double tipX = 0, tipY = 0, fromX = 0, fromY = 0;
+    bool found = false;
+};
+
+// The first point of the first sub-path and the last point of the last, each
+// with its neighbour, from a flattened path (lines only).
+void OutlineEnds(const cairo_path_t* path, OutlineEnd& first, OutlineEnd& last) {
+    bool inFirst = false;
+    double lastX = 0, lastY = 0, prevX = 0, prevY = 0;
+    bool havePoint = false, havePrev = false;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& head = path->data[i];
+        if (head.header.length < 1 || i + head.header.length > path->num_data) break;
+        if (head.header.type == CAIRO_PATH_CLOSE_PATH || head.header.length < 2) continue;
+        const double x = path->data[i + 1].point.x, y = path->data[i + 1].point.y;
+        if (head.header.type == CAIRO_PATH_MOVE_TO) {
+            inFirst = !first.found && !havePoint;
+            if (inFirst) first.tipX = x, first.tipY = y;
+            lastX = x, lastY = y, havePoint = true, havePrev = false;
+            continue;
+        }
+        if (x == lastX && y == lastY) continue;
+        if (inFirst && !first.found) {
+            first.fromX = x, first.fromY = y;
+            first.found = true;
+        }
+        prevX = lastX, prevY = lastY, havePrev = true;
+        lastX = x, lastY = y;
+    }
+    if (havePrev) last = OutlineEnd{lastX, lastY, prevX, prevY, true};
+}
+
+void ArrowHeadPath(cairo_t* cr, const OutlineEnd& end, double length) {
+    const double dx = end.tipX - end.fromX, dy = end.tipY - end.fromY, d = std::hypot(dx, dy);
+    if (!(d > 0) || !std::isfinite(d)) return;
+    double deviceX = end.tipX, deviceY = end.tipY;
+    cairo_user_to_device(cr, &deviceX, &deviceY);
+    if (!(std::abs(deviceX) < kFarOff && std::abs(deviceY) < kFarOff)) return;
+    const double ux = dx / d, uy = dy / d, half = length / 2;
+    const double baseX = end.tipX - ux * length, baseY = end.tipY - uy * length;
+    cairo_move_to(cr, end.tipX, end.tipY);
+    cairo_line_to(cr, baseX - uy * half, baseY + ux * half);
+    cairo_line_to(cr, baseX + uy * half, baseY - ux * half);
+    cairo_close_path(cr);
+}
+
+// The arrowheads of a shape's line ends, in the slide's frame (the outline is
+// made in the shape's turned frame `turn`, as its stroke is).
+void PaintLineEnds(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn) {
+    if (!s.lineEnds.any() || !HasEnds(s)) return;
+    cairo_matrix_t base;
+    cairo_get_matrix(cr, &base);
+    cairo_new_path(cr);
+    cairo_transform(cr, &turn);
+    ShapePath(cr, s, true);
+    cairo_set_matrix(cr, &base);
+    cairo_path_t* path = cairo_copy_path_flat(cr);
+    cairo_new_path(cr);
+    OutlineEnd first, last;
+    if (path->status == CAIRO_STATUS_SUCCESS) OutlineEnds(path, first, last);
+    cairo_path_destroy(path);
+    const double length = std::max(kArrowPerPen * s.pen.width, kLeastArrow);
+    if (s.lineEnds.start != KX_LINE_END_NONE && first.found) ArrowHeadPath(cr, first, length);
+    if (s.lineEnds.end != KX_LINE_END_NONE && last.found) ArrowHeadPath(cr, last, length);
+    SetColour(cr, s.pen.colour.rgb.value_or(host::Rgb{}));
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 cairo_matrix_t TransformMatrix(const std::vector<host::Transform>& entries) {
@@ -415,6 +502,7 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
         cairo_set_matrix(cr, &base);
         ApplyPen(cr, shape.pen);
         cairo_stroke(cr);
+        PaintLineEnds(cr, shape, turn);
     }
     cairo_new_path(cr);
 }

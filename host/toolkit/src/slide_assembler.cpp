@@ -214,6 +214,7 @@ void SlideAssembler::EndObject() {
     pendingPattern_.reset();
     pendingGradient_.reset();
     transform_.clear();
+    lineEnds_ = LineEnds{};
     inPath_ = false;
     paragraphOpen_ = false;
 }
@@ -238,6 +239,7 @@ void SlideAssembler::OnEvent(const Event& event) {
         if (!shape_) {
             shape_ = Shape{};
             shape_->pen = pen_;
+            shape_->lineEnds = lineEnds_;
             shape_->brush = brush_;
             shape_->transform = transform_;
             shape_->rop = rop_;
@@ -306,6 +308,9 @@ void SlideAssembler::OnEvent(const Event& event) {
                    },
                    [&](const TransformEvent& e) {
                        if (!e.reset()) transform_ = e.entries;
+                   },
+                   [&](const LineEndsEvent& e) {
+                       lineEnds_ = LineEnds{e.start, e.end};
                    },
                    [&](const ModeEvent& e) {
                        if (e.code == KX_ATTR_ROP) rop_ = e.value;
