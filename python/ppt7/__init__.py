@@ -297,6 +297,13 @@ class Presentation:
         for entry in deck.pictures():
             yield Picture(entry.name, entry.type, deck.picture_file(entry), entry.slide)
 
+    @property
+    def thumbnail(self) -> Optional[bytes]:
+        """PowerPoint's own picture of the first slide, which it saved with the deck (160 x 120
+        pixels), as the bytes of a PNG file (``thumbnail.png`` of ``ppt7 pictures``); None when
+        the deck has none."""
+        return self._open_deck().thumbnail()
+
     def close(self) -> None:
         """Frees the presentation (also done at the end of a ``with`` block)."""
         self._deck = None

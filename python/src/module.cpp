@@ -18,6 +18,7 @@
 #include "ppt7/host/filter_library.h"
 #include "render_command.h"
 #include "render_library.h"
+#include "thumbnail_file.h"
 
 namespace py = pybind11;
 
@@ -210,6 +211,13 @@ PYBIND11_MODULE(_ppt7, m) {
         .def("document_properties_json",
              [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
+        .def("thumbnail",
+             [](const Deck& d) -> py::object {
+                 std::optional<ppt7::host::Thumbnail> thumbnail = ppt7::host::ReadThumbnail(d.propertySets());
+                 if (!thumbnail) return py::none();
+                 std::vector<uint8_t> bytes = ppt7::cli::FileOf(*thumbnail).bytes;
+                 return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+             })
         .def(
             "render",
             [](const Deck& d, const std::string& format, const std::vector<int>& slides, double dpi, int width,

@@ -72,8 +72,10 @@ def test_pictures_are_the_files_of_ppt7_pictures(deck_path, run_ppt7, tmp_path):
     status, _, err = run_ppt7("pictures", deck_path, "-o", tmp_path)
     assert status == 0, err
     written = {p.name: p.read_bytes() for p in tmp_path.iterdir()}
+    thumbnail = written.pop("thumbnail.png", None)
     with ppt7.open(deck_path) as deck:
         pictures = list(deck.pictures())
+        assert deck.thumbnail == thumbnail
     assert {p.name: p.data for p in pictures} == written
     for p in pictures:
         assert p.name.startswith(f"slide{p.slide:03d}-")
