@@ -66,10 +66,17 @@ cairo_matrix_t EntryMatrix(const host::Transform& t) {
 bool Visible(const host::Pen& pen) { return pen.style != 5; }
 
 void ApplyPen(cairo_t* cr, const host::Pen& pen) {
-    // A pen thinner than a device pixel draws one pixel, as on a screen.
+    // A pen thinner than a device pixel draws one pixel, as on a screen; on
+    // a bitmap one whole pixel, not two half-covered ones (a faint grey
+    // where PowerPoint drew the pen's colour).
     double px = 1, py = 0;
     cairo_device_to_user_distance(cr, &px, &py);
-    double width = std::max<double>(pen.width, std::hypot(px, py));
+    double pixel = std::hypot(px, py);
+    double width = std::max<double>(pen.width, pixel);
+    bool hairline = pen.width < pixel * 1.5 &&
+                    cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    if (hairline) width = pixel;
+    cairo_set_antialias(cr, hairline ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     double dash[4];
@@ -553,6 +560,7 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
         cairo_set_matrix(cr, &base);
         ApplyPen(cr, shape.pen);
         cairo_stroke(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         PaintLineEnds(cr, shape, turn);
     }
     cairo_new_path(cr);

@@ -68,7 +68,7 @@ private:
     double rasterDpi_;
     std::map<uint32_t, host::PictureEvent> fills_;  // picture fills by tag, for the whole deck
     std::set<uint32_t> unreadable_;                 // pictures already reported, by data position
-    TextPainter text_;                              // one pango context for the deck
+    TextPainter text_{warnings_};                   // one pango context for the deck
     bool mastersOnce_ = false;
     // The recordings of kept masters' runs of objects, by master, first
     // object and the slide's frame (the masters held while their recordings
