@@ -436,6 +436,10 @@ TEST(Thumbnail, TheBitmapOfTheClipboardDataDecoded) {
         EXPECT_EQ(t->height, c.height);
         EXPECT_EQ(t->rgb, c.rgb);
         EXPECT_EQ(Long(40), Bytes(t->dib.begin(), t->dib.begin() + 4)) << "the bitmap's own bytes";
+        std::optional<host::Thumbnail> size = host::ThumbnailFromClip(c.clip, false);
+        ASSERT_TRUE(size.has_value()) << "checked alike without its pixels";
+        EXPECT_EQ(size->width, c.width);
+        EXPECT_TRUE(size->rgb.empty());
     }
 }
 

@@ -75,7 +75,7 @@ const char* ThumbnailFileName() {
 
 std::optional<host::Thumbnail> ThumbnailOfItem(const host::PropertyItem& item) {
     if (item.key != "thumbnail" || item.kind != host::PropertyItem::Kind::Bytes) return std::nullopt;
-    return host::ThumbnailFromClip(item.data);
+    return host::ThumbnailFromClip(item.data, false);
 }
 
 ThumbnailFile FileOf(const host::Thumbnail& thumbnail) {

@@ -146,6 +146,21 @@ void LimitBreaks(PangoAttrList* attrs, const std::string& text, const std::vecto
     }
 }
 
+// Whether every line of the layout begins after a space, a tab, a hyphen or
+// a line break (pango's own breaks mostly are there: then the layout stands
+// as it is, without the dearer attributes of LimitBreaks).
+bool BreaksAtGaps(PangoLayout* layout, const std::string& text) {
+    GSList* lines = pango_layout_get_lines_readonly(layout);
+    for (GSList* l = lines != nullptr ? lines->next : nullptr; l != nullptr; l = l->next) {
+        auto start = static_cast<size_t>(static_cast<PangoLayoutLine*>(l->data)->start_index);
+        if (start == 0 || start > text.size()) continue;
+        unsigned char before = static_cast<unsigned char>(text[start - 1]);
+        bool lineBreak = start >= 3 && text.compare(start - 3, 3, "\xE2\x80\xA8") == 0;
+        if (before != ' ' && before != '\t' && before != '-' && !lineBreak) return false;
+    }
+    return true;
+}
+
 // The words of the lines that are wider than the layout (a word longer than
 // the line), as byte ranges.
 std::vector<std::pair<size_t, size_t>> OverlongLines(PangoLayout* layout) {
@@ -423,14 +438,20 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // Lines break where PowerPoint broke them; a word wider than the
         // whole line breaks at the line's end, with no hyphen added.
         PangoAttrList* breaks = pango_attr_list_copy(attrs);
-        LimitBreaks(breaks, text, {});
+        pango_attr_list_insert(breaks, pango_attr_insert_hyphens_new(FALSE));
         pango_layout_set_attributes(layout, breaks);
         pango_attr_list_unref(breaks);
-        if (std::vector<std::pair<size_t, size_t>> overlong = OverlongLines(layout); !overlong.empty()) {
+        if (wraps && !BreaksAtGaps(layout, text)) {
             breaks = pango_attr_list_copy(attrs);
-            LimitBreaks(breaks, text, overlong);
+            LimitBreaks(breaks, text, {});
             pango_layout_set_attributes(layout, breaks);
             pango_attr_list_unref(breaks);
+            if (std::vector<std::pair<size_t, size_t>> overlong = OverlongLines(layout); !overlong.empty()) {
+                breaks = pango_attr_list_copy(attrs);
+                LimitBreaks(breaks, text, overlong);
+                pango_layout_set_attributes(layout, breaks);
+                pango_attr_list_unref(breaks);
+            }
         }
         pango_attr_list_unref(attrs);
 
