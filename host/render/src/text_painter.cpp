@@ -27,8 +27,19 @@ constexpr uint32_t kLargestSizeEighths = 4000 * 8;
 constexpr double kLinePitch = 1.2;
 // Glyphs larger than this many device pixels are drawn as outlines, not as
 // the cached images of the font (a letter of a few thousand pixels is
-// megabytes).
-constexpr double kLargestCachedGlyph = 256;
+// megabytes). PDF and SVG pages keep every glyph as text (cairo makes no
+// images of them there); a recording (a kept master, drawn once in deck
+// units and replayed at the page's scale) draws outlines above 256 points.
+constexpr double kLargestCachedGlyph = 256, kLargestRecordedGlyph = 256 * kUnitsPerPoint;
+
+double LargestGlyph(cairo_t* cr) {
+    switch (cairo_surface_get_type(cairo_get_target(cr))) {
+        case CAIRO_SURFACE_TYPE_PDF:
+        case CAIRO_SURFACE_TYPE_SVG: return HUGE_VAL;
+        case CAIRO_SURFACE_TYPE_RECORDING: return kLargestRecordedGlyph;
+        default: return kLargestCachedGlyph;
+    }
+}
 // Font sizes in device pixels, within what cairo's fonts can be made at.
 constexpr double kSmallestDeviceSize = 1.0 / 16, kLargestDeviceSize = 16384;
 
@@ -320,6 +331,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     const host::Rect& r = frame.rect;
     double frameWidth = px(std::max(1.0, host::Width(r)));
     const bool wraps = (frame.flags & kNoWrap) == 0;
+    const double largestGlyph = LargestGlyph(cr_);
     pango_cairo_update_context(cr_, context_);
 
     // Pass one: every paragraph laid out and its lines placed.
@@ -471,7 +483,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             double size = LineSize(sizes, static_cast<size_t>(line.line->start_index),
                                    static_cast<size_t>(line.line->length));
             line.pitch = size * kLinePitch;
-            line.outlines = size > kLargestCachedGlyph;
+            line.outlines = size > largestGlyph;
             // (In doubles: a damaged deck's positions may be near int's ends.)
             double baseline = pango_layout_iter_get_baseline(iter);
             line.descent = (double(logical.y) + logical.height - baseline) / PANGO_SCALE;
