@@ -104,9 +104,35 @@ test::PresentationPlan Placeholders() {
     return plan;
 }
 
-struct Read {
-    std::vector<Slide> slides;
-};
+// Tab stops left open from slide to slide: slides 1 and 3 end with a frame
+// of tab stops, slides 2 and 4 with one without; under a master that draws
+// a text box (its ruler has none, so it clears what it finds open), and
+// under one that draws only rectangles (and leaves them as they are).
+test::PresentationPlan TabsLeftOpen(bool masterText) {
+    test::PresentationPlan plan;
+    test::RulerPlan tabs;
+    tabs.tabs = {{576, 0}, {1152, 1}};
+    plan.rulers.push_back(tabs);
+    plan.mainMaster.body = [masterText](test::StreamWriter& w) {
+        SchemeRectangle(w, 1);
+        if (masterText) TextBox(w, Text("master text"));
+        SchemeRectangle(w, 2);
+    };
+    plan.slides.resize(4);
+    for (size_t i = 0; i < plan.slides.size(); ++i) {
+        test::SlidePlan& s = plan.slides[i];
+        s.identifier = 256 + static_cast<uint32_t>(i);
+        s.showMasterObjects = true;
+        const bool withTabs = i % 2 == 0;
+        s.body = [withTabs](test::StreamWriter& w) {
+            TextBox(w, Text("plain\tframe", 0));
+            test::TextFramePlan t = Text("tabbed\tframe", 1);
+            t.rulerIndex = withTabs ? 1 : 0;
+            TextBox(w, t);
+        };
+    }
+    return plan;
+}
 
 class Keeper : public SlideHandler {
 public:
@@ -124,6 +150,7 @@ std::vector<Slide> ReadSlides(const test::Bytes& stream, MasterObjects masters) 
     reader.SetMasterObjects(masters);
     ReaderOptions settings = reader.options();
     settings.streamBytes = [&document](uint32_t offset, uint32_t length) { return document->ReadStream(offset, length); };
+    settings.salvage = settings.streamBytes;
     reader.SetOptions(settings);
     reader.Open(document->file(), document->name(), document->streamSize());
     reader.ReadToEnd();
@@ -151,6 +178,14 @@ TEST(KeptMasters, EverySlideShowsWhatItShowedWhenItReadItsMasterAgain) {
         {"schemes and numbers", test::BuildPresentation(SchemesAndNumbers()), 2},
         {"placeholders", test::BuildPresentation(Placeholders()), 1},
         {"a master of 50 shapes under 20 slides", test::MasterReplay(50, 20), 19},
+        {"tab stops left open, a master's text box", test::BuildPresentation(TabsLeftOpen(true)), 2},
+        {"tab stops left open, a master of rectangles", test::BuildPresentation(TabsLeftOpen(false)), 3},
+        // Slide 2 given up: slide 4 passes over the master slide 2 would have
+        // shared, read by a fresh instance restored to slide 2's start.
+        {"schemes and numbers, slide 2 damaged", test::BuildWithDamagedSlide(SchemesAndNumbers(), 1), 1},
+        // Slide 1 given up after its master's phase: the master it read is
+        // kept all the same, for slide 3.
+        {"schemes and numbers, slide 1 damaged", test::BuildWithDamagedSlide(SchemesAndNumbers(), 0), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
