@@ -134,6 +134,24 @@ test::PresentationPlan TabsLeftOpen(bool masterText) {
     return plan;
 }
 
+// A master of three rectangles under `slides` slides, each in a scheme of
+// its own.
+test::PresentationPlan SchemeASlide(size_t slides) {
+    test::PresentationPlan plan;
+    plan.mainMaster.body = [](test::StreamWriter& w) {
+        for (uint8_t i = 0; i < 3; ++i) SchemeRectangle(w, i);
+    };
+    plan.slides.resize(slides);
+    for (size_t i = 0; i < slides; ++i) {
+        test::SlidePlan& s = plan.slides[i];
+        s.identifier = 256 + static_cast<uint32_t>(i);
+        s.showMasterObjects = true;
+        s.followMasterScheme = false;
+        s.colours = Scheme(test::Colour{static_cast<uint8_t>(i), 0, 0});
+    }
+    return plan;
+}
+
 class Keeper : public SlideHandler {
 public:
     void OnSlide(const Slide& slide) override { slides.push_back(slide); }
@@ -179,6 +197,7 @@ TEST(KeptMasters, EverySlideShowsWhatItShowedWhenItReadItsMasterAgain) {
         {"placeholders", test::BuildPresentation(Placeholders()), 1},
         {"a master of 50 shapes under 20 slides", test::MasterReplay(50, 20), 19},
         {"tab stops left open, a master's text box", test::BuildPresentation(TabsLeftOpen(true)), 2},
+        {"a scheme a slide", test::BuildPresentation(SchemeASlide(8)), 0},
         {"tab stops left open, a master of rectangles", test::BuildPresentation(TabsLeftOpen(false)), 3},
         // Slide 2 given up: slide 4 passes over the master slide 2 would have
         // shared, read by a fresh instance restored to slide 2's start.
@@ -290,6 +309,28 @@ TEST(KeptMasters, APdfHoldsTheMastersObjectsOnceAsAForm) {
         };
         EXPECT_EQ(count("/Type /Page") - count("/Type /Pages"), c.plan.slides.size());
         EXPECT_EQ(count("/Subtype /Form"), c.forms);
+    }
+}
+
+// A new state on every slide keeps no more than kMostKeptMasters masters:
+// the slides after them carry their master's objects among their own, as
+// when every slide read its master again, so that such a deck is held a
+// slide at a time.
+TEST(KeptMasters, NoMoreThanTheMostAreKept) {
+    const size_t slides = kMostKeptMasters + 6;
+    const test::Bytes deck = test::BuildPresentation(SchemeASlide(slides));
+    const std::vector<Slide> kept = ReadSlides(deck, MasterObjects::Kept);
+    const std::vector<Slide> every = ReadSlides(deck, MasterObjects::Every);
+    ASSERT_EQ(kept.size(), slides);
+    for (size_t i = 0; i < slides; ++i) {
+        SCOPED_TRACE("slide " + std::to_string(i + 1));
+        const bool keeps = i < static_cast<size_t>(kMostKeptMasters);
+        ASSERT_EQ(static_cast<bool>(kept[i].master), keeps);
+        if (keeps) {
+            EXPECT_EQ(kept[i].master->id, static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(kept[i].objects.size(), keeps ? 0u : 3u);
+        EXPECT_EQ(Shown(kept[i]), Shown(every[i]));
     }
 }
 

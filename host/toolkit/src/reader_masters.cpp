@@ -101,6 +101,10 @@ bool ReaderImpl::KeepMaster(uint8_t* data) {
         for (const KeptState& k : found->second)
             if (!k.readsTabs || SavedWord(k.before.data(), KX_SAVE_TABS_ACTIVE_OFFSET) == tabs) match = &k;
     if (match == nullptr) {
+        // Past the most kept, a master is read on every slide that shows it,
+        // as without keeping: a deck of a new state a slide costs a slide's
+        // memory at a time, not its masters all together.
+        if (nextMasterId > kMostKeptMasters) return false;
         PendingMaster pending;
         pending.key = std::move(key);
         std::memcpy(pending.before.data(), data, KX_SAVE_DATA_SIZE);
