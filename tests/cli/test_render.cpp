@@ -1417,6 +1417,9 @@ TEST(Render, FailuresHaveTheirExitStatus) {
     EXPECT_EQ(Ppt7({"render", dir / "missing.ppt", "-o", dir / "out"}).status, 3);
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--format", "gif"}).status, 2);
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--dpi", "90", "--width", "300"}).status, 2);
+    for (const char* dpi : {"nan", "-nan", "0", "-5", "inf", "1e6"})
+        EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--dpi", dpi}).status, 2) << dpi;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     dir.Write("file", std::string("not a directory"));
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "file"}).status, 8);
 }
