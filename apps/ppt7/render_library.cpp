@@ -85,7 +85,7 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         return document.ReadStream(p.dataPosition, p.dataLength);
     };
     auto files = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = NameOf(PathOf(request.directory) / name);
+        std::string path = request.file.empty() ? NameOf(PathOf(request.directory) / name) : request.file;
         try {
             WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const host::Error&) {
@@ -97,8 +97,14 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
     auto warnings = [&](const std::string& message) { warn(document.name() + ": " + message); };
     std::unique_ptr<render::DeckRenderer> renderer = library.Create(request.settings, pictures, files, warnings);
     RenderingHandler handler(*renderer, request.observer);
+    ConversionOptions drawing = options;
+    if (request.placeholders)
+        drawing.onLost = [&](const host::Damage& d) {
+            renderer->AddLostSlide(d.slide, LostSlideReason(d));
+            if (request.onLost) request.onLost(d);
+        };
     try {
-        Convert(options, document, handler, stats);
+        Convert(drawing, document, handler, stats);
     } catch (const host::Error& e) {
         // What was read before the read stopped is drawn all the same.
         if (KeepsWhatWasRead(e) && stats.opened) renderer->Finish();

@@ -160,4 +160,17 @@ bool CrossReferencesHold(const std::string& pdf, std::string* why) {
     return true;
 }
 
+test::TextFramePlan TextOfKind(const std::string& text, uint32_t textKind) {
+    test::TextFramePlan t = TextOf(text);
+    t.textKind = textKind;
+    return t;
+}
+
+void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text) {
+    w.Container(3010, [&](test::StreamWriter& c) {
+        test::Placeholder(c, kind);
+        TextBox(c, TextOfKind(text, 4));
+    });
+}
+
 }  // namespace ppt7::clitest
