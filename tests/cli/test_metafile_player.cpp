@@ -388,5 +388,57 @@ TEST(MetafilePlayer, WorkPastTheBudgetIsNotPlayed) {
     EXPECT_TRUE(png.At(50, 50).Near(kRed)) << png.At(50, 50).Show();
 }
 
+
+// A mask and an image whose bitmaps lie a unit outside the metafile's
+// window, as a real deck's master logo does (bitmaps from x = -888 in a
+// window from -887), is composed from its bitmaps: one image in the PDF
+// however many sizes it is shown at. Two units outside, it is played, an
+// image for each size.
+TEST(MetafilePlayer, BitmapsAUnitOutsideTheWindowAreComposed) {
+    auto logo = [](int left, int top, int right) {
+        MetafileBuilder m;
+        m.Window(-887, 0, 5193, 251);
+        int width = right - left;
+        m.StretchDib(kSrcPaint, left, top, width, 242, SolidDib(kBlackRef), 2, 2);
+        m.StretchDib(kSrcAnd, left, top, width, 242, SolidDib(kRedRef), 2, 2);
+        return m.Build();
+    };
+    const struct {
+        const char* name;
+        Bytes metafile;
+        size_t images;
+    } cases[] = {
+        {"inside the window", logo(-887, 0, -887 + 5184), 1},
+        {"a unit left of it", logo(-888, 0, -888 + 5184), 1},
+        {"a unit above it", logo(-887, -1, -887 + 5184), 1},
+        {"a unit right of it", logo(-887 + 10, 0, -887 + 5194), 1},
+        {"two units left of it", logo(-889, 0, -889 + 5184), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PresentationPlan plan = PictureDeck({c.metafile, c.metafile});
+        // Both slides show the first picture, at two sizes.
+        for (size_t s = 0; s < 2; ++s)
+            plan.slides[s].body = [s](test::StreamWriter& w) {
+                test::ShapeFields shape;
+                shape.frame = s == 0 ? test::Rect{600, 600, 4800, 1200} : test::Rect{600, 600, 2400, 900};
+                shape.pictureFlag = 1;
+                test::Shape(w, shape);
+                test::Style(w, test::StyleFields{});
+                test::Crop(w, 0, 0, 0, 0);
+                test::PictureRef(w, 0);
+            };
+        ScratchDir dir;
+        Result run = Ppt7({"render", dir.Write("deck.ppt", CompoundDeck(plan)), "-o", dir / "out"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string pdf = ReadFile(dir / "out/deck.pdf");
+        size_t images = 0;
+        for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos; at = pdf.find("/Subtype /Image", at + 1))
+            ++images;
+        // Each image with its soft mask.
+        EXPECT_EQ(images, 2 * c.images);
+    }
+}
+
 }  // namespace
 }  // namespace ppt7::clitest
