@@ -751,9 +751,13 @@ void Player::Blit(uint32_t rop, double dx, double dy, double dw, double dh, cons
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
     cairo_surface_destroy(source);
     cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // the edge pixels of the rectangle are the bitmap's
     cairo_pattern_set_filter(pattern, std::fabs(fx) >= sampled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     double rl = std::min(ox, ox + (r - l) * fx), rr = std::max(ox, ox + (r - l) * fx);
     double rt = std::min(oy, oy + (b - t) * fy), rb = std::max(oy, oy + (b - t) * fy);
+    // On whole pixels, as GDI puts bitmaps: edges of part pixels would be
+    // drawn differently on the two papers, and show as a faint frame.
+    rl = std::round(rl), rr = std::max(rl + 1, std::round(rr)), rt = std::round(rt), rb = std::max(rt + 1, std::round(rb));
     if (code == 0xCC) {  // copied: painted
         for (cairo_t* cr : papers_) {
             cairo_save(cr);
