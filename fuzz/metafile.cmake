@@ -4,7 +4,8 @@ pkg_check_modules(FUZZ_RENDER REQUIRED IMPORTED_TARGET cairo pangocairo pangoft2
 set(PPT7_RENDER_SRC ${PPT7_ROOT}/host/render/src)
 add_executable(fuzz_metafile ${CMAKE_CURRENT_LIST_DIR}/fuzz_metafile.cpp
   ${PPT7_RENDER_SRC}/dib_image.cpp ${PPT7_RENDER_SRC}/font_map.cpp ${PPT7_RENDER_SRC}/metafile_player.cpp
-  ${PPT7_RENDER_SRC}/metafile_records.cpp ${PPT7_ROOT}/host/toolkit/src/symbol_fonts.cpp
+  ${PPT7_RENDER_SRC}/metafile_records.cpp ${PPT7_ROOT}/host/toolkit/src/font_faces.cpp
+  ${PPT7_ROOT}/host/toolkit/src/symbol_fonts.cpp
   ${PPT7_ROOT}/host/toolkit/src/text_decoder.cpp)
 target_include_directories(fuzz_metafile PRIVATE ${PPT7_RENDER_SRC} ${PPT7_ROOT}/host/toolkit/include ${PPT7_ROOT}/include)
 target_link_libraries(fuzz_metafile PRIVATE PkgConfig::FUZZ_RENDER)
