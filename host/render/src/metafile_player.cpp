@@ -471,7 +471,7 @@ void Player::Box(const MetafileRecord& r, int kind) {
         if (kind == 0 || (kind == 2 && (cw < 1 || ch < 1))) {
             cairo_rectangle(cr, x, y, w, h);
         } else if (kind == 1) {
-            if (w <= 0 || h <= 0) return;
+            if (w < 0.01 || h < 0.01) return;  // nothing to see, and a scale cairo could not invert
             cairo_save(cr);
             cairo_translate(cr, x + w / 2, y + h / 2);
             cairo_scale(cr, w / 2, h / 2);
@@ -479,7 +479,7 @@ void Player::Box(const MetafileRecord& r, int kind) {
             cairo_restore(cr);
         } else {
             double rx = std::min(cw, w) / 2, ry = std::min(ch, h) / 2;
-            if (rx <= 0 || ry <= 0) return cairo_rectangle(cr, x, y, w, h);
+            if (rx < 0.005 || ry < 0.005) return cairo_rectangle(cr, x, y, w, h);
             auto corner = [&](double cx, double cy, double from) {
                 cairo_save(cr);
                 cairo_translate(cr, cx, cy);
@@ -503,7 +503,7 @@ void Player::ArcRecord(const MetafileRecord& r, int kind) {
     double ye = Y(r.S16(0)), xe = X(r.S16(1)), ys = Y(r.S16(2)), xs = X(r.S16(3));
     double b = Y(r.S16(4)), rt = X(r.S16(5)), t = Y(r.S16(6)), l = X(r.S16(7));
     double cx = (l + rt) / 2, cy = (t + b) / 2, rx = std::fabs(rt - l) / 2, ry = std::fabs(b - t) / 2;
-    if (rx <= 0 || ry <= 0) return;
+    if (rx < 0.005 || ry < 0.005) return;  // nothing to see, and a scale cairo could not invert
     if (!Spend(8, cx - rx, cy - ry, cx + rx, cy + ry)) return;
     // Counterclockwise as the picture shows it, from the start's radial to
     // the end's (the whole ellipse when they meet).
@@ -719,7 +719,7 @@ void Player::Blit(uint32_t rop, double dx, double dy, double dw, double dh, cons
                   double sx, double sy, double sw, double sh, bool fromBottom) {
     uint8_t code = static_cast<uint8_t>(rop >> 16);
     double x0 = X(dx), y0 = Y(dy), x1 = X(dx + dw), y1 = Y(dy + dh);
-    if (x0 == x1 || y0 == y1) return;
+    if (std::fabs(x1 - x0) < 0.01 || std::fabs(y1 - y0) < 0.01) return;  // nothing to see
     if (!Spend(4, x0, y0, x1, y1)) return;
     DibLayout layout;
     if (!ReadDibLayout(dib, dibSize, &layout) || !Charge(double(DibImagePixels(layout))))
@@ -751,6 +751,7 @@ void Player::Blit(uint32_t rop, double dx, double dy, double dw, double dh, cons
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
     cairo_surface_destroy(source);
     cairo_pattern_set_matrix(pattern, &m);
+    if (cairo_pattern_status(pattern) != CAIRO_STATUS_SUCCESS) return cairo_pattern_destroy(pattern);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // the edge pixels of the rectangle are the bitmap's
     cairo_pattern_set_filter(pattern, std::fabs(fx) >= sampled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     double rl = std::min(ox, ox + (r - l) * fx), rr = std::max(ox, ox + (r - l) * fx);
@@ -972,10 +973,15 @@ PlayedMetafile Player::Play(std::string* why) {
             case wmf::kIntersectClipRect: ClipRect(r, false); break;
             case wmf::kExcludeClipRect: ClipRect(r, true); break;
             case wmf::kSelectClipRegion: dc_.clip.Reset(); break;  // regions are not kept: the clip is let go
-            case wmf::kOffsetClipRegion:
-                if (dc_.clip.region() != nullptr)
-                    cairo_region_translate(dc_.clip.region(), static_cast<int>(std::lround(Clamp(r.S16(1) * ScaleX()))),
-                                           static_cast<int>(std::lround(Clamp(r.S16(0) * ScaleY()))));
+            case wmf::kOffsetClipRegion:  // kept within reach of the image (far off, it clips all the same)
+                if (dc_.clip.region() != nullptr) {
+                    cairo_rectangle_int_t e;
+                    cairo_region_get_extents(dc_.clip.region(), &e);
+                    int dx = static_cast<int>(std::lround(Clamp(r.S16(1) * ScaleX())));
+                    int dy = static_cast<int>(std::lround(Clamp(r.S16(0) * ScaleY())));
+                    if (std::abs(int64_t{e.x} + dx) < kFar && std::abs(int64_t{e.y} + dy) < kFar)
+                        cairo_region_translate(dc_.clip.region(), dx, dy);
+                }
                 break;
             // Lines and shapes.
             case wmf::kMoveTo: dc_.x = r.S16(1), dc_.y = r.S16(0); break;
