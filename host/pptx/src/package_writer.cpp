@@ -12,6 +12,7 @@
 #include "pattern_tile.h"
 #include "ppt7/host/error.h"
 #include "ppt7/host/picture_type.h"
+#include "ppt7/host/thumbnail.h"
 #include "zip_package.h"
 
 namespace ppt7::pptx {
@@ -254,6 +255,13 @@ struct PackageWriter::Impl final : MediaStore {
                 CorePropertiesXml(info));
         AddPart("docProps/app.xml", std::string(kTypeBase) + "extended-properties+xml", AppPropertiesXml(info));
         PartRels root;
+        // PowerPoint's own picture of the first slide, as the package's thumbnail.
+        if (std::optional<host::Thumbnail> thumbnail = host::ReadThumbnail(info.sets)) {
+            zip->Add("docProps/thumbnail.png", PngBytes(thumbnail->width, thumbnail->height, false, thumbnail->rgb));
+            types.defaults["png"] = MediaContentType("png");
+            root.Add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail",
+                     "docProps/thumbnail.png");
+        }
         root.Add("officeDocument", "ppt/presentation.xml");
         root.Add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                  "docProps/core.xml");
