@@ -390,6 +390,7 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     const host::Rect& f = slide.frame;
     double fw = host::Width(f), fh = host::Height(f);
     if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+    pictures_.BeginPage();
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
