@@ -680,7 +680,7 @@ TEST(Pptx, TheSampleKeepsItsPropertiesAndThumbnail) {
     EXPECT_EQ(p.slides.size(), 42u);
 }
 
-TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {
+TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePathOrAMissingModule) {
     ScratchDir dir;
     test::Bytes deck = CompoundDeck(TextDeck({"from a pipe"}));
     std::string file = dir.Write("deck.ppt", deck);
@@ -694,6 +694,13 @@ TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {
     Result refused = Ppt7({"pptx", file, "-o", dir / "no/such/dir/out.pptx"});
     EXPECT_EQ(refused.status, 8) << refused.err;
     EXPECT_NE(refused.err.find("out.pptx"), std::string::npos) << refused.err;
+
+    // Without its module the command says so, and other subcommands never load it.
+    Result unloaded = RunProgram(PPT7_CLI, {"pptx", file, "-o", dir / "none.pptx"}, "", {"PPT7_PPTX=/no/such.so"});
+    EXPECT_EQ(unloaded.status, 9) << unloaded.err;
+    EXPECT_NE(unloaded.err.find("cannot load the package writer"), std::string::npos) << unloaded.err;
+    Result text = RunProgram(PPT7_CLI, {"text", file}, "", {"PPT7_PPTX=/no/such.so"});
+    EXPECT_EQ(text.status, 0) << text.err;
 }
 
 }  // namespace
