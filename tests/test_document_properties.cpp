@@ -11,6 +11,7 @@
 
 #include "ppt7/host/document.h"
 #include "ppt7/host/document_properties.h"
+#include "ppt7/host/thumbnail.h"
 #include "support/deck_builder.h"
 
 namespace ppt7 {
@@ -322,6 +323,77 @@ TEST(DocumentPropertySets, DurationText) {
     EXPECT_EQ(host::DurationText(0), "0:00:00");
     EXPECT_EQ(host::DurationText(43426), "12:03:46");
     EXPECT_EQ(host::DurationText(400 * 86400 + 61), "9600:01:01");
+}
+
+}  // namespace
+}  // namespace ppt7
+
+namespace ppt7 {
+namespace {
+
+using test::Dib;
+using test::DibClip;
+using test::MetafileClip;
+
+// Two colours: 0 red, 1 blue.
+const Bytes kRedBlue = {0, 0, 255, 0, 255, 0, 0, 0};
+
+// The thumbnail's bitmap found in its metafile (or alone) and decoded to
+// rows, top row first; what is not a bitmap this reader knows, or does not
+// fit its bytes, is no thumbnail.
+TEST(Thumbnail, TheBitmapOfTheClipboardDataDecoded) {
+    struct Case {
+        const char* name;
+        Bytes clip;
+        bool found;
+        uint32_t width, height;
+        Bytes rgb;
+    };
+    // 2 x 2 at 8 bits: rows of 4 bytes, the bottom row first.
+    const Bytes bottomUp8 = Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0});
+    const Case cases[] = {
+        {"a metafile's StretchDIBits, 8 bits", MetafileClip(bottomUp8), true, 2, 2,
+         {255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0}},
+        {"a bitmap alone, 24 bits, top row first", DibClip(Dib(2, -1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0})), true, 2, 1,
+         {3, 2, 1, 6, 5, 4}},
+        {"1 bit", DibClip(Dib(3, 1, 1, kRedBlue, {0xA0, 0, 0, 0})), true, 3, 1,
+         {0, 0, 255, 255, 0, 0, 0, 0, 255}},
+        {"4 bits", DibClip(Dib(2, 1, 4, kRedBlue, {0x01, 0, 0, 0})), true, 2, 1, {255, 0, 0, 0, 0, 255}},
+        {"rows cut short", DibClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0})), false, 0, 0, {}},
+        {"a record longer than the metafile", MetafileClip(bottomUp8, 0x7FFFFFFF), false, 0, 0, {}},
+        {"compressed rows", DibClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0}, 1)), false, 0, 0, {}},
+        {"too wide", DibClip(Dib(5000, 1, 1, kRedBlue, Bytes(628, 0))), false, 0, 0, {}},
+        {"no pixels", DibClip(Dib(0, 1, 24, {}, {})), false, 0, 0, {}},
+        {"an enhanced metafile", Concat({Long(14), Bytes(64, 0)}), false, 0, 0, {}},
+        {"nothing", {}, false, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<host::Thumbnail> t = host::ThumbnailFromClip(c.clip);
+        ASSERT_EQ(t.has_value(), c.found);
+        if (!t) continue;
+        EXPECT_EQ(t->width, c.width);
+        EXPECT_EQ(t->height, c.height);
+        EXPECT_EQ(t->rgb, c.rgb);
+        EXPECT_EQ(Long(40), Bytes(t->dib.begin(), t->dib.begin() + 4)) << "the bitmap's own bytes";
+        std::optional<host::Thumbnail> size = host::ThumbnailFromClip(c.clip, false);
+        ASSERT_TRUE(size.has_value()) << "checked alike without its pixels";
+        EXPECT_EQ(size->width, c.width);
+        EXPECT_TRUE(size->rgb.empty());
+    }
+}
+
+// Property 17 of a summary set (VT_CF, the Windows clipboard's tag -1)
+// carries its bytes to the item, where ReadThumbnail finds them.
+TEST(Thumbnail, ReadFromTheSummarysProperty17) {
+    const Bytes set = test::ThumbnailPropertySet(MetafileClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0})));
+    std::vector<PropertySet> sets = {host::ReadPropertySet("summaryInformation", set)};
+    std::optional<host::Thumbnail> t = host::ReadThumbnail(sets);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->width, 2u);
+    EXPECT_EQ(t->rgb.size(), 12u);
+    sets[0].key = "documentSummaryInformation";
+    EXPECT_FALSE(host::ReadThumbnail(sets).has_value()) << "only the summary's thumbnail is PowerPoint's";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "ppt7/host/slide_title.h"
 #include "ppt7/host/text_decoder.h"
+#include "thumbnail_file.h"
 
 namespace ppt7::cli {
 
@@ -175,6 +176,8 @@ Json ParagraphJson(const Paragraph& paragraph) {
     }
     Json runs = Json::array();
     for (const Run& run : paragraph.runs) runs.push_back(RunJson(run));
+    // An empty paragraph: one run without text, in the format of its line.
+    if (paragraph.runs.empty() && p.emptyLine) runs.push_back(RunJson(Run{"", p.emptyLine}));
     pj["runs"] = runs;
     return pj;
 }
@@ -266,7 +269,16 @@ Json ItemJson(const PropertyItem& item) {
         case PropertyItem::Kind::Number:
         case PropertyItem::Kind::Duration: return item.number;
         case PropertyItem::Kind::Flag: return item.number != 0;
-        case PropertyItem::Kind::Bytes: return Json{{"bytes", item.number}};
+        case PropertyItem::Kind::Bytes: {
+            Json j{{"bytes", item.number}};
+            // PowerPoint's picture of slide 1: its size, and the file of `ppt7 pictures`.
+            if (std::optional<Thumbnail> thumbnail = ThumbnailOfItem(item)) {
+                j["width"] = thumbnail->width;
+                j["height"] = thumbnail->height;
+                j["file"] = ThumbnailFileName();
+            }
+            return j;
+        }
         case PropertyItem::Kind::Parts: {
             Json parts = Json::object();
             for (const auto& [heading, items] : item.parts) parts[heading] = items;

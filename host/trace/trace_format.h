@@ -20,7 +20,8 @@
 //    two hex digits, space-separated.
 //
 // By routine (arguments as the filter passes them):
-//   SoCharOut 65
+//   SoCharOut 65 'A'     (the character beside a printable ASCII code; other
+//                         codes alone: SoCharOut 233)
 //   SoSpecialCharOut 1
 //   SoTabStop TabStopInfo{kind=4,character=0x2e,zero=0,position=1152}
 //   SoBreakOut 10 0
@@ -112,7 +113,7 @@ struct LineOf<N, host::TypeList<A...>> {
     std::string operator()(typename LineArg<A>::type... args) const;
 };
 
-// trace::SoCharOut(65) == "SoCharOut 65", and so on for every routine.
+// trace::SoCharOut(65) == "SoCharOut 65 'A'", and so on for every routine.
 #define PPT7_TRACE_LINE(number, constant, routineName, result, parameters) \
     inline constexpr LineOf<number> routineName{};
 PPT7_HOST_ROUTINES(PPT7_TRACE_LINE)

@@ -67,10 +67,19 @@ cairo_matrix_t EntryMatrix(const host::Transform& t) {
 bool Visible(const host::Pen& pen) { return pen.style != 5; }
 
 void ApplyPen(cairo_t* cr, const host::Pen& pen) {
-    // A pen thinner than a device pixel draws one pixel, as on a screen.
+    // A pen thinner than a device pixel draws one pixel, as on a screen; on
+    // a bitmap one whole pixel, not two half-covered ones (a faint grey
+    // where PowerPoint drew the pen's colour).
     double px = 1, py = 0;
     cairo_device_to_user_distance(cr, &px, &py);
-    double width = std::max<double>(pen.width, std::hypot(px, py));
+    double pixel = std::hypot(px, py);
+    double width = std::max<double>(pen.width, pixel);
+    bool hairline = pen.width < pixel * 1.5 &&
+                    cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    // (A kept master is recorded in deck units, where no pen is thinner than
+    // a unit: its hairlines are drawn at their width, scaled at the replay.)
+    if (hairline) width = pixel;
+    cairo_set_antialias(cr, hairline ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     double dash[4];
@@ -446,6 +455,7 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     const host::Rect& f = slide.frame;
     double fw = host::Width(f), fh = host::Height(f);
     if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+    pictures_.BeginPage();
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
@@ -454,15 +464,66 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     cairo_scale(cr, width / fw, height / fh);
     cairo_translate(cr, -f.left, -f.top);
     PaintBackground(cr, slide);
-    host::ForEachObject(slide, [&](const host::SlideObject& object) {
-        if (const auto* shape = std::get_if<host::Shape>(&object))
-            PaintShape(cr, *shape, slide);
-        else if (const auto* picture = std::get_if<host::Picture>(&object))
-            PaintPicture(cr, *picture, slide);
-        else if (const auto* frame = std::get_if<host::TextFrame>(&object))
-            text_.Paint(cr, *frame);
-    });
+    if (!mastersOnce_ || !slide.master) {
+        host::ForEachObject(slide, [&](const host::SlideObject& object) { PaintObject(cr, object, slide); });
+        cairo_restore(cr);
+        return;
+    }
+    // What the background drew, the master's runs of objects between its
+    // fields recorded once, each field as this slide has it, the slide's own.
+    const size_t at = std::min(slide.masterAt, slide.objects.size());
+    for (size_t i = 0; i < at; ++i) PaintObject(cr, slide.objects[i], slide);
+    const host::KeptMaster& master = *slide.master;
+    size_t first = 0;
+    for (size_t k = 0; k < master.fields.size(); ++k) {
+        const size_t field = master.fields[k];
+        if (field >= master.objects.size()) break;
+        PaintRecorded(cr, slide, first, field);
+        PaintObject(cr, k < slide.masterFields.size() ? slide.masterFields[k] : master.objects[field], slide);
+        first = field + 1;
+    }
+    PaintRecorded(cr, slide, first, master.objects.size());
+    for (size_t i = at; i < slide.objects.size(); ++i) PaintObject(cr, slide.objects[i], slide);
     cairo_restore(cr);
+}
+
+SlidePainter::~SlidePainter() {
+    for (auto& [key, recording] : recordings_) cairo_surface_destroy(recording.surface);
+}
+
+void SlidePainter::PaintObject(cairo_t* cr, const host::SlideObject& object, const host::Slide& slide) {
+    if (const auto* shape = std::get_if<host::Shape>(&object))
+        PaintShape(cr, *shape, slide);
+    else if (const auto* picture = std::get_if<host::Picture>(&object))
+        PaintPicture(cr, *picture, slide);
+    else if (const auto* frame = std::get_if<host::TextFrame>(&object))
+        text_.Paint(cr, *frame);
+}
+
+void SlidePainter::PaintRecorded(cairo_t* cr, const host::Slide& slide, size_t first, size_t end) {
+    // One object is drawn as it is: a form of it would only wrap it (a
+    // picture is written once however many pages show it).
+    if (end - first < 2) {
+        for (size_t i = first; i < end; ++i) PaintObject(cr, slide.master->objects[i], slide);
+        return;
+    }
+    const host::Rect& f = slide.frame;
+    const RecordingKey key{slide.master.get(), first, f.left, f.top, f.right, f.bottom};
+    auto found = recordings_.find(key);
+    if (found == recordings_.end()) {
+        // Bounded by the slide's frame, which the page clips to anyway: cairo
+        // would replay an unbounded recording on every page to find its ink.
+        double fw = host::Width(f), fh = host::Height(f);
+        if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+        const cairo_rectangle_t extents{static_cast<double>(f.left), static_cast<double>(f.top), fw, fh};
+        cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* rc = cairo_create(surface);
+        for (size_t i = first; i < end; ++i) PaintObject(rc, slide.master->objects[i], slide);
+        cairo_destroy(rc);
+        found = recordings_.emplace(key, Recording{slide.master, surface}).first;
+    }
+    cairo_set_source_surface(cr, found->second.surface, 0, 0);
+    cairo_paint(cr);
 }
 
 void SlidePainter::PaintBackground(cairo_t* cr, const host::Slide& slide) {
@@ -569,6 +630,7 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
         cairo_set_matrix(cr, &base);
         ApplyPen(cr, shape.pen);
         cairo_stroke(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         FillHeads(cr, heads, shape.pen);
     }
     cairo_new_path(cr);

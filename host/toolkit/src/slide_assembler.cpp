@@ -454,7 +454,14 @@ void SlideAssembler::OnEvent(const Event& event) {
                    },
                    [&](const ParagraphBreak&) {
                        if (!frame_) return;
-                       CurrentParagraph();  // an empty paragraph when nothing was written since the last break
+                       // An empty paragraph when nothing was written since the last
+                       // break: it keeps the format in force, which gives its line
+                       // its height (shared, as the runs' formats are).
+                       if (CurrentParagraph().runs.empty()) {
+                           if (!sharedFormat_ || !(*sharedFormat_ == format_))
+                               sharedFormat_ = std::make_shared<const RunFormat>(format_);
+                           ChangeParagraph([&](ParagraphFormat& p) { p.emptyLine = sharedFormat_; });
+                       }
                        paragraphOpen_ = false;
                    },
                    [&](const ObjectBreak&) { EndObject(); },

@@ -150,12 +150,17 @@ struct ParagraphFormat {
     uint32_t indentFirst = 0, indentSecond = 0;
     Spacing lineSpacing{true, 240}, spaceBefore{true, 0}, spaceAfter{true, 0};
     std::optional<Bullet> bullet;
+    // The character format in force at the break of an empty paragraph: the
+    // font and size of its empty line. Set on the paragraphs that hold no
+    // runs (and left in the format a paragraph after it shares); null when
+    // the filter sent none.
+    std::shared_ptr<const RunFormat> emptyLine;
     bool operator==(const ParagraphFormat&) const = default;
 };
 
 struct Paragraph {
     std::shared_ptr<const ParagraphFormat> format = DefaultFormat();  // shared, never null
-    std::vector<Run> runs;
+    std::vector<Run> runs;  // none in an empty paragraph (its format's emptyLine says how it looks)
     std::string Text() const;
     static std::shared_ptr<const ParagraphFormat> DefaultFormat();
 };
