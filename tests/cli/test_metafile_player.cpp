@@ -374,7 +374,7 @@ TEST(MetafilePlayer, DamagedBitmapRecordsAreSkippedAndTheRestDrawn) {
 // A metafile's work is bounded: records that cover far more pixels than
 // the picture has are not played past a budget (a few dozen times the
 // picture's own), so the red of the first thousand rectangles is not
-// covered by the blue one after them.
+// covered by the blue one after them, and a warning says so.
 TEST(MetafilePlayer, WorkPastTheBudgetIsNotPlayed) {
     MetafileBuilder m;
     m.Window(0, 0, 100, 100).Pen(5, 0, 0, 0).Brush(0, kRedRef, 0, 1);
@@ -383,6 +383,8 @@ TEST(MetafilePlayer, WorkPastTheBudgetIsNotPlayed) {
     ScratchDir dir;
     Result run = RenderPictureDeck(dir, {m.Build()});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("slide 1: picture at byte"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("drawn in part: its records pass the metafile player's budget"), std::string::npos) << run.err;
     PngImage png(SlidePng(dir, 1));
     ASSERT_TRUE(png.ok());
     EXPECT_TRUE(png.At(50, 50).Near(kRed)) << png.At(50, 50).Show();

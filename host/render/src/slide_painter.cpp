@@ -602,6 +602,9 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     std::string why;
     PictureDecoder::Image image =
         pictures_.Get(picture, Pixels(pw), Pixels(ph), &why);
+    // A picture drawn in part is said so, once.
+    if (image.surface != nullptr && image.partial != nullptr && unreadable_.insert(picture.dataPosition).second)
+        Warn(slideNumber, "picture at byte " + std::to_string(picture.dataPosition) + " drawn in part: " + image.partial);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     if (image.surface == nullptr) {
