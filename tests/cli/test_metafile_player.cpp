@@ -172,6 +172,14 @@ std::vector<Case> Cases() {
                      {{20, 40, 30, 30, kBlack, 0.05, 0.9, "left of the point"},
                       {50, 40, 30, 30, kBlack, 0.05, 0.9, "right of it"},
                       {0, 72, 100, 28, kPaper, 1, 1, "below the baseline"}}});
+    {
+        MetafileBuilder m;  // CreateFontIndirect of an average character width of 8 units: "HH" in half its width
+        Bytes face = {0, 0, 0, 0, 0, 0, 0, 0, 'A', 'r', 'i', 'a', 'l', 0};
+        m.Window(0, 0, 100, 100).Record(0x02FB, {-40, 8, 0, 0, 700}, face).Record(kSelectObject, {0});
+        m.Record(kSetBkMode, {1}).TextOut(10, 10, "HH");
+        cases.push_back({"a font's width narrows its text", m.Build(), {},
+                         {{10, 10, 25, 40, kBlack, 0.1, 0.9, "its ink"}, {45, 0, 55, 100, kPaper, 1, 1, "past half its width"}}});
+    }
     cases.push_back({"text in the opaque mode has its background", text(0, 10, 10, true), {},
                      {{10, 10, 40, 40, kGreen, 0.1, 0.9, "the background"}}});
     {
