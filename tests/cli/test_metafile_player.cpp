@@ -190,6 +190,14 @@ std::vector<Case> Cases() {
                          {{38, 85, kGreen, "the rectangle"}},
                          {{10, 10, 30, 80, kBlack, 0.05, 0.9, "the text"}, {41, 0, 59, 100, kPaper, 1, 1, "past the rectangle"}}});
     }
+    {
+        MetafileBuilder m;  // ExtTextOut: y, x, count, no options, "HH", widths of 45 units each
+        m.Window(0, 0, 100, 100).Font(-40, 700, "Arial", 0).Record(kSetBkMode, {1});
+        m.Record(kExtTextOut, {10, 5, 2, 0, 'H' | 'H' << 8, 45, 45});
+        cases.push_back({"ExtTextOut's character widths stretch its text", m.Build(), {},
+                         {{80, 10, 15, 40, kBlack, 0.05, 0.9, "ink near the end of the widths"},
+                          {98, 0, 2, 100, kPaper, 1, 1, "past them"}}});
+    }
     cases.push_back({"an intersected clip keeps drawing inside it",
                      Filled(kRedRef, [](MetafileBuilder& m) {
                          m.Record(kIntersectClip, {100, 50, 0, 0}).Box(kRectangle, 0, 0, 100, 100);
