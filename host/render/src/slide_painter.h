@@ -46,6 +46,10 @@ private:
                    double cropLeft, double cropTop, double cropRight, double cropBottom, int slideNumber);
     void Warn(int slideNumber, const std::string& message);
 
+    struct Page {
+        double left, top, right, bottom;  // in device units
+    };
+    Page page_{0, 0, 0, 0};  // of the slide being drawn
     PictureDecoder& pictures_;
     WarningSink warnings_;
     double rasterDpi_;
