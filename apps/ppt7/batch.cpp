@@ -81,6 +81,8 @@ bool IsDeckName(const fs::path& path) {
     return extension == ".ppt" || extension == ".pps" || extension == ".pot";
 }
 
+}  // namespace
+
 // Every input: the files as given, and the decks found below each directory
 // (in name order; symbolic links to directories are not followed), with
 // their path below it.
@@ -106,6 +108,8 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
     }
     return inputs;
 }
+
+namespace {
 
 // Result names: the input's path below its directory (or its name) with the
 // format's extension, made unique; the directories are made (never through

@@ -3,7 +3,9 @@
 // distributed batch hands them to the workers of a cluster).
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion.h"
@@ -15,6 +17,13 @@ struct BatchJob {
     std::string relative;  // its path below the directory it was found in, or its name
     std::string output;    // the path of its result
 };
+
+// The files these arguments name, and the decks found below those that are
+// directories (*.ppt, *.pps, *.pot in any case, in name order; symbolic
+// links to directories are not followed), each with its path below its
+// directory (or its name). Throws host::Error for a directory that cannot
+// be read.
+std::vector<std::pair<std::string, std::filesystem::path>> FindInputs(const std::vector<std::string>& arguments);
 
 // The jobs of these arguments (files, and the decks found below directories)
 // with their results in `directory`, named as the batch names them; the

@@ -56,7 +56,7 @@ Json DamageJson(const ConversionStats& stats) {
         if (d.position) j["position"] = *d.position;
         lost.push_back(std::move(j));
     }
-    return Json{{"lostSlides", lost}, {"missingBytes", stats.missingBytes}};
+    return Json{{"lostSlides", lost}, {"missingBytes", stats.missingBytes}, {"laterFormatCopy", stats.laterFormatCopy}};
 }
 
 Json StopJson(const Error& error) {
@@ -130,99 +130,148 @@ int RunOne(const CommonOptions& common, const std::string& file, ConversionOptio
 
 }  // namespace
 
+namespace {
+
+// Every file read by `body` (the document opened, its conversion's stats),
+// each failure reported; the output of the others is written all the same,
+// and the status is that of the first failure. A failure to write the
+// output ends it all.
+template <typename Body>
+int EachDocument(const std::vector<std::string>& files, const SlideSelection& selection, Body body) {
+    int status = kExitOk;
+    auto note = [&status](int failure) {
+        if (status == kExitOk) status = failure;
+    };
+    for (const std::string& file : files) {
+        std::unique_ptr<Document> document;
+        ConversionStats stats;
+        try {
+            document = OpenDocument(file);
+            note(body(*document, stats));
+        } catch (const Error& e) {
+            if (e.kind() == host::ErrorKind::Output) throw;
+            if (document) ReportAfterRead(*document, stats, selection);
+            note(Fail(e));
+        }
+    }
+    return status;
+}
+
+// JSON Lines: the JSON of one document on one line. The JSON writer puts
+// line ends only between its values (a string's own are escaped), so
+// leaving them out keeps the JSON as it is.
+class OneLine final : public Output {
+public:
+    explicit OneLine(Output& out) : out_(out) {}
+    void Write(std::string_view text) override {
+        std::string kept;
+        kept.reserve(text.size());
+        for (char c : text)
+            if (c != '\n') kept += c;
+        out_.Write(kept);
+    }
+    void Commit() override { out_.Write("\n"); }
+
+private:
+    Output& out_;
+};
+
+}  // namespace
+
 int RunText(const CommonOptions& common, const std::vector<std::string>& files) {
     ConversionOptions text;
     text.textOnly = true;
+    text.countCharacters = false;
     if (common.noMaster) text.masterObjects = host::MasterObjects::None;  // not drawn at all
     return RunPrepared(common, std::move(text), [&](const ConversionOptions& options) {
-        // Every file is read, each failure reported; the output of the others
-        // is written all the same, and the status is that of the first failure.
-        int status = kExitOk;
-        auto note = [&status](int failure) {
-            if (status == kExitOk) status = failure;
-        };
         std::unique_ptr<Output> out = MakeOutput(common.output);
-        TextWriter writer(*out, !common.noMaster);
-        for (const std::string& file : files) {
-            std::unique_ptr<Document> document;
-            ConversionStats stats;
-            try {
-                document = OpenDocument(file);
-                Convert(options, *document, writer, stats);
-                note(ReportAfterRead(*document, stats, options.slides));
-            } catch (const Error& e) {
-                if (e.kind() == host::ErrorKind::Output) throw;
-                if (document) ReportAfterRead(*document, stats, options.slides);
-                note(Fail(e));
-            }
-        }
+        TextWriter writer(*out, !common.noMaster, common.slideMarks);
+        int status = EachDocument(files, options.slides, [&](Document& document, ConversionStats& stats) {
+            Convert(options, document, writer, stats);
+            return ReportAfterRead(document, stats, options.slides);
+        });
         out->Commit();
         return status;
     });
 }
 
-int RunInfo(const CommonOptions& common, const std::string& file, bool json) {
+int RunInfo(const CommonOptions& common, const std::vector<std::string>& files, bool json) {
     ConversionOptions counted;
     counted.masterObjects = host::MasterObjects::Once;  // a master's objects count once
-    return RunOne(common, file, std::move(counted), [&](const ConversionOptions& options, Document& document) {
-        InfoCollector info(host::ReadPropertySets(document));
-        ConversionStats stats;
-        std::optional<Error> stopped;
-        try {
-            Convert(options, document, info, stats);
-        } catch (const Error& e) {
-            if (!KeepsWhatWasRead(e) || !stats.opened) throw;
-            stopped = e;  // what was read before is told all the same
-        }
+    return RunPrepared(common, std::move(counted), [&](const ConversionOptions& options) {
         std::unique_ptr<Output> out = MakeOutput(common.output);
-        if (json) {
-            Json j = info.ToJson(document.name(), document.compound(), stats);
-            j.update(DamageJson(stats));
-            if (stopped) j["error"] = StopJson(*stopped);
-            out->Write(Dump(j) + "\n");
-        } else {
-            std::string text = info.ToText(document.name(), document.compound(), stats);
-            for (const host::Damage& d : stats.lost)
-                text += "Lost slide:   " + std::to_string(d.slide) + " (" + d.message + ")\n";
-            if (stats.missingBytes != 0 && stats.opened)
-                text += "Cut:          " + std::to_string(stats.missingBytes) + " bytes missing at the end\n";
-            if (stopped) text += "Stopped:      " + stopped->detail() + "\n";
-            out->Write(text);
-        }
+        bool first = true;
+        int status = EachDocument(files, options.slides, [&](Document& document, ConversionStats& stats) {
+            InfoCollector info(host::ReadPropertySets(document));
+            std::optional<Error> stopped;
+            try {
+                Convert(options, document, info, stats);
+            } catch (const Error& e) {
+                if (!KeepsWhatWasRead(e) || !stats.opened) throw;
+                stopped = e;  // what was read before is told all the same
+            }
+            if (json) {
+                Json j = info.ToJson(document.name(), document.compound(), stats);
+                j.update(DamageJson(stats));
+                if (stopped) j["error"] = StopJson(*stopped);
+                out->Write(Dump(j) + "\n");
+            } else {
+                std::vector<std::pair<std::string, std::string>> more;
+                for (const host::Damage& d : stats.lost)
+                    more.emplace_back("Lost slide:", std::to_string(d.slide) + " (" + d.message + ")");
+                if (stats.missingBytes != 0 && stats.opened)
+                    more.emplace_back("Cut:", std::to_string(stats.missingBytes) + " bytes missing at the end");
+                if (stopped) more.emplace_back("Stopped:", stopped->detail());
+                // A block a file, a blank line between them.
+                out->Write((first ? "" : "\n") + info.ToText(document.name(), document.compound(), stats, more));
+            }
+            first = false;
+            int after = ReportAfterRead(document, stats, options.slides);
+            return stopped ? Fail(*stopped) : after;
+        });
         out->Commit();
-        int status = ReportAfterRead(document, stats, options.slides);
-        return stopped ? Fail(*stopped) : status;
+        return status;
     });
 }
 
-int RunJson(const CommonOptions& common, const std::string& file) {
-    return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
-        std::unique_ptr<Output> out = MakeOutput(common.output);
-        JsonWriter writer(*out, document.name(), host::ReadPropertySets(document));
-        ConversionStats stats;
-        try {
-            Convert(options, document, writer, stats);
-        } catch (const Error& e) {
-            if (e.kind() == host::ErrorKind::Output) throw;
-            // The JSON is still closed, with the error in it.
-            writer.FinishWithError(e, stats.fonts, DamageJson(stats));
-            out->Commit();
-            ReportAfterRead(document, stats, options.slides);
-            throw;
-        }
-        writer.Finish(stats.fonts, stats.slides, DamageJson(stats));
-        out->Commit();
-        return ReportAfterRead(document, stats, options.slides);
+int RunJson(const CommonOptions& common, const std::vector<std::string>& files) {
+    return RunPrepared(common, {}, [&](const ConversionOptions& options) {
+        std::unique_ptr<Output> file = MakeOutput(common.output);
+        int status = EachDocument(files, options.slides, [&](Document& document, ConversionStats& stats) {
+            // One file: the JSON as it always was; several: JSON Lines.
+            std::optional<OneLine> line;
+            if (files.size() > 1) line.emplace(*file);
+            Output& out = line ? static_cast<Output&>(*line) : *file;
+            JsonWriter writer(out, document.name(), host::ReadPropertySets(document));
+            try {
+                Convert(options, document, writer, stats);
+            } catch (const Error& e) {
+                if (e.kind() == host::ErrorKind::Output) throw;
+                // The JSON is still closed, with the error in it.
+                writer.FinishWithError(e, stats.fonts, DamageJson(stats));
+                if (line) line->Commit();
+                throw;
+            }
+            writer.Finish(stats.fonts, stats.slides, DamageJson(stats));
+            if (line) line->Commit();
+            return ReportAfterRead(document, stats, options.slides);
+        });
+        file->Commit();
+        return status;
     });
 }
 
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory) {
     return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
         MakeOutputDirectory(directory);
-        PictureWriter writer(document, directory);
+        // The writer sees every slide, so that a picture is named by the first
+        // slide of the deck that shows it, whatever the selection.
+        PictureWriter writer(document, directory, [&options](int slide) { return options.slides.Contains(slide); });
+        ConversionOptions everySlide = options;
+        everySlide.slides = SlideSelection();
         ConversionStats stats;
         try {
-            Convert(options, document, writer, stats);
+            Convert(everySlide, document, writer, stats);
         } catch (const Error& e) {
             std::fflush(stdout);  // the lines of the pictures written come before the message
             if (KeepsWhatWasRead(e)) ReportAfterRead(document, stats, options.slides);

@@ -19,12 +19,14 @@ struct CommonOptions {
     std::string output;                                             // -o FILE ("" for standard output)
     bool salvage = true;                                            // off with --no-salvage
     bool noMaster = false;                                          // text, batch: --no-master
+    bool slideMarks = false;                                        // text: --slide-marks
+    bool placeholders = true;                                       // render, html: off with --no-placeholders
     uint64_t maxAmplification = host::AmplificationLimit{}.factor;  // --max-amplification FACTOR
 };
 
 int RunText(const CommonOptions& common, const std::vector<std::string>& files);
-int RunInfo(const CommonOptions& common, const std::string& file, bool json);
-int RunJson(const CommonOptions& common, const std::string& file);
+int RunInfo(const CommonOptions& common, const std::vector<std::string>& files, bool json);
+int RunJson(const CommonOptions& common, const std::vector<std::string>& files);
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory);
 int RunTrace(const CommonOptions& common, const std::string& file);
 
@@ -49,7 +51,8 @@ bool PrepareConversion(const CommonOptions& common, ConversionOptions& options, 
 // Throws host::Error.
 std::unique_ptr<host::Document> OpenDocument(const std::string& file);
 // The damage a read went past: "lostSlides" (slide, position, message) and
-// "missingBytes", for the JSON outputs.
+// "missingBytes", for the JSON outputs; and "laterFormatCopy", whether the
+// file holds a PowerPoint 97 copy beside the stream read.
 Json DamageJson(const ConversionStats& stats);
 // The error that ended a read whose output is written all the same: kind
 // and message, for info's JSON.

@@ -22,29 +22,46 @@ std::string Now(const char* format) {
 // Passes on the selected slides, counting what it sees.
 class Selecting final : public host::SlideHandler {
 public:
-    Selecting(const SlideSelection& selection, host::SlideHandler& inner, ConversionStats& stats)
-        : selection_(selection), inner_(inner), stats_(stats) {}
+    Selecting(const SlideSelection& selection, host::SlideHandler& inner, ConversionStats& stats, bool count)
+        : selection_(selection), inner_(inner), stats_(stats), count_(count) {}
     void OnProperties(const std::vector<host::DocumentProperty>& properties) override {
         inner_.OnProperties(properties);
     }
     void OnSlide(const host::Slide& slide) override {
+        TellLost();
         ++stats_.slides;
         if (!selection_.Contains(slide.number)) return;
-        stats_.characters += CountCharacters(slide);
+        if (count_) stats_.characters += CountCharacters(slide);
         inner_.OnSlide(slide);
     }
 
+    // The slides lost since the last call, to onLost.
+    void TellLost() {
+        if (reader_ == nullptr || !onLost_) return;
+        const std::vector<host::Damage>& lost = reader_->damage();
+        for (; told_ < lost.size(); ++told_)
+            if (selection_.Contains(lost[told_].slide)) onLost_(lost[told_]);
+    }
+    void Watch(const host::Reader* reader, std::function<void(const host::Damage&)> onLost) {
+        reader_ = reader;
+        onLost_ = std::move(onLost);
+    }
+
 private:
+    const host::Reader* reader_ = nullptr;
+    std::function<void(const host::Damage&)> onLost_;
+    size_t told_ = 0;
     const SlideSelection& selection_;
     host::SlideHandler& inner_;
     ConversionStats& stats_;
+    bool count_;
 };
 
 }  // namespace
 
 uint64_t CountCharacters(const host::Slide& slide) {
     uint64_t n = 0;
-    for (const auto& object : slide.objects)
+    host::ForEachObject(slide, [&n](const host::SlideObject& object) {
         if (const auto* frame = std::get_if<host::TextFrame>(&object))
             for (const auto& paragraph : frame->paragraphs)
                 for (const auto& run : paragraph.runs) {
@@ -53,6 +70,7 @@ uint64_t CountCharacters(const host::Slide& slide) {
                     for (unsigned char c : run.text) continuing += (c & 0xC0) == 0x80;
                     n += run.text.size() - continuing;
                 }
+    });
     return n;
 }
 
@@ -72,21 +90,27 @@ host::AssemblerOptions AssemblerOptionsFor(const ConversionOptions& options, con
 
 void Convert(const ConversionOptions& options, host::Document& document, host::SlideHandler& handler,
              ConversionStats& stats) {
-    Selecting selecting(options.slides, handler, stats);
+    Selecting selecting(options.slides, handler, stats, options.countCharacters);
     host::SlideAssembler assembler(selecting, AssemblerOptionsFor(options, document));
     host::Reader reader(options.library, assembler);
+    selecting.Watch(&reader, options.onLost);
     reader.SetPositionFallback([&document] { return document.streamPosition(); });
     reader.SetTextOnly(options.textOnly);
     reader.SetAmplificationLimit(options.limit);
     reader.SetMasterObjects(options.masterObjects);
+    host::ReaderOptions settings = reader.options();
+    settings.streamBytes = [&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); };
+    reader.SetOptions(std::move(settings));
     reader.SetFileCheck([&document] { return document.fileFailure(); });
     if (options.salvage)
         reader.SetSalvage(
             [&document](uint32_t offset, uint32_t length) { return document.ReadStream(offset, length); });
     if (options.deadline) reader.SetDeadline(*options.deadline);
     stats.missingBytes = document.missingBytes();
+    stats.laterFormatCopy = document.laterFormatCopy();
     if (stats.missingBytes != 0) reader.SetDataEnd(document.streamSize());
     auto finish = [&] {
+        selecting.TellLost();
         stats.fonts = assembler.fonts();
         stats.lost = reader.damage();
     };

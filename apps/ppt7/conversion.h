@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,19 +28,28 @@ struct ConversionOptions {
     // installs only the routines the text needs.
     bool textOnly = false;
     host::AmplificationLimit limit;
-    host::MasterObjects masterObjects = host::MasterObjects::Every;
+    // Each master's objects read once and shared by the slides that show it.
+    host::MasterObjects masterObjects = host::MasterObjects::Kept;
     // Damaged data costs the slide it is in, not the rest (Reader::SetSalvage).
     bool salvage = true;
+    // Told of each selected slide lost to damage, in its place among the
+    // slides handed on (before the slide after it), so that a drawing can
+    // keep a page for it.
+    std::function<void(const host::Damage&)> onLost;
+    // The characters of the selected slides are counted (ConversionStats::characters: info and the batch's
+    // manifest); text, which prints them, does not pay for the count.
+    bool countCharacters = true;
     // Reading stops with Error(Stopped) past this moment.
     std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 struct ConversionStats {
     int slides = 0;                    // slides read (selected or not)
-    uint64_t characters = 0;           // characters of text in the selected slides
+    uint64_t characters = 0;           // characters of text in the selected slides (when counted)
     std::vector<host::FontUse> fonts;  // fonts used, in the order of first use
     std::vector<host::Damage> lost;    // slides given up for damaged data
     uint32_t missingBytes = 0;         // cut off the end of the presentation stream
+    bool laterFormatCopy = false;      // the file holds a PowerPoint 97 copy too (Document::laterFormatCopy)
     bool opened = false;               // the filter opened it (its index read)
     bool complete = false;             // read to the end (else stopped by an error)
 

@@ -45,6 +45,7 @@ struct ViewedSlide {
     int number = 0;
     std::string title;
     std::string textHtml;
+    bool lost = false;  // lost to damage: its page says so
 };
 
 // Gathers the text of each slide as HTML while the renderer draws it.
@@ -54,8 +55,9 @@ public:
     void OnSlide(const host::Slide& slide) override {
         ViewedSlide viewed{slide.number, render::SlideTitle(slide), ""};
         std::vector<const host::TextFrame*> frames;
-        for (const host::SlideObject& object : slide.objects)
+        host::ForEachObject(slide, [&frames](const host::SlideObject& object) {
             if (const auto* frame = std::get_if<host::TextFrame>(&object)) frames.push_back(frame);
+        });
         std::stable_sort(frames.begin(), frames.end(), [](const host::TextFrame* a, const host::TextFrame* b) {
             return a->rect.top != b->rect.top ? a->rect.top < b->rect.top : a->rect.left < b->rect.left;
         });
@@ -88,6 +90,12 @@ public:
         }
         slides_.push_back(std::move(viewed));
     }
+    // A slide lost to damage, in its place.
+    void OnLost(const host::Damage& damage) {
+        std::string said = "Slide " + std::to_string(damage.slide) + " could not be read";
+        slides_.push_back(ViewedSlide{damage.slide, "Could not be read",
+                                      "<p class=\"lost\">" + Escape(said + ": " + LostSlideReason(damage)) + "</p>", true});
+    }
     const std::vector<host::DocumentProperty>& properties() const { return properties_; }
     const std::vector<ViewedSlide>& slides() const { return slides_; }
 
@@ -111,6 +119,10 @@ nav { overflow-y: auto; padding: .5rem; border-right: 1px solid var(--line); }
 nav a { display: block; margin-bottom: .6rem; color: inherit; text-decoration: none; font-size: .8rem; }
 nav img { width: 100%; border: 2px solid transparent; background: #fff; display: block; }
 nav a.current img { border-color: var(--mark); }
+nav a.lost { color: #a0341c; font-style: italic; }
+nav a.lost img { border-style: dashed; border-color: #a0341c; }
+nav a.lost.current img { border-style: solid; }
+p.lost { color: #a0341c; }
 main { overflow: auto; padding: 1rem; }
 .slide { display: none; grid-template-columns: minmax(0, 3fr) minmax(14rem, 2fr); gap: 1.2rem; align-items: start; }
 .slide.current { display: grid; }
@@ -173,7 +185,7 @@ constexpr const char* kScript = R"(
 
 void WriteViewer(const ConversionOptions& options, const RenderLibrary& library, host::Document& document,
                  const std::string& directory, ConversionStats& stats,
-                 const std::function<void(const std::string&)>& warn) {
+                 const std::function<void(const std::string&)>& warn, bool placeholders) {
     TextCollector collector;
     RenderRequest request;
     request.settings.format = render::Format::Png;
@@ -181,6 +193,8 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     request.settings.name = "slide";
     request.directory = NameOf(PathOf(directory) / "slides");
     request.observer = &collector;
+    request.placeholders = placeholders;
+    request.onLost = [&collector](const host::Damage& d) { collector.OnLost(d); };
     // A read that stopped still gets its viewer, of the slides read.
     std::optional<host::Error> stopped;
     try {
@@ -204,11 +218,14 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     html += "<div><dt>File</dt><dd>" + Escape(name) + "</dd></div>";
     for (const host::DocumentProperty& p : collector.properties())
         if (!p.text.empty()) html += "<div><dt>" + Escape(p.name) + "</dt><dd>" + Escape(p.text) + "</dd></div>";
-    html += "<div><dt>slides</dt><dd>" + std::to_string(stats.slides) + "</dd></div></dl>\n</header>\n<nav>\n";
+    std::string count = std::to_string(stats.slides);
+    if (!stats.lost.empty()) count += " read, " + std::to_string(stats.lost.size()) + " lost";
+    html += "<div><dt>slides</dt><dd>" + count + "</dd></div></dl>\n</header>\n<nav>\n";
     render::RenderSettings files = request.settings;
     for (const ViewedSlide& s : collector.slides()) {
         std::string picture = "slides/" + render::SlideFileName(files, s.number);
-        html += "<a href=\"#slide-" + std::to_string(s.number) + "\"><img src=\"" + picture +
+        html += "<a href=\"#slide-" + std::to_string(s.number) + "\"" + (s.lost ? " class=\"lost\"" : "") +
+                "><img src=\"" + picture +
                 "\" alt=\"\" loading=\"lazy\">" + std::to_string(s.number) + ". " + Escape(s.title) + "</a>\n";
     }
     html +=
@@ -217,7 +234,7 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     for (const ViewedSlide& s : collector.slides()) {
         std::string number = std::to_string(s.number);
         std::string picture = "slides/" + render::SlideFileName(files, s.number);
-        html += "<section class=\"slide\" id=\"slide-" + number + "\" data-number=\"" + number + "\">\n<img src=\"" +
+        html += "<section class=\"slide" + std::string(s.lost ? " lost" : "") + "\" id=\"slide-" + number + "\" data-number=\"" + number + "\">\n<img src=\"" +
                 picture + "\" alt=\"Slide " + number + ": " + Plain(s.title) + "\">\n<div class=\"text\"><h2>Slide " +
                 number + "</h2>" + s.textHtml + "</div>\n</section>\n";
     }

@@ -1,14 +1,19 @@
 // InfoCollector: counts over the slides, as text or JSON.
 #include "info_collector.h"
 
+#include <algorithm>
+
+#include "ppt7/host/slide_title.h"
 #include "ppt7/host/text_decoder.h"
 
 namespace ppt7::cli {
 
 void InfoCollector::OnSlide(const host::Slide& slide) {
     ++slides_;
-    titles_.emplace_back(slide.number, slide.Title());
-    for (const auto& object : slide.objects) {
+    host::TitleSource source = host::TitleSource::Number;
+    std::string title = slide.Title(&source);
+    titles_.push_back(Title{slide.number, std::move(title), source});
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         if (const auto* shape = std::get_if<host::Shape>(&object)) {
             ++shapes_[shape->geometry];
             ++shapeCount_;
@@ -22,7 +27,7 @@ void InfoCollector::OnSlide(const host::Slide& slide) {
             ++textFrames_;
             paragraphs_ += static_cast<int>(frame->paragraphs.size());
         }
-    }
+    });
 }
 
 namespace {
@@ -66,11 +71,12 @@ Json CountsJson(const std::map<std::string, int>& counts) {
 Json InfoCollector::ToJson(const std::string& file, bool compound, const ConversionStats& stats) const {
     Json fonts = cli::ToJson(stats.fonts);
     Json titles = Json::array();
-    for (const auto& [number, title] : titles_)
-        titles.push_back(Json{{"slide", number}, {"title", title.empty() ? Json(nullptr) : Json(title)}});
+    for (const Title& t : titles_)
+        titles.push_back(Json{{"slide", t.slide}, {"title", t.text}, {"titleSource", host::TitleSourceName(t.source)}});
     return Json{
         {"file", file},
         {"container", compound ? "compound" : "stream"},
+        {"laterFormatCopy", stats.laterFormatCopy},
         {"properties", cli::ToJson(properties_)},
         {"documentProperties", cli::ToJson(propertySets_)},
         {"slides", stats.slides},
@@ -81,18 +87,15 @@ Json InfoCollector::ToJson(const std::string& file, bool compound, const Convers
         {"titles", titles}};
 }
 
-std::string InfoCollector::ToText(const std::string& file, bool compound, const ConversionStats& stats) const {
-    std::string out;
-    auto line = [&out](const std::string& label, const std::string& value) {
-        out += label;
-        // Padded by characters, not bytes: a property's label may be UTF-8 ("Année:").
-        size_t width = 0;
-        for (unsigned char c : label) width += (c & 0xC0) != 0x80;
-        out.append(width < 14 ? 14 - width : 1, ' ');
-        out += value + "\n";
-    };
+std::string InfoCollector::ToText(const std::string& file, bool compound, const ConversionStats& stats,
+                                  const std::vector<std::pair<std::string, std::string>>& more) const {
+    // The lines, their values lined up in one column.
+    std::vector<std::pair<std::string, std::string>> lines;
+    auto line = [&lines](const std::string& label, const std::string& value) { lines.emplace_back(label, value); };
     line("File:", file);
-    line("Container:", compound ? "compound file" : "presentation stream");
+    line("Container:", !compound              ? "presentation stream"
+                       : stats.laterFormatCopy ? "compound file, with a PowerPoint 97 copy (PP97_DUALSTORAGE, not read)"
+                                               : "compound file");
     // The property sets when the file has them (they hold what the filter
     // hands on, and more); else the filter's properties.
     std::set<std::string> shown;
@@ -126,9 +129,22 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     line("Text frames:", std::to_string(textFrames_) + " (" + std::to_string(paragraphs_) + " paragraphs, " +
                              std::to_string(stats.characters) + " characters)");
     // The slide titles, one a line under the label.
-    for (size_t i = 0; i < titles_.size(); ++i) {
-        const auto& [number, title] = titles_[i];
-        line(i == 0 ? "Titles:" : "", std::to_string(number) + "  " + (title.empty() ? "(no title)" : title));
+    for (size_t i = 0; i < titles_.size(); ++i)
+        line(i == 0 ? "Titles:" : "", std::to_string(titles_[i].slide) + "  " + titles_[i].text);
+    lines.insert(lines.end(), more.begin(), more.end());
+    // Widths in characters, not bytes: a property's label may be UTF-8 ("Année:").
+    auto width = [](const std::string& label) {
+        size_t n = 0;
+        for (unsigned char c : label) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    // One column past the longest label the filter's and the summary's
+    // properties have ("Hidden slides:"); a longer one gets a space.
+    constexpr size_t kColumn = 15;
+    std::string out;
+    for (const auto& [label, value] : lines) {
+        size_t w = width(label);
+        out += label + std::string(w < kColumn ? kColumn - w : 1, ' ') + value + "\n";
     }
     return out;
 }

@@ -22,7 +22,9 @@ public:
     void OnSlide(const host::Slide& slide) override;
 
     Json ToJson(const std::string& file, bool compound, const ConversionStats& stats) const;
-    std::string ToText(const std::string& file, bool compound, const ConversionStats& stats) const;
+    // `more`: lines (label, value) after the counts, lined up with them.
+    std::string ToText(const std::string& file, bool compound, const ConversionStats& stats,
+                       const std::vector<std::pair<std::string, std::string>>& more = {}) const;
 
 private:
     std::vector<host::PropertySet> propertySets_;
@@ -35,7 +37,12 @@ private:
     int shapeCount_ = 0;
     int textFrames_ = 0;
     int paragraphs_ = 0;
-    std::vector<std::pair<int, std::string>> titles_;  // by slide number; "" for none
+    struct Title {
+        int slide;
+        std::string text;
+        host::TitleSource source;
+    };
+    std::vector<Title> titles_;  // in the order of the slides
 };
 
 }  // namespace ppt7::cli

@@ -1,6 +1,7 @@
 // The slide model as JSON values.
 #include "json_model.h"
 
+#include "ppt7/host/slide_title.h"
 #include "ppt7/host/text_decoder.h"
 
 namespace ppt7::cli {
@@ -198,18 +199,45 @@ Json ToJson(const TextFrame& frame) {
 Json SlideHeadJson(const Slide& slide) {
     Json palette = Json::array();
     for (const Rgb& c : slide.palette) palette.push_back(HexColour(c));
-    return Json{{"number", slide.number},
-                {"frame", ToJson(slide.frame)},
-                {"background", Json{{"colour", ToJson(slide.background)}, {"brush", ToJson(slide.backgroundBrush)}}},
-                {"palette", palette}};
+    host::TitleSource source = host::TitleSource::Number;
+    std::string title = slide.Title(&source);
+    Json j{{"number", slide.number},
+           {"title", title},
+           {"titleSource", host::TitleSourceName(source)},
+           {"frame", ToJson(slide.frame)},
+           {"background", Json{{"colour", ToJson(slide.background)}, {"brush", ToJson(slide.backgroundBrush)}}},
+           {"palette", palette}};
+    if (slide.master) {
+        j["master"] = slide.master->id;
+        if (slide.masterAt != 0) j["masterAt"] = slide.masterAt;
+    }
+    return j;
+}
+
+namespace {
+Json ObjectsJson(const std::vector<SlideObject>& objects) {
+    Json j = Json::array();
+    for (const SlideObject& object : objects) std::visit([&](const auto& o) { j.push_back(ToJson(o)); }, object);
+    return j;
+}
+}  // namespace
+
+Json SlideTailJson(const Slide& slide) {
+    Json j = Json::object();
+    if (!slide.masterFields.empty()) j["masterFields"] = ObjectsJson(slide.masterFields);
+    return j;
 }
 
 Json ToJson(const Slide& slide) {
-    Json objects = Json::array();
-    for (const SlideObject& object : slide.objects)
-        std::visit([&](const auto& o) { objects.push_back(ToJson(o)); }, object);
     Json j = SlideHeadJson(slide);
-    j["objects"] = objects;
+    j["objects"] = ObjectsJson(slide.objects);
+    j.update(SlideTailJson(slide));
+    return j;
+}
+
+Json ToJson(const KeptMaster& master) {
+    Json j{{"id", master.id}, {"objects", ObjectsJson(master.objects)}};
+    if (!master.fields.empty()) j["fields"] = master.fields;
     return j;
 }
 

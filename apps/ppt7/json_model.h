@@ -19,10 +19,13 @@ Json ToJson(const host::Shape& shape);
 Json ToJson(const host::Picture& picture);
 Json ToJson(const host::TextFrame& frame);
 Json ToJson(const host::Slide& slide);
+// A kept master: {"id": n, "objects": [...], "fields": [...]}.
+Json ToJson(const host::KeptMaster& master);
 // The pieces a slide is written in as a stream (JsonWriter): ToJson(slide)
-// is SlideHeadJson with "objects" added, ToJson(frame) FrameHeadJson with
-// "paragraphs" of ParagraphJson.
+// is SlideHeadJson with "objects" added, then SlideTailJson's members;
+// ToJson(frame) FrameHeadJson with "paragraphs" of ParagraphJson.
 Json SlideHeadJson(const host::Slide& slide);
+Json SlideTailJson(const host::Slide& slide);  // {"masterFields": [...]} or {}
 Json FrameHeadJson(const host::TextFrame& frame);
 Json ParagraphJson(const host::Paragraph& paragraph);
 Json ToJson(const std::vector<host::DocumentProperty>& properties);

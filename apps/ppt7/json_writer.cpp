@@ -1,6 +1,8 @@
 // JsonWriter: the whole presentation as JSON, streamed.
 #include "json_writer.h"
 
+#include <algorithm>
+
 namespace ppt7::cli {
 
 std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -10,7 +12,7 @@ void JsonWriter::Write(const Json& value) { out_.Write(Dump(value)); }
 void JsonWriter::Head(const Json& properties) {
     if (headWritten_) return;
     headWritten_ = true;
-    out_.Write("{\"format\":\"ppt7-json\",\"version\":2,\"file\":");
+    out_.Write("{\"format\":\"ppt7-json\",\"version\":3,\"file\":");
     Write(Json(file_));
     out_.Write(",\n\"properties\":");
     Write(properties);
@@ -53,7 +55,30 @@ void JsonWriter::OnSlide(const host::Slide& slide) {
         }
         out_.Write("]}");
     }
-    out_.Write("]}");
+    out_.Write("]");
+    const Json tail = SlideTailJson(slide);
+    if (!tail.empty()) {
+        std::string text = Dump(tail);  // {"masterFields":[...]}: its members after the objects
+        text.front() = ',';
+        out_.Write(text);
+    } else {
+        out_.Write("}");
+    }
+    if (slide.master && std::none_of(masters_.begin(), masters_.end(),
+                                     [&](const auto& m) { return m->id == slide.master->id; }))
+        masters_.push_back(slide.master);
+}
+
+// The kept masters the slides written show, in the order of their ids.
+void JsonWriter::WriteMasters() {
+    std::sort(masters_.begin(), masters_.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+    out_.Write(",\n\"masters\":[");
+    for (size_t i = 0; i < masters_.size(); ++i) {
+        out_.Write(i == 0 ? "\n" : ",\n");
+        Write(ToJson(*masters_[i]));
+    }
+    out_.Write(masters_.empty() ? "]" : "\n]");
+    masters_.clear();
 }
 
 void JsonWriter::WriteMore(const Json& more) {
@@ -67,7 +92,9 @@ void JsonWriter::WriteMore(const Json& more) {
 
 void JsonWriter::Finish(const std::vector<host::FontUse>& fonts, int slideCount, const Json& more) {
     Head(Json::object());
-    out_.Write("\n],\n\"fonts\":");
+    out_.Write("\n]");
+    WriteMasters();
+    out_.Write(",\n\"fonts\":");
     Write(ToJson(fonts));
     out_.Write(",\n\"slideCount\":" + std::to_string(slideCount));
     WriteMore(more);
@@ -76,7 +103,9 @@ void JsonWriter::Finish(const std::vector<host::FontUse>& fonts, int slideCount,
 
 void JsonWriter::FinishWithError(const host::Error& error, const std::vector<host::FontUse>& fonts, const Json& more) {
     Head(Json::object());
-    out_.Write("\n],\n\"fonts\":");
+    out_.Write("\n]");
+    WriteMasters();
+    out_.Write(",\n\"fonts\":");
     Write(ToJson(fonts));
     Json e{{"kind", host::ErrorKindName(error.kind())}, {"message", error.detail()}};
     if (error.position()) e["position"] = *error.position();

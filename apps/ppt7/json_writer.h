@@ -1,6 +1,7 @@
 // The json command's output, written slide by slide as the filter reads:
 // the head with the properties (the filter's and the property sets'), each slide on its own line, and the tail
-// with the fonts and the slide count (or the error that ended the reading).
+// with the kept masters those slides show, the fonts and the slide count (or
+// the error that ended the reading).
 #pragma once
 
 #include <string>
@@ -30,12 +31,14 @@ private:
     void Write(const Json& value);
     void Open(const Json& object);
     void WriteMore(const Json& more);
+    void WriteMasters();
 
     Output& out_;
     std::string file_;
     std::vector<host::PropertySet> propertySets_;
     bool headWritten_ = false;
     int slidesWritten_ = 0;
+    std::vector<std::shared_ptr<const host::KeptMaster>> masters_;  // shown by the slides written
 };
 
 // The same JSON text as everywhere in ppt7: compact, invalid UTF-8 replaced.

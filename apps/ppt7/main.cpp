@@ -1,5 +1,5 @@
 // ppt7: the command line of the filter. Subcommands text, info, json,
-// pictures, trace, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
+// pictures, trace, grep, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
 #ifdef _WIN32
@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "files/host_files.h"
+#include "grep_command.h"
 #include "ppt7/filter.h"
 #include "render_command.h"
 
@@ -35,7 +36,7 @@ void AddAmplification(CLI::App* command, CommonOptions& common) {
         ->default_str(std::to_string(common.maxAmplification));
 }
 
-constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "render", "html", "batch"};
+constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "grep", "render", "html", "batch"};
 
 // The first word that is not an option (nor the value of --filter), when it
 // names no subcommand.
@@ -75,6 +76,15 @@ std::vector<std::string> Utf8Arguments() {
     return out;
 }
 #endif
+
+// The presentation files of a subcommand: one wording for every subcommand
+// ("FILE is required").
+void AddFiles(CLI::App* command, std::vector<std::string>& files) {
+    command->add_option("FILE", files, "Presentation files (- for standard input)")->type_name("")->required();
+}
+void AddFile(CLI::App* command, std::string& file) {
+    command->add_option("FILE", file, "Presentation file (- for standard input)")->type_name("")->required();
+}
 
 void AddSalvage(CLI::App* command, CommonOptions& common) {
     command->add_flag("!--no-salvage", common.salvage,
@@ -136,31 +146,36 @@ int main(int argc, char** argv) {
     std::vector<std::string> textFiles;
     CLI::App* text =
         app.add_subcommand("text", "Print the text of every slide: one paragraph a line, a form feed between slides");
-    text->add_option("files", textFiles, "Presentation files (- for standard input)")->type_name("FILE")->required();
+    AddFiles(text, textFiles);
     AddCommon(text, common, true, true);
     AddSalvage(text, common);
+    text->add_flag("--slide-marks", common.slideMarks,
+                   "Put a line \"--- slide N: Title ---\" before the text of each slide, in place of the form feeds");
     text->add_flag("--no-master", common.noMaster,
                    "Leave out the texts drawn from the master (its date, slide-number and footer placeholders and "
                    "its text boxes), which repeat on every slide");
 
     std::string file;
+    std::vector<std::string> infoFiles, jsonFiles;
     bool infoJson = false;
-    CLI::App* info = app.add_subcommand("info", "Show the properties, slides, fonts, pictures, shapes and text frames");
-    info->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+    CLI::App* info = app.add_subcommand(
+        "info", "Show the properties, slides, fonts, pictures, shapes and text frames (a block a file)");
+    AddFiles(info, infoFiles);
     info->add_flag("--json", infoJson, "Print the information as JSON");
     AddCommon(info, common, false, true);
     AddSalvage(info, common);
 
     CLI::App* json =
-        app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md)");
-    json->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+        app.add_subcommand("json", "Print the whole presentation as JSON, slide by slide (schema: docs/json.md); "
+                                   "several files as JSON Lines, one file a line");
+    AddFiles(json, jsonFiles);
     AddCommon(json, common, true, true);
     AddSalvage(json, common);
 
     std::string directory;
     CLI::App* pictures =
         app.add_subcommand("pictures", "Write every picture to a directory, its type told from its bytes");
-    pictures->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+    AddFile(pictures, file);
     pictures->add_option("-o,--output", directory, "Directory to write the pictures to (made when missing)")
         ->required();
     pictures->add_option("--slides", common.slides, "Slides to take pictures from, e.g. 1-3,7 (default: all)")
@@ -170,23 +185,53 @@ int main(int argc, char** argv) {
     AddSalvage(pictures, common);
 
     CLI::App* trace = app.add_subcommand("trace", "Print every output call of the filter, one a line");
-    trace->add_option("file", file, "Presentation file (- for standard input)")->type_name("FILE")->required();
+    AddFile(trace, file);
     AddCommon(trace, common, false, true);
+
+    GrepOptions grepOptions;
+    CLI::App* grep = app.add_subcommand(
+        "grep", "Search the slides' text: PATH:SLIDE:LINE for each line that matches (exit 0: a match, 1: none, 2: "
+                "trouble)");
+    grep->add_option("PATTERN", grepOptions.pattern, "A regular expression (ECMAScript, as in JavaScript)")
+        ->required();
+    grep->add_option("FILE", grepOptions.files,
+                     "Presentation files, and directories whose decks (*.ppt, *.pps, *.pot) are searched through "
+                     "(- for standard input)")
+        ->type_name("")
+        ->required();
+    grep->add_flag("-i,--ignore-case", grepOptions.ignoreCase, "Letters of either case match (A to Z only)");
+    grep->add_flag("-l,--files-with-matches", grepOptions.listFiles, "Print the names of the files that match");
+    grep->add_flag("-c,--count", grepOptions.count, "Print the number of matching lines of each file: PATH:N")
+        ->excludes("-l");
+    grep->add_flag("--json", grepOptions.json,
+                   "JSON Lines: {\"file\", \"slide\", \"title\", \"line\"} a match ({\"file\"} with -l, "
+                   "{\"file\", \"count\"} with -c)");
+    grep->add_option("-j,--jobs", grepOptions.jobs, "Files searched at once (default: one per processor)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
+    grep->add_flag("--no-master", common.noMaster,
+                   "Leave out the texts drawn from the master (date, slide number, footer), which repeat on every "
+                   "slide");
+    AddAmplification(grep, common);
+    AddSalvage(grep, common);
 
     RenderCommandLine renderLine;
     AddRenderSubcommands(app, renderLine, [&](CLI::App* command) {
         AddCommon(command, common, true, false);
         AddSalvage(command, common);
+        command->add_flag("!--no-placeholders", common.placeholders,
+                          "Leave out the slides lost to damage (by default each gets a page in its place that says "
+                          "so, and the pages keep the slides' numbers)");
     });
 
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
     batchCommand
-        ->add_option("files", batch.files,
+        ->add_option("FILE", batch.files,
                      "Presentation files and directories (read through, the output mirroring their tree), or - "
                      "to read the names from standard input, one a line")
-        ->type_name("FILE|DIR")
+        ->type_name("")
         ->required();
     batchCommand->add_flag("-0,--null", batch.null, "The names on standard input end with a NUL, not a newline");
     batchCommand
@@ -222,8 +267,8 @@ int main(int argc, char** argv) {
     ppt7::host::KeepLibraryMessages();
     if (const char* unknown = UnknownSubcommand(argc, argv)) {
         std::fprintf(stderr,
-                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, render, "
-                     "html, batch)\n"
+                     "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, grep, "
+                     "render, html, batch)\n"
                      "Run 'ppt7 --help' for usage.\n",
                      unknown);
         return kExitUsage;
@@ -244,10 +289,11 @@ int main(int argc, char** argv) {
 
     try {
         if (*text) return RunText(common, textFiles);
-        if (*info) return RunInfo(common, file, infoJson);
-        if (*json) return RunJson(common, file);
+        if (*info) return RunInfo(common, infoFiles, infoJson);
+        if (*json) return RunJson(common, jsonFiles);
         if (*pictures) return RunPictures(common, file, directory);
         if (*trace) return RunTrace(common, file);
+        if (*grep) return RunGrep(common, grepOptions);
         if (*batchCommand) return RunBatch(common, batch);
         int status = kExitUsage;
         if (RunRenderSubcommands(common, renderLine, &status)) return status;

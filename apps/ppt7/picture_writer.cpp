@@ -15,17 +15,24 @@
 namespace ppt7::cli {
 
 void PictureWriter::OnSlide(const host::Slide& slide) {
+    const bool selected = selected_(slide.number);
     int index = 0;
-    for (const auto& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         const auto* picture = std::get_if<host::Picture>(&object);
-        if (picture == nullptr) continue;
+        if (picture == nullptr) return;
         const auto& p = picture->source;
-        if (!written_.insert(p.dataPosition).second) continue;
-        ++index;
+        auto [named, first] = names_.try_emplace(p.dataPosition);
+        if (first) {
+            ++index;
+            char name[32];
+            std::snprintf(name, sizeof name, "slide%03d-%d", slide.number, index);
+            named->second = name;
+        }
+        if (!selected || !written_.insert(p.dataPosition).second) return;
         if (p.streamName != KX_STREAM_NAME) {
             Report(document_.name() + ": slide " + std::to_string(slide.number) + ": picture in stream \"" +
                    p.streamName + "\" skipped");
-            continue;
+            return;
         }
         std::vector<uint8_t> bytes = document_.ReadStream(p.dataPosition, p.dataLength);
         host::PictureType type = host::SniffPicture(bytes.data(), bytes.size());
@@ -37,12 +44,12 @@ void PictureWriter::OnSlide(const host::Slide& slide) {
             size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
                     static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
         bytes = host::PictureFileBytes(type, std::move(bytes), size);
-        char name[64];
-        std::snprintf(name, sizeof name, "slide%03d-%d.%s", slide.number, index, type.extension.c_str());
-        std::string path = NameOf(PathOf(directory_) / name);
+        std::string path = NameOf(PathOf(directory_) / (named->second + "." + type.extension));
         WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        std::printf("%s\t%s\t%zu bytes\n", path.c_str(), type.name.c_str(), length);
-    }
+        std::string sizes = std::to_string(bytes.size()) + " bytes";
+        if (bytes.size() != length) sizes += " (" + std::to_string(length) + " in the presentation)";
+        std::printf("%s\t%s\t%s\n", path.c_str(), type.name.c_str(), sizes.c_str());
+    });
 }
 
 }  // namespace ppt7::cli

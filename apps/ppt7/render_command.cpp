@@ -1,7 +1,9 @@
 // render and html: one document drawn into a directory.
 #include "render_command.h"
 
+#include <cctype>
 #include <filesystem>
+#include <system_error>
 
 #include "commands.h"
 #include "exit_status.h"
@@ -13,9 +15,12 @@ namespace ppt7::cli {
 void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line, const std::function<void(CLI::App*)>& addSelection) {
     line.render = app.add_subcommand(
         "render", "Draw the slides: one PDF with a page a slide, or an SVG or PNG file a slide (NAME-003.png)");
-    line.render->add_option("file", line.file, "Presentation file")->type_name("FILE")->required();
-    line.render->add_option("-o,--output", line.directory, "Directory to write to (made when missing)")
-        ->type_name("DIR")
+    line.render->add_option("FILE", line.file, "Presentation file (- for standard input)")->type_name("")->required();
+    line.render
+        ->add_option("-o,--output", line.directory,
+                     "Where to write: the file itself when it ends in the format's extension and one file is drawn "
+                     "(out.pdf; out.png with --slides N), else a directory (made when missing)")
+        ->type_name("FILE|DIR")
         ->required();
     line.render->add_option("--format", line.format, "pdf, svg or png")
         ->check(CLI::IsMember({"pdf", "svg", "png"}))
@@ -34,7 +39,7 @@ void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line, const std::fun
 
     line.html = app.add_subcommand(
         "html", "Write a viewer that opens in a browser from the disk: slides, their text, properties, thumbnails");
-    line.html->add_option("file", line.file, "Presentation file")->type_name("FILE")->required();
+    line.html->add_option("FILE", line.file, "Presentation file (- for standard input)")->type_name("")->required();
     line.html->add_option("-o,--output", line.directory, "Directory to write the viewer to (made when missing)")
         ->type_name("DIR")
         ->required();
@@ -47,6 +52,28 @@ render::Format FormatNamed(const std::string& name) {
     if (name == "svg") return render::Format::Svg;
     if (name == "png") return render::Format::Png;
     return render::Format::Pdf;
+}
+
+const char* ExtensionOf(render::Format format) {
+    switch (format) {
+        case render::Format::Svg: return ".svg";
+        case render::Format::Png: return ".png";
+        case render::Format::Pdf: break;
+    }
+    return ".pdf";
+}
+
+// Whether -o names the one file drawn rather than a directory: it ends in
+// the format's extension (in any case) and one file is drawn, the PDF or the
+// picture of the one slide asked for, and it is not a directory already.
+bool OutputIsFile(const std::string& output, render::Format format, const SlideSelection& slides) {
+    std::filesystem::path path = PathOf(output);
+    std::string extension = NameOf(path.extension());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ExtensionOf(format) || NameOf(path.stem()).empty()) return false;
+    if (format != render::Format::Pdf && slides.single() == 0) return false;
+    std::error_code ec;
+    return !std::filesystem::is_directory(path, ec);
 }
 
 std::string Stem(const std::string& file) {
@@ -67,7 +94,7 @@ bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& 
         std::shared_ptr<const RenderLibrary> library = RenderLibrary::Load(options.library->path());
         document = OpenDocument(line.file);
         if (*line.html) {
-            WriteViewer(options, *library, *document, line.directory, stats, Report);
+            WriteViewer(options, *library, *document, line.directory, stats, Report, common.placeholders);
         } else {
             RenderRequest request;
             request.settings.format = FormatNamed(line.format);
@@ -75,6 +102,12 @@ bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& 
             request.settings.width = line.width;
             request.settings.name = line.file == "-" ? "presentation" : Stem(line.file);
             request.directory = line.directory;
+            request.placeholders = common.placeholders;
+            if (OutputIsFile(line.directory, request.settings.format, options.slides)) {
+                request.file = line.directory;
+                std::filesystem::path parent = PathOf(line.directory).parent_path();
+                request.directory = parent.empty() ? std::string(".") : NameOf(parent);
+            }
             RenderDocument(options, *library, *document, request, stats, Report);
         }
         // The slides lost to damage, and those asked for that the deck has not.

@@ -35,8 +35,10 @@ void RenderForBatch(const ConversionOptions& options, const RenderLibrary& libra
                     const std::string& format, const std::string& output, ConversionStats& stats);
 
 // The html viewer of one document (html_viewer.cpp). Throws host::Error.
+// `placeholders`: a slide lost to damage keeps its place, marked, with a
+// page that says so.
 void WriteViewer(const ConversionOptions& options, const RenderLibrary& library, host::Document& document,
                  const std::string& directory, ConversionStats& stats,
-                 const std::function<void(const std::string&)>& warn);
+                 const std::function<void(const std::string&)>& warn, bool placeholders = true);
 
 }  // namespace ppt7::cli

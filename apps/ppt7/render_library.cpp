@@ -85,8 +85,11 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
         return document.ReadStream(p.dataPosition, p.dataLength);
     };
+    auto pathOf = [&](const std::string& name) {
+        return request.file.empty() ? NameOf(PathOf(request.directory) / name) : request.file;
+    };
     auto files = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = NameOf(PathOf(request.directory) / name);
+        std::string path = pathOf(name);
         try {
             WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const host::Error&) {
@@ -100,7 +103,7 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
     std::unique_ptr<AtomicFile> piecewise;
     render::RenderSettings settings = request.settings;
     settings.pieces = [&](const std::string& name, const uint8_t* data, size_t size, bool last) {
-        std::string path = NameOf(PathOf(request.directory) / name);
+        std::string path = pathOf(name);
         try {
             if (piecewise == nullptr) piecewise = std::make_unique<AtomicFile>(path);
             piecewise->Write(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -114,8 +117,14 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
     auto warnings = [&](const std::string& message) { warn(document.name() + ": " + message); };
     std::unique_ptr<render::DeckRenderer> renderer = library.Create(settings, pictures, files, warnings);
     RenderingHandler handler(*renderer, request.observer);
+    ConversionOptions drawing = options;
+    if (request.placeholders)
+        drawing.onLost = [&](const host::Damage& d) {
+            renderer->AddLostSlide(d.slide, LostSlideReason(d));
+            if (request.onLost) request.onLost(d);
+        };
     try {
-        Convert(options, document, handler, stats);
+        Convert(drawing, document, handler, stats);
     } catch (const host::Error& e) {
         // What was read before the read stopped is drawn all the same.
         if (KeepsWhatWasRead(e) && stats.opened) renderer->Finish();

@@ -30,9 +30,23 @@ private:
 struct RenderRequest {
     render::RenderSettings settings;
     std::string directory;  // made when missing
+    // The path of the one file drawn, in place of the renderer's name in the
+    // directory (render -o out.pdf); empty for the renderer's names.
+    std::string file;
     // Told of every slide drawn, after the renderer (the viewer's text).
     host::SlideHandler* observer = nullptr;
+    // A page (a file) in place of each slide lost to damage; the observer's
+    // onLost is told of each.
+    bool placeholders = true;
+    std::function<void(const host::Damage&)> onLost;
 };
+
+// What a lost slide's page says after "Slide N could not be read: ":
+// "damaged data at byte 1096152" (or the damage's own message when it
+// has no place).
+inline std::string LostSlideReason(const host::Damage& damage) {
+    return damage.position ? "damaged data at byte " + std::to_string(*damage.position) : damage.message;
+}
 
 // Reads the document and writes its rendered files into the directory:
 // each file appears whole or not at all. Warnings go to `warn`. Throws

@@ -18,6 +18,15 @@ public:
     // ("9", "43-50", "7, 12-"); empty when it has them all.
     std::string Beyond(int count) const;
     bool all() const { return ranges_.empty(); }
+    // The one slide the list names ("5", "5-5"), or 0 when it names more or all.
+    int single() const {
+        int one = 0;
+        for (const auto& [first, last] : ranges_) {
+            if (first != last || (one != 0 && one != first)) return 0;
+            one = first;
+        }
+        return one;
+    }
 
 private:
     std::vector<std::pair<int, int>> ranges_;  // inclusive; second -1: to the end

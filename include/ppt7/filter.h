@@ -350,6 +350,38 @@ enum {
 #define KX_SAVE_MASTER_REF_OFFSET 47
 #define KX_SAVE_MASTER_PHASE_OFFSET 63
 #define KX_SAVE_PLACEHOLDER_KIND_OFFSET 121
+/* The rest of what a host that keeps a master's objects once read reads and
+ * writes (ppt7::host::MasterObjects::Kept): the slide's flags (21 bytes), its
+ * header and footer settings (26 bytes), its colour list (264 bytes), the
+ * last shape atom (35 bytes), the lengths of the stored date and footer
+ * texts, the colour modes, the end of the master list, the master's style
+ * still to pass, a turned shape open, the tab stops held, and the counters
+ * of picture shapes, picture fills and bullets (32-bit) and of frames
+ * (16-bit). */
+#define KX_SAVE_PALETTE_BASES_OFFSET 14
+#define KX_SAVE_SLIDE_FLAGS_OFFSET 26
+#define KX_SAVE_SLIDE_FLAGS_SIZE 21
+#define KX_SAVE_COLOUR_MODE_OFFSET 55
+#define KX_SAVE_COLOUR_MODE_COPY_OFFSET 59
+#define KX_SAVE_MASTER_LIST_END_OFFSET 67
+#define KX_SAVE_SKIP_MASTER_STYLE_OFFSET 75
+#define KX_SAVE_HEADER_FOOTER_OFFSET 79
+#define KX_SAVE_HEADER_FOOTER_SIZE 26
+#define KX_SAVE_HF_TEXT1_POS_OFFSET 105
+#define KX_SAVE_HF_TEXT1_LENGTH_OFFSET 109
+#define KX_SAVE_HF_TEXT3_POS_OFFSET 113
+#define KX_SAVE_HF_TEXT3_LENGTH_OFFSET 117
+#define KX_SAVE_SLIDE_COLOURS_OFFSET 122
+#define KX_SAVE_SLIDE_COLOURS_SIZE 264
+#define KX_SAVE_SHAPE_ROTATED_OFFSET 386
+#define KX_SAVE_SHAPE_ATOM_OFFSET 390
+#define KX_SAVE_SHAPE_ATOM_SIZE 35
+#define KX_SAVE_PICTURE_SHAPE_TAG_OFFSET 425
+#define KX_SAVE_PICTURE_FILL_TAG_OFFSET 429
+#define KX_SAVE_BULLET_TAG_OFFSET 433
+#define KX_SAVE_ITEM_COUNTER_OFFSET 437
+#define KX_SAVE_TABS_ACTIVE_OFFSET 439
+#define KX_SAVE_SECTION_COUNT_OFFSET 12
 /* A host that wants none of the master's objects on a slide passes over
  * them at the stop after KxStreamSection: when the copy says 1 at
  * KX_SAVE_MASTER_PHASE_OFFSET, it writes 0 there and the body start as the

@@ -91,14 +91,29 @@ class Slide:
 
     @property
     def objects(self) -> List[Dict[str, Any]]:
-        """Shapes, pictures and text frames in drawing order, as in the JSON (docs/json.md)."""
+        """The slide's own shapes, pictures and text frames in drawing order, as in the JSON
+        (docs/json.md); those of its master are in ``master``."""
         return self.to_dict()["objects"]
 
     @property
-    def title(self) -> Optional[str]:
-        """The text of the slide's own title placeholder (its lines joined by spaces), as
-        ``ppt7 info`` lists it, or None when the slide has none."""
-        return self._deck.slide_title(self._index) or None
+    def master(self) -> Optional[Dict[str, Any]]:
+        """The master whose objects are drawn under the slide, as an element of the JSON's
+        "masters" (``{"id": …, "objects": […]}``; its slide-number field as the slide's
+        ``masterFields`` has it), or None when the slide shows none."""
+        found: Optional[Dict[str, Any]] = json.loads(self._deck.master_json(self._index))
+        return found
+
+    @property
+    def title(self) -> str:
+        """The slide's title, as ``ppt7 info``, the JSON, the viewer and the PDF outline give it:
+        the text of its own title placeholder (its lines joined by spaces), else the first line
+        of its first text, else ``"Slide N"``."""
+        return self._deck.slide_title(self._index)
+
+    @property
+    def title_source(self) -> str:
+        """Where :attr:`title` comes from: ``"placeholder"``, ``"first-text"`` or ``"number"``."""
+        return self.to_dict()["titleSource"]
 
     def __repr__(self) -> str:
         return f"<ppt7.Slide {self.number}: {self.title!r}>"

@@ -103,6 +103,11 @@ std::string Deck::SlideText(size_t i, bool withMaster) const {
 
 std::string Deck::SlideJson(size_t i) const { return cli::Dump(cli::ToJson(slides_.at(i))); }
 
+std::string Deck::MasterJson(size_t i) const {
+    const host::Slide& slide = slides_.at(i);
+    return slide.master ? cli::Dump(cli::ToJson(*slide.master)) : std::string("null");
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Deck::Render(const cli::RenderLibrary& library,
                                                                        const render::RenderSettings& settings,
                                                                        const std::vector<int>& numbers,
@@ -134,13 +139,13 @@ std::vector<PictureEntry> Deck::Pictures() const {
     std::set<uint32_t> seen;
     for (const host::Slide& slide : slides_) {
         int index = 0;
-        for (const auto& object : slide.objects) {
+        host::ForEachObject(slide, [&](const host::SlideObject& object) {
             const auto* picture = std::get_if<host::Picture>(&object);
-            if (picture == nullptr) continue;
+            if (picture == nullptr) return;
             const host::PictureEvent& p = picture->source;
-            if (!seen.insert(p.dataPosition).second) continue;
+            if (!seen.insert(p.dataPosition).second) return;
             ++index;
-            if (p.streamName != KX_STREAM_NAME) continue;
+            if (p.streamName != KX_STREAM_NAME) return;
             std::vector<uint8_t> head;
             {
                 std::lock_guard<std::mutex> guard(documentLock_);
@@ -156,7 +161,7 @@ std::vector<PictureEntry> Deck::Pictures() const {
                 size = {static_cast<uint32_t>(at.right) - static_cast<uint32_t>(at.left),
                         static_cast<uint32_t>(at.bottom) - static_cast<uint32_t>(at.top)};
             pictures.push_back(PictureEntry{name, type.name, slide.number, p.dataPosition, p.dataLength, size});
-        }
+        });
     }
     return pictures;
 }

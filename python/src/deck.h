@@ -57,6 +57,7 @@ public:
     std::string InfoJson() const;  // `ppt7 info --json`; throws error() when nothing was opened
     std::string SlideText(size_t i, bool withMaster = true) const;  // one slide's text, without a form feed
     std::string SlideJson(size_t i) const;                          // one element of the JSON's "slides"
+    std::string MasterJson(size_t i) const;                         // the kept master slide i shows, or "null"
 
     // The slides numbered in `numbers` (all when empty) drawn by the
     // renderer: each file's name and bytes (one PDF, or a file a slide), and

@@ -195,6 +195,7 @@ PYBIND11_MODULE(_ppt7, m) {
             "slide_text", [](const Deck& d, size_t i, bool master) { return Str(d.SlideText(i, master)); },
             py::arg("index"), py::arg("master") = true)
         .def("slide_json", [](const Deck& d, size_t i) { return Str(d.SlideJson(i)); })
+        .def("master_json", [](const Deck& d, size_t i) { return Str(d.MasterJson(i)); })
         .def("slide_title", [](const Deck& d, size_t i) { return Str(d.slides().at(i).Title()); })
         .def("document_properties_json",
              [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })

@@ -28,6 +28,19 @@ def deck_path(request, decks, sample):
     return decks / f"{request.param}.ppt"
 
 
+def test_a_slides_master_is_the_one_the_json_names(corpus_deck):
+    # The sample's 42 slides share three masters, each read once.
+    with ppt7.open(str(corpus_deck)) as deck:
+        whole = deck.to_dict()
+        masters = {m["id"]: m for m in whole["masters"]}
+        assert len(masters) == 3
+        for slide in deck.slides:
+            named = slide.to_dict().get("master")
+            assert named is not None, slide.number
+            assert slide.master == masters[named], slide.number
+            assert all("master" not in o for o in slide.objects), slide.number
+
+
 def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
     with ppt7.open(str(deck_path), fields="placeholders") as deck:
         for command, produced in (("text", deck.text()), ("json", deck.to_json())):
@@ -44,7 +57,8 @@ def test_text_json_and_info_are_those_of_the_command(deck_path, run_ppt7):
         assert status == 0, err
         info = json.loads(out)
         assert deck.info() == info
-        assert [{"slide": s.number, "title": s.title} for s in deck.slides] == info["titles"]
+        assert [{"slide": s.number, "title": s.title, "titleSource": s.title_source}
+                for s in deck.slides] == info["titles"]
         # The slides are those of the JSON, one by one.
         whole = deck.to_dict()
         assert [s.to_dict() for s in deck.slides] == whole["slides"]

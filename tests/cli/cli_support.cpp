@@ -174,4 +174,17 @@ test::Bytes PngOf(cairo_surface_t* surface) {
     return bytes;
 }
 
+test::TextFramePlan TextOfKind(const std::string& text, uint32_t textKind) {
+    test::TextFramePlan t = TextOf(text);
+    t.textKind = textKind;
+    return t;
+}
+
+void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text) {
+    w.Container(3010, [&](test::StreamWriter& c) {
+        test::Placeholder(c, kind);
+        TextBox(c, TextOfKind(text, 4));
+    });
+}
+
 }  // namespace ppt7::clitest

@@ -51,6 +51,12 @@ bool CrossReferencesHold(const std::string& pdf, std::string* why);
 
 // Builders of small decks.
 test::TextFramePlan TextOf(const std::string& text, uint32_t size = 24, uint16_t styleBits = 0);
+// A text box's text of the given text kind (0 title, 1 body, 4 other, ...).
+test::TextFramePlan TextOfKind(const std::string& text, uint32_t textKind);
+// A master placeholder as PowerPoint writes one: its container with the
+// placeholder atom (kind 1 title, 6 date, 7 slide number, 8 footer, ...),
+// the shape, its style and the text.
+void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text);
 // A text box (shape, invisible style, text container) in a slide body.
 using test::TextBox;
 // A presentation whose slides hold these texts, one text box each.

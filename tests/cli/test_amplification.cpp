@@ -63,13 +63,17 @@ Read ReadDeck(const test::Bytes& stream, AmplificationLimit limit, MasterObjects
 constexpr AmplificationLimit kNoLimit{0, 0};
 
 // Every slide draws the master's objects again, unless the reader is told
-// to draw them once or never; the slides are read all the same.
+// to draw them once, never, or to keep them once read; the slides are read
+// all the same.
 TEST(Amplification, MasterObjectsAreDrawnAsAskedAndEverySlideIsRead) {
     const test::Bytes deck = test::MasterReplay(30, 40);
     struct Case {
         MasterObjects masters;
         uint64_t objects;
-    } cases[] = {{MasterObjects::Every, 30 * 40}, {MasterObjects::Once, 30}, {MasterObjects::None, 0}};
+    } cases[] = {{MasterObjects::Every, 30 * 40},
+                 {MasterObjects::Once, 30},
+                 {MasterObjects::None, 0},
+                 {MasterObjects::Kept, 30}};
     for (const Case& c : cases) {
         Read read = ReadDeck(deck, kNoLimit, c.masters);
         EXPECT_FALSE(read.error) << static_cast<int>(c.masters);
@@ -145,9 +149,10 @@ TEST(Amplification, TheRealDeckIsFarBelowTheDefaultLimit) {
     EXPECT_GT(reader.counts().objects, 0u);
 }
 
-// The commands: their own exit status and message, a JSON still closed
-// with the error in it, and what was read written; the commands that want no
-// master objects are not limited by them.
+// The commands: the trace, which shows every call the filter makes, stops
+// with its own exit status and message and writes what was read; the
+// commands that keep each master once read, or want none, are not limited by
+// the master's objects, and their output follows the deck's size.
 TEST(Amplification, CommandsStopWithTheirOwnStatus) {
     ScratchDir dir;
     // 640,000 objects from some 0.3 MB: past the 32 MiB threshold.
@@ -156,8 +161,8 @@ TEST(Amplification, CommandsStopWithTheirOwnStatus) {
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"json", file}, 14},
-        {{"text", file}, 14},
+        {{"json", file}, 0},
+        {{"text", file}, 0},
         {{"trace", "-o", dir / "trace.txt", file}, 14},
         {{"text", "--no-master", "--max-amplification", "1", file}, 0},
         {{"info", "--max-amplification", "1", file}, 0},
@@ -172,10 +177,18 @@ TEST(Amplification, CommandsStopWithTheirOwnStatus) {
     }
     // As after damaged data, what was read up to the stop is written.
     EXPECT_FALSE(ReadFile(dir / "trace.txt").empty());
+    // The JSON holds the master's 800 rectangles once, and 800 slides that
+    // name it: far less than the 50 times the input the limit allows.
     Result json = Ppt7({"json", file});
     nlohmann::json j = ParseJson(json.out);
-    EXPECT_EQ(j["error"]["kind"], "amplified");
-    EXPECT_FALSE(j.contains("slideCount"));
+    EXPECT_EQ(j["slideCount"], 800);
+    ASSERT_EQ(j["masters"].size(), 1u);
+    EXPECT_EQ(j["masters"][0]["objects"].size(), 800u);
+    for (const auto& slide : j["slides"]) {
+        EXPECT_EQ(slide["master"], 1);
+        EXPECT_TRUE(slide["objects"].empty());
+    }
+    EXPECT_LT(json.out.size(), 4 * std::filesystem::file_size(file));
     // Drawn once, the master's 800 rectangles count once.
     Result info = Ppt7({"info", "--json", file});
     ASSERT_EQ(info.status, 0) << info.err;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gsf/gsf.h>
 
+#include <map>
 #include <sstream>
 
 #include "cli_support.h"
@@ -234,8 +235,8 @@ TEST(Corpus, InfoShowsTheProperties) {
     if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
     Result r = Ppt7({"info", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"Title:        An XML Introduction\n", "Author:       Ian S. Graham\n",
-                             "Last author:  David Sitsky\n", "Revision:     20\n", "Container:    compound file\n"})
+    for (const char* line : {"Title:         An XML Introduction\n", "Author:        Ian S. Graham\n",
+                             "Last author:   David Sitsky\n", "Revision:      20\n", "Container:     compound file\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     Result json = Ppt7({"info", "--json", file});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -301,8 +302,13 @@ TEST(Corpus, TitlesAndMastersAsPowerPointSavedThem) {
     ASSERT_EQ(json.status, 0) << json.err;
     int logos = 0;
     const auto doc = ParseJson(json.out);
+    // The master's objects are drawn first: the logo of the master each slide names.
+    std::map<int, nlohmann::json> masters;
+    for (const auto& master : doc["masters"]) masters[master["id"].get<int>()] = master;
     for (const auto& slide : doc["slides"]) {
-        const auto& first = slide["objects"][0];
+        ASSERT_TRUE(slide.contains("master")) << "slide " << slide["number"];
+        EXPECT_FALSE(slide.contains("masterAt")) << "slide " << slide["number"];
+        const auto& first = masters.at(slide["master"].get<int>())["objects"][0];
         EXPECT_EQ(first["type"], "picture") << "slide " << slide["number"];
         // Slides 1 and 38 name the title master (id 0x80000005) in their slide atoms.
         bool onTitleMaster = slide["number"] == 1 || slide["number"] == 38;
@@ -328,7 +334,7 @@ TEST(SampleDeck, TextAndInfo) {
     Result info = Ppt7({"info", PPT7_SAMPLE_DECK});
     ASSERT_EQ(info.status, 0) << info.err;
     for (const char* line :
-         {"Title:        A sample deck\n", "Slides:       3\n", "Pictures:     1 (png 1), 79 bytes\n"})
+         {"Title:         A sample deck\n", "Slides:        3\n", "Pictures:      1 (png 1), 79 bytes\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
 }
 

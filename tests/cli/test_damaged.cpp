@@ -299,32 +299,70 @@ TEST_F(Damaged, TextHasEveryOtherSlide) {
 }
 
 // The drawn outputs too: the other slides drawn, the loss reported with
-// status 7; without salvage the slides before the damage are drawn.
-TEST_F(Damaged, RenderAndHtmlDrawEveryOtherSlide) {
+// status 7, and a page in place of the lost slide that says so (unless
+// --no-placeholders), so that pages and files keep the slides' numbers;
+// without salvage the slides before the damage are drawn.
+TEST_F(Damaged, RenderAndHtmlDrawEveryOtherSlideAndMarkTheLostOne) {
+    auto pdfText = [](const std::string& pdf, int page) {
+        std::string n = std::to_string(page);
+        return RunProgram("/usr/bin/pdftotext", {"-f", n, "-l", n, pdf, "-"}).out;
+    };
     auto pages = [](const std::string& pdf) {
         Result info = RunProgram("/usr/bin/pdfinfo", {pdf});
         size_t at = info.out.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(info.out.c_str() + at + 6);
     };
-    auto sections = [](const std::string& html) {
-        std::string text = ReadFile(html);
-        size_t n = 0;
-        for (size_t at = text.find("<section class=\"slide\""); at != std::string::npos;
-             at = text.find("<section class=\"slide\"", at + 1))
-            ++n;
-        return static_cast<int>(n);
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
     };
-    ExpectOneReport(Ppt7({"render", file_, "-o", dir_ / "pdf"}));
-    EXPECT_EQ(pages(dir_ / "pdf/deck.pdf"), 4);
-    ExpectOneReport(Ppt7({"html", file_, "-o", dir_ / "html"}));
-    EXPECT_EQ(sections(dir_ / "html/index.html"), 4);
-
-    Result stop = Ppt7({"render", "--no-salvage", file_, "-o", dir_ / "stop"});
-    EXPECT_EQ(stop.status, 7) << stop.err;
-    EXPECT_EQ(pages(dir_ / "stop/deck.pdf"), 2);
-    Result stopHtml = Ppt7({"html", "--no-salvage", file_, "-o", dir_ / "stop-html"});
-    EXPECT_EQ(stopHtml.status, 7) << stopHtml.err;
-    EXPECT_EQ(sections(dir_ / "stop-html/index.html"), 2);
+    struct Case {
+        std::vector<std::string> args;
+        int pages;                        // PDF pages, or viewer sections, or PNG files
+        std::vector<std::string> pngs;    // for --format png
+        bool marked;                      // slide 3 stands there, said to be lost
+    } cases[] = {
+        {{"render"}, 5, {}, true},
+        {{"render", "--no-placeholders"}, 4, {}, false},
+        {{"render", "--format", "png"}, 5, {"deck-001.png", "deck-002.png", "deck-003.png", "deck-004.png", "deck-005.png"}, true},
+        {{"render", "--format", "png", "--no-placeholders"}, 4, {"deck-001.png", "deck-002.png", "deck-004.png", "deck-005.png"}, false},
+        {{"render", "--slides", "3-4"}, 2, {}, true},
+        {{"html"}, 5, {}, true},
+        {{"html", "--no-placeholders"}, 4, {}, false},
+        {{"render", "--no-salvage"}, 2, {}, false},
+        {{"html", "--no-salvage"}, 2, {}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string out = dir_ / ("out" + std::to_string(++n));
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, file_);
+        args.insert(args.end(), {"-o", out});
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Result r = Ppt7(args);
+        EXPECT_EQ(r.status, 7) << r.err;
+        if (c.args[0] == "html") {
+            std::string html = ReadFile(out + "/index.html");
+            EXPECT_EQ(count(html, "<section class=\"slide"), c.pages);
+            EXPECT_EQ(count(html, "<section class=\"slide lost\" id=\"slide-3\""), c.marked ? 1 : 0);
+            EXPECT_EQ(count(html, "<a href=\"#slide-3\" class=\"lost\">"), c.marked ? 1 : 0) << "marked in the list";
+            EXPECT_EQ(count(html, "Slide 3 could not be read: damaged data at byte "), c.marked ? 1 : 0);
+            EXPECT_EQ(count(html, "id=\"slide-4\""), c.pages == 2 ? 0 : 1) << "the numbers kept";
+        } else if (!c.pngs.empty()) {
+            EXPECT_EQ(dir_.List(out.substr(dir_.path().size() + 1)), c.pngs);
+        } else {
+            EXPECT_EQ(pages(out + "/deck.pdf"), c.pages);
+            bool fromThree = c.args.size() > 1 && c.args[1] == "--slides";  // the lost slide is the first page
+            std::string lost = pdfText(out + "/deck.pdf", fromThree ? 1 : 3);
+            EXPECT_EQ(count(lost, "Slide 3 could not be read"), c.marked ? 1 : 0) << lost;
+            if (c.marked) {
+                EXPECT_NE(lost.find("damaged data at byte "), std::string::npos) << lost;
+            }
+        }
+    }
 }
 
 TEST_F(Damaged, JsonAndInfoListTheLostSlides) {
@@ -348,9 +386,9 @@ TEST_F(Damaged, JsonAndInfoListTheLostSlides) {
 
     Result text = Ppt7({"info", file_});
     ExpectOneReport(text);
-    EXPECT_NE(text.out.find("\nLost slide:   3 (damaged data in slide 3: reading stopped at byte "), std::string::npos)
+    EXPECT_NE(text.out.find("\nLost slide:    3 (damaged data in slide 3: reading stopped at byte "), std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("\nSlides:       4 read, 1 lost\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nSlides:        4 read, 1 lost\n"), std::string::npos) << text.out;
 
     // A deck read whole says so.
     std::string good = dir_.Write("good.ppt", CompoundDeck(TextDeck(kTexts)));

@@ -110,24 +110,24 @@ TEST_F(PropertySets, EveryPropertyInTheInfo) {
     Result r = Ppt7({"info", file_});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {
-             "Title:        Budget\n",
-             "Subject:      The subject\n",
-             "Comments:     The comments\n",
-             "Template:     Blue.pot\n",
-             "Application:  Microsoft PowerPoint 7.0\n",
-             "Created:      2001-02-03 04:05:06 UTC\n",
-             "Last saved:   2099-01-02 03:04:05 UTC\n",
-             "Editing time: 12:03:46\n",
-             "Words:        1294\n",
-             "Company:      Acme\n",
-             "Manager:      Mia Manager\n",
-             "Slide count:  2\n",
+             "Title:         Budget\n",
+             "Subject:       The subject\n",
+             "Comments:      The comments\n",
+             "Template:      Blue.pot\n",
+             "Application:   Microsoft PowerPoint 7.0\n",
+             "Created:       2001-02-03 04:05:06 UTC\n",
+             "Last saved:    2099-01-02 03:04:05 UTC\n",
+             "Editing time:  12:03:46\n",
+             "Words:         1294\n",
+             "Company:       Acme\n",
+             "Manager:       Mia Manager\n",
+             "Slide count:   2\n",
              "Hidden slides: 1\n",
-             "Parts:        Slide Titles 2\n",
+             "Parts:         Slide Titles 2\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_EQ(r.out.find("Last printed"), std::string::npos) << "a zero time is no time";
-    EXPECT_EQ(r.out.find("Code page:    1252\n"), r.out.rfind("Code page:    1252\n")) << "shown once";
+    EXPECT_EQ(r.out.find("Code page:     1252\n"), r.out.rfind("Code page:     1252\n")) << "shown once";
 }
 
 // A user-defined property whose name is not ASCII lines its value up with
@@ -148,8 +148,8 @@ TEST(PropertySetsInfo, AUtf8LabelKeepsTheColumn) {
                                                       {{"\005DocumentSummaryInformation", set}}));
     Result r = Ppt7({"info", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\nCompany:      Acme\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nAnn\u00E9e:        1995\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nCompany:       Acme\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nAnn\u00E9e:         1995\n"), std::string::npos) << r.out;
 }
 
 // Property sets that are not property sets, or are cut short, are left out;
@@ -191,7 +191,7 @@ TEST(PropertySetsAbsent, ABareStream) {
     std::string compound = dir.Write("compound.ppt", CompoundDeck(TextDeck({"one"}), &properties));
     Result info = Ppt7({"info", compound});
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("Title:        Only the filter's\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Title:         Only the filter's\n"), std::string::npos) << info.out;
 }
 
 }  // namespace

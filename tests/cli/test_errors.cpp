@@ -78,8 +78,23 @@ TEST_F(Errors, FilesTheFilterCannotRead) {
          "not a presentation: a damaged compound file"},
         {"nostream.ppt", CompoundWith({{"Other", Bytes(100, 1)}}), 6,
          "no presentation stream: the compound file has no \"PowerPoint Document\" stream"},
-        {"later.ppt", CompoundWith({{"PowerPoint Document", kLaterFormat}}), 6,
-         "\"PowerPoint Document\" is not a PowerPoint 7 presentation"},
+        {"later.ppt", CompoundWith({{"PowerPoint Document", kLaterFormat}, {"Current User", Bytes(20, 0)}}), 6,
+         "not a PowerPoint 7 presentation: the compound file holds a PowerPoint 97-2003 presentation, a later "
+         "format than PowerPoint 7"},
+        // What other programs' compound files hold, told by their streams' names.
+        {"letter.doc", CompoundWith({{"WordDocument", Bytes(100, 1)}, {"1Table", Bytes(100, 1)}}), 6,
+         "not a PowerPoint 7 presentation: the compound file holds a Word document"},
+        {"sheet.xls", CompoundWith({{"Workbook", Bytes(100, 1)}}), 6,
+         "not a PowerPoint 7 presentation: the compound file holds an Excel workbook"},
+        {"sheet95.xls", CompoundWith({{"Book", Bytes(100, 1)}}), 6,
+         "not a PowerPoint 7 presentation: the compound file holds an Excel workbook"},
+        {"locked.pptx", CompoundWith({{"EncryptionInfo", Bytes(100, 1)}, {"EncryptedPackage", Bytes(100, 1)}}), 6,
+         "not a PowerPoint 7 presentation: the compound file holds an encrypted document (a password-protected "
+         "Office file of 2007 or later)"},
+        {"locked.ppt", CompoundWith({{"PowerPoint Document", kLaterFormat}, {"EncryptedSummary", Bytes(100, 1)}}),
+         6, "not a PowerPoint 7 presentation: the compound file holds an encrypted PowerPoint 97-2003 presentation"},
+        {"unknown.ppt", CompoundWith({{"PowerPoint Document", Bytes(100, 7)}}), 6,
+         "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation"},
     };
     for (const Case& c : cases) {
         std::string file = dir_.Write(c.name, c.bytes);
@@ -109,14 +124,37 @@ TEST_F(Errors, DamagedDataSaysWhereReadingStopped) {
         << inSlide.err;
 }
 
-// The PowerPoint 7 stream at the root is read, not a copy in a sub-storage.
+// The PowerPoint 7 stream at the root is read, not a copy in a sub-storage;
+// info and the JSON say the copy is there.
 TEST_F(Errors, RootStreamIsReadBesideALaterCopy) {
     Bytes stream = test::BuildPresentation(TextDeck({"from the root"}));
     std::string file = dir_.Write("dual.ppt", CompoundWith({{"PowerPoint Document", stream},
                                                             {"PP97_DUALSTORAGE/PowerPoint Document", kLaterFormat}}));
+    std::string plain = dir_.Write("plain.ppt", CompoundWith({{"PowerPoint Document", stream}}));
     Result r = Ppt7({"text", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "from the root\n");
+
+    struct Case {
+        std::string file;
+        bool copy;
+    } cases[] = {{file, true}, {plain, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Result info = Ppt7({"info", c.file});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find(c.copy ? "Container:     compound file, with a PowerPoint 97 copy (PP97_DUALSTORAGE, "
+                                         "not read)\n"
+                                       : "Container:     compound file\n"),
+                  std::string::npos)
+            << info.out;
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", "--json", c.file}, std::vector<std::string>{"json", c.file}}) {
+            Result j = Ppt7(args);
+            ASSERT_EQ(j.status, 0) << j.err;
+            EXPECT_EQ(ParseJson(j.out)["laterFormatCopy"], c.copy) << args[0];
+        }
+    }
 }
 
 // A directory that names two streams "PowerPoint Document": the first that
@@ -204,7 +242,7 @@ TEST_F(Errors, EverySubcommandReadsAPipe) {
         std::string expected;  // in standard output
     } cases[] = {
         {{"text", "-"}, "piped\n"},
-        {{"info", "-"}, "File:         standard input\n"},
+        {{"info", "-"}, "File:          standard input\n"},
         {{"json", "-"}, "\"text\":\"piped\""},
         {{"trace", "-"}, "SoBreakOut"},
         {{"pictures", "-", "-o", dir_ / "pictures"}, ""},
@@ -259,7 +297,7 @@ TEST_F(Errors, ManualPageAndHelpAgree) {
     std::string plain = Replaced(manual, "\\-", "-");
     for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) plain = Replaced(plain, font, "");
     std::string helps = Ppt7({"--help"}).out;
-    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"})
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "grep", "batch", "render", "html"})
         helps += Ppt7({command, "--help"}).out;
 
     // Options as the help lists them: at the start of a line, "  -h,--help",
@@ -302,7 +340,7 @@ TEST_F(Errors, ManualPageAndHelpAgree) {
 }
 
 TEST_F(Errors, HelpForEverySubcommand) {
-    for (const char* command : {"text", "info", "json", "pictures", "trace", "batch"}) {
+    for (const char* command : {"text", "info", "json", "pictures", "trace", "grep", "batch", "render", "html"}) {
         Result r = Ppt7({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << command;

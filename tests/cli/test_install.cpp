@@ -49,7 +49,7 @@ TEST_F(Installed, EverythingIsInPlace) {
 TEST_F(Installed, TheCommandFindsItsFilter) {
     Result r = RunProgram(Prefix() + "/bin/ppt7", {"info", PPT7_SAMPLE_DECK}, "", {"PPT7_FILTER="});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Title:        A sample deck\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Title:         A sample deck\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Installed, PkgConfigNamesTheLibraryAndTheFilter) {

@@ -216,9 +216,9 @@ TEST_F(JsonOfDeck, InfoTellsPropertiesPicturesShapesAndText) {
 
     Result text = Ppt7({"info", file_});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("Title:        Quarterly R\u00e9sultats\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Slides:       2\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Pictures:     1 (png 1), 16 bytes\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Title:         Quarterly R\u00e9sultats\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Slides:        2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Pictures:      1 (png 1), 16 bytes\n"), std::string::npos) << text.out;
 }
 
 // Damaged data on standard output: the JSON is still whole and names the

@@ -97,8 +97,11 @@ TEST(Pictures, EachTypeIsToldFromItsBytesAndWrittenOnce) {
     size_t lines = 0;
     for (const Kind& k : kinds) {
         std::string written = ReadFile(dir / ("out/" + std::string(k.file)));
-        std::string line =
-            dir / ("out/" + std::string(k.file)) + "\t" + k.type + "\t" + std::to_string(k.bytes.size()) + " bytes\n";
+        // The size of the file written, and the picture's own beside it when
+        // the file has a header more.
+        std::string sizes = std::to_string(written.size()) + " bytes";
+        if (written.size() != k.bytes.size()) sizes += " (" + std::to_string(k.bytes.size()) + " in the presentation)";
+        std::string line = dir / ("out/" + std::string(k.file)) + "\t" + k.type + "\t" + sizes + "\n";
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
         ++lines;
         if (std::string(k.type) == "dib") {
@@ -175,6 +178,41 @@ TEST(Pictures, SlideSelectionAndAnUnknownType) {
     Result r = Ppt7({"pictures", "--slides", "2", file, "-o", dir / "out"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.List("out"), std::vector<std::string>{"slide002-1.bin"});
+}
+
+// A picture is named by the first slide of the deck that shows it, whatever
+// slides are asked for: the names of a selection are those of a full run.
+TEST(Pictures, NamesAreTheDecksWhateverTheSelection) {
+    test::PresentationPlan plan = TextDeck({"one", "two", "three"});
+    plan.pictures = {WithPadding({0xFF, 0xD8, 0xFF}), WithPadding({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})};
+    plan.slides[0].body = [](test::StreamWriter& w) { PictureShape(w, 0); };
+    plan.slides[2].body = [](test::StreamWriter& w) {
+        PictureShape(w, 0);  // the first slide's again
+        PictureShape(w, 1);
+    };
+    ScratchDir dir;
+    std::string file = dir.Write("deck.ppt", CompoundDeck(plan));
+    struct Case {
+        std::vector<std::string> slides;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{}, {"slide001-1.jpg", "slide003-1.png"}},
+        {{"--slides", "3"}, {"slide001-1.jpg", "slide003-1.png"}},
+        {{"--slides", "2-3"}, {"slide001-1.jpg", "slide003-1.png"}},
+        {{"--slides", "1"}, {"slide001-1.jpg"}},
+        {{"--slides", "2"}, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string out = "out" + std::to_string(++n);
+        std::vector<std::string> args = {"pictures", file, "-o", dir / out};
+        args.insert(args.end(), c.slides.begin(), c.slides.end());
+        SCOPED_TRACE(out + (c.slides.empty() ? "" : " --slides " + c.slides[1]));
+        Result r = Ppt7(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dir.List(out), c.files);
+        EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), c.files.size()) << r.out;
+    }
 }
 
 TEST(Pictures, AnOutputThatIsAFileIsRefused) {

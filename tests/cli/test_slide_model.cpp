@@ -70,20 +70,7 @@ TEST(SlideModel, OutlinesSayOnceWhetherTheyClose) {
     EXPECT_EQ(objects[1]["pathTransform"]["kind"], "offset-scale");
 }
 
-test::TextFramePlan Text(const std::string& text, uint32_t textKind) {
-    test::TextFramePlan t = TextOf(text);
-    t.textKind = textKind;
-    return t;
-}
-
-// A master placeholder as PowerPoint writes one: its container with the
-// placeholder atom, the shape, its style and the text.
-void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text) {
-    w.Container(3010, [&](test::StreamWriter& c) {
-        test::Placeholder(c, kind);
-        TextBox(c, Text(text, 4));
-    });
-}
+test::TextFramePlan Text(const std::string& text, uint32_t textKind) { return TextOfKind(text, textKind); }
 
 // Slide 1 shows the main master (a line, a text box, its date, slide-number
 // and footer placeholders; its title placeholder is never drawn) under its
@@ -121,12 +108,32 @@ test::PresentationPlan MasteredDeck() {
     return plan;
 }
 
+// The objects a slide of the JSON shows, in drawing order: those of the
+// master it names (its own copies of the master's fields in their places),
+// then its own.
+std::vector<json> Shown(const json& doc, const json& slide) {
+    std::vector<json> shown;
+    if (slide.contains("master")) {
+        for (const json& master : doc["masters"]) {
+            if (master["id"] != slide["master"]) continue;
+            shown = master["objects"].get<std::vector<json>>();
+            size_t k = 0;
+            for (const json& field : master.value("fields", json::array())) shown.at(field.get<size_t>()) = slide["masterFields"].at(k++);
+        }
+    }
+    const size_t at = slide.value("masterAt", size_t{0});
+    std::vector<json> own = slide["objects"].get<std::vector<json>>();
+    shown.insert(shown.begin(), own.begin(), own.begin() + static_cast<std::ptrdiff_t>(std::min(at, own.size())));
+    shown.insert(shown.end(), own.begin() + static_cast<std::ptrdiff_t>(std::min(at, own.size())), own.end());
+    return shown;
+}
+
 // Each object's origin and placeholder, as "type master placeholder text".
 std::vector<std::vector<std::string>> Roles(const json& doc) {
     std::vector<std::vector<std::string>> slides;
     for (const json& slide : doc["slides"]) {
         std::vector<std::string> objects;
-        for (const json& o : slide["objects"]) {
+        for (const json& o : Shown(doc, slide)) {
             std::string line =
                 o["type"].get<std::string>() + " " + o.value("master", "-") + " " + o.value("placeholder", "-");
             if (o["type"] == "text") line += " " + o["paragraphs"][0]["runs"][0]["text"].get<std::string>();
@@ -183,15 +190,17 @@ TEST(SlideModel, InfoListsTheSlideTitles) {
     std::string file = dir.Write("mastered.ppt", CompoundDeck(MasteredDeck()));
     Result text = Ppt7({"info", file});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("Titles:       1  Budget plan\n"
-                            "              2  Cover\n"
-                            "              3  (no title)\n"),
+    EXPECT_NE(text.out.find("Titles:        1  Budget plan\n"
+                            "               2  Cover\n"
+                            "               3  plain\n"),
               std::string::npos)
         << text.out;
     Result j = Ppt7({"info", "--json", file});
     ASSERT_EQ(j.status, 0) << j.err;
-    EXPECT_EQ(ParseJson(j.out)["titles"], json::parse(R"([{"slide": 1, "title": "Budget plan"},
-        {"slide": 2, "title": "Cover"}, {"slide": 3, "title": null}])"));
+    EXPECT_EQ(ParseJson(j.out)["titles"],
+              json::parse(R"([{"slide": 1, "title": "Budget plan", "titleSource": "placeholder"},
+        {"slide": 2, "title": "Cover", "titleSource": "placeholder"},
+        {"slide": 3, "title": "plain", "titleSource": "first-text"}])"));
 }
 
 // Text and bullets set in symbol fonts come out as what those fonts show,

@@ -32,6 +32,31 @@ static_assert(offsetof(ppt7::SaveData, bodyStart) == KX_SAVE_BODY_START_OFFSET &
                   offsetof(ppt7::SaveData, masterPhase) == KX_SAVE_MASTER_PHASE_OFFSET &&
                   offsetof(ppt7::SaveData, placeholderKind) == KX_SAVE_PLACEHOLDER_KIND_OFFSET,
               "the public offsets of the reading state match the instance layout");
+static_assert(offsetof(ppt7::SaveData, paletteMainBase) == KX_SAVE_PALETTE_BASES_OFFSET &&
+                  offsetof(ppt7::SaveData, sectionCount) == KX_SAVE_SECTION_COUNT_OFFSET &&
+                  offsetof(ppt7::SaveData, slideFlags) == KX_SAVE_SLIDE_FLAGS_OFFSET &&
+                  sizeof(ppt7::SlideFlagsAtom) == KX_SAVE_SLIDE_FLAGS_SIZE &&
+                  offsetof(ppt7::SaveData, colourMode) == KX_SAVE_COLOUR_MODE_OFFSET &&
+                  offsetof(ppt7::SaveData, colourModeCopy) == KX_SAVE_COLOUR_MODE_COPY_OFFSET &&
+                  offsetof(ppt7::SaveData, masterListEnd) == KX_SAVE_MASTER_LIST_END_OFFSET &&
+                  offsetof(ppt7::SaveData, skipMasterStyle) == KX_SAVE_SKIP_MASTER_STYLE_OFFSET &&
+                  offsetof(ppt7::SaveData, headerFooter) == KX_SAVE_HEADER_FOOTER_OFFSET &&
+                  sizeof(ppt7::HeaderFooterAtom) == KX_SAVE_HEADER_FOOTER_SIZE &&
+                  offsetof(ppt7::SaveData, hfText1Pos) == KX_SAVE_HF_TEXT1_POS_OFFSET &&
+                  offsetof(ppt7::SaveData, hfText1Length) == KX_SAVE_HF_TEXT1_LENGTH_OFFSET &&
+                  offsetof(ppt7::SaveData, hfText3Pos) == KX_SAVE_HF_TEXT3_POS_OFFSET &&
+                  offsetof(ppt7::SaveData, hfText3Length) == KX_SAVE_HF_TEXT3_LENGTH_OFFSET &&
+                  offsetof(ppt7::SaveData, slideColours) == KX_SAVE_SLIDE_COLOURS_OFFSET &&
+                  sizeof(ppt7::ColourList) == KX_SAVE_SLIDE_COLOURS_SIZE &&
+                  offsetof(ppt7::SaveData, shapeRotated) == KX_SAVE_SHAPE_ROTATED_OFFSET &&
+                  offsetof(ppt7::SaveData, shapeAtom) == KX_SAVE_SHAPE_ATOM_OFFSET &&
+                  sizeof(ppt7::ShapeAtom) == KX_SAVE_SHAPE_ATOM_SIZE &&
+                  offsetof(ppt7::SaveData, pictureShapeTag) == KX_SAVE_PICTURE_SHAPE_TAG_OFFSET &&
+                  offsetof(ppt7::SaveData, pictureFillTag) == KX_SAVE_PICTURE_FILL_TAG_OFFSET &&
+                  offsetof(ppt7::SaveData, bulletTag) == KX_SAVE_BULLET_TAG_OFFSET &&
+                  offsetof(ppt7::SaveData, itemCounter) == KX_SAVE_ITEM_COUNTER_OFFSET &&
+                  offsetof(ppt7::SaveData, tabsActive) == KX_SAVE_TABS_ACTIVE_OFFSET,
+              "the public offsets a kept master reads and writes match the instance layout");
 
 std::shared_ptr<const FilterLibrary> Filter() {
     static auto library = FilterLibrary::Load(PPT7_FILTER_SO);

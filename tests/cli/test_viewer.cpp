@@ -102,30 +102,44 @@ TEST_F(Viewer, IsSelfContainedWithEverySlidesTextInThePage) {
     EXPECT_NE(dom.out.find("data-slide=\"1\""), std::string::npos) << "the script ran and shows slide 1";
 }
 
-TEST_F(Viewer, ShowsTheFirstSlide) {
-    std::string shot = dir_ / "shot.png";
-    Result r = Chromium(dir_, {"--screenshot=" + shot, index_});
-    ASSERT_EQ(r.status, 0) << r.err;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(shot.c_str());
-    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+// A screenshot's pixels counted by colour: red, blue, white and the light
+// grey of a lost slide's page, and the whole.
+struct Pixels {
+    long red = 0, blue = 0, white = 0, grey = 0, all = 0;
+};
+Pixels CountPixels(const std::string& png) {
+    Pixels n;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << png;
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return n;
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
-    long red = 0, blue = 0, white = 0;
+    n.all = static_cast<long>(w) * h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t v = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x];
             int R = (v >> 16) & 0xFF, G = (v >> 8) & 0xFF, B = v & 0xFF;
-            red += R > 180 && G < 60 && B < 60;
-            blue += B > 180 && R < 60 && G < 60;
-            white += R > 250 && G > 250 && B > 250;
+            n.red += R > 180 && G < 60 && B < 60;
+            n.blue += B > 180 && R < 60 && G < 60;
+            n.white += R > 250 && G > 250 && B > 250;
+            // The page of a lost slide (the viewer's own background is lighter).
+            n.grey += R >= 230 && R <= 240 && G >= 230 && G <= 240 && B >= 228 && B <= 240;
         }
     cairo_surface_destroy(s);
+    return n;
+}
+
+TEST_F(Viewer, ShowsTheFirstSlide) {
+    std::string shot = dir_ / "shot.png";
+    Result r = Chromium(dir_, {"--screenshot=" + shot, index_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Pixels n = CountPixels(shot);
     // The first slide's rectangle fills a large part of the window; the
     // second slide's shows in its thumbnail only.
-    EXPECT_GT(red, static_cast<long>(w) * h / 10) << "red " << red << ", blue " << blue;
-    EXPECT_GT(red, 5 * blue);
-    EXPECT_GT(white, static_cast<long>(w) * h / 20) << "the slide's paper";
+    EXPECT_GT(n.red, n.all / 10) << "red " << n.red << ", blue " << n.blue;
+    EXPECT_GT(n.red, 5 * n.blue);
+    EXPECT_GT(n.white, n.all / 20) << "the slide's paper";
 }
 
 TEST_F(Viewer, KeysMoveBetweenSlides) {
@@ -151,6 +165,32 @@ document.getElementById('v').addEventListener('load', function () {
     ASSERT_EQ(dom.status, 0) << dom.err;
     EXPECT_NE(dom.out.find("keys start=1 ArrowRight=2 ArrowRight=2 ArrowLeft=1 End=2 Home=1 done"), std::string::npos)
         << dom.out;
+}
+
+// A slide lost to damage keeps its place in the viewer: marked in the list
+// of slides, and shown as a page that says so when one goes to it.
+TEST(ViewerOfADamagedDeck, ShowsTheLostSlideInItsPlace) {
+    if (access(kChromium, X_OK) != 0) GTEST_SKIP() << "Chromium is not installed";
+    ScratchDir dir;
+    std::string deck = dir.Write("deck.ppt", test::BuildCompoundFile(test::BuildWithDamagedSlide(TwoSlides(), 1)));
+    Result made = Ppt7({"html", deck, "-o", dir / "site"});
+    ASSERT_EQ(made.status, 7) << made.err;
+    std::string page = "file://" + (dir / "site/index.html") + "#slide-2";
+
+    Result dom = Chromium(dir, {"--dump-dom", page});
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    EXPECT_NE(dom.out.find("data-slide=\"2\""), std::string::npos) << "the lost slide is the one shown";
+    EXPECT_NE(dom.out.find("<a href=\"#slide-2\" class=\"lost current\">"), std::string::npos) << dom.out;
+    EXPECT_NE(dom.out.find("Slide 2 could not be read: damaged data at byte "), std::string::npos) << dom.out;
+
+    // The page on the screen: the lost slide's grey page, not the first
+    // slide's red rectangle.
+    std::string shot = dir / "shot.png";
+    Result r = Chromium(dir, {"--screenshot=" + shot, page});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Pixels n = CountPixels(shot);
+    EXPECT_GT(n.grey, n.all / 10) << "the lost slide's page; red " << n.red;
+    EXPECT_LT(n.red, n.all / 50) << "the first slide shows in its thumbnail only";
 }
 
 }  // namespace

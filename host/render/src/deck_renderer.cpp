@@ -4,9 +4,11 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -73,11 +75,23 @@ public:
         const host::Rect& f = slide.frame;
         double fw = host::Width(f), fh = host::Height(f);
         if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
-        switch (settings_.format) {
-            case Format::Pdf: AddPdfPage(slide, VectorPage(slide.number, fw, fh)); break;
-            case Format::Svg: AddSvg(slide, VectorPage(slide.number, fw, fh)); break;
-            case Format::Png: AddPng(slide, fw, fh); break;
-        }
+        lastFrame_ = slide.frame;
+        Draw(slide, fw, fh, [this, &slide](cairo_t* cr, double w, double h) { painter_.Paint(cr, slide, w, h); });
+    }
+
+    void AddLostSlide(int number, const std::string& message) override {
+        if (failed_ || sinkFailed_) return;
+        // The size of the slide before it (the slides of a deck share one),
+        // else of the slides PowerPoint 95 makes by default.
+        host::Slide page;
+        page.number = number;
+        page.frame = lastFrame_;
+        double fw = host::Width(lastFrame_), fh = host::Height(lastFrame_);
+        if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+        std::string text = "Slide " + std::to_string(number) + " could not be read" + (message.empty() ? "" : ":");
+        std::string detail = message.empty() ? std::string() : message;
+        outlineTitle_ = "Slide " + std::to_string(number) + " (could not be read)";
+        Draw(page, fw, fh, [&](cairo_t* cr, double w, double h) { PaintLost(cr, w, h, text, detail); });
     }
 
     bool Finish() override {
@@ -106,6 +120,57 @@ public:
     }
 
 private:
+    using Painting = std::function<void(cairo_t*, double width, double height)>;
+
+    void Draw(const host::Slide& slide, double fw, double fh, const Painting& paint) {
+        switch (settings_.format) {
+            case Format::Pdf: AddPdfPage(slide, VectorPage(slide.number, fw, fh), paint); break;
+            case Format::Svg: AddSvg(slide, VectorPage(slide.number, fw, fh), paint); break;
+            case Format::Png: AddPng(slide, fw, fh, paint); break;
+        }
+    }
+
+    // The page of a lost slide: light grey, a dashed border, the sentence
+    // in the middle and the reason under it, in a sans face of the renderer's
+    // fonts.
+    static void PaintLost(cairo_t* cr, double w, double h, const std::string& text, const std::string& detail) {
+        cairo_set_source_rgb(cr, 0.93, 0.93, 0.92);
+        cairo_paint(cr);
+        double unit = std::min(w, h) / 100;
+        cairo_set_source_rgb(cr, 0.55, 0.55, 0.53);
+        cairo_set_line_width(cr, unit * 0.4);
+        double dash = unit * 2;
+        cairo_set_dash(cr, &dash, 1, 0);
+        cairo_rectangle(cr, unit * 4, unit * 4, w - unit * 8, h - unit * 8);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_width(layout, static_cast<int>((w - unit * 20) * PANGO_SCALE));
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        double y = h * 0.4;
+        struct {
+            const std::string& text;
+            double size;
+            double grey;
+        } lines[] = {{text, unit * 5, 0.2}, {detail, unit * 3, 0.35}};
+        for (const auto& line : lines) {
+            if (line.text.empty()) continue;
+            PangoFontDescription* font = pango_font_description_from_string("Liberation Sans,DejaVu Sans,Sans");
+            pango_font_description_set_absolute_size(font, line.size * PANGO_SCALE);
+            pango_layout_set_font_description(layout, font);
+            pango_font_description_free(font);
+            pango_layout_set_text(layout, line.text.c_str(), static_cast<int>(line.text.size()));
+            int lw = 0, lh = 0;
+            pango_layout_get_size(layout, &lw, &lh);
+            cairo_set_source_rgb(cr, line.grey, line.grey, line.grey);
+            cairo_move_to(cr, unit * 10, y);
+            pango_cairo_show_layout(cr, layout);
+            y += static_cast<double>(lh) / PANGO_SCALE + unit * 3;
+        }
+        g_object_unref(layout);
+    }
+
     std::string Property(const char* name) const {
         for (const host::DocumentProperty& p : properties_)
             if (p.name == name) return p.text;
@@ -129,7 +194,7 @@ private:
                   std::to_string(std::lround(height)) + " " + unit + ", the largest a slide is drawn at");
     }
 
-    void AddPdfPage(const host::Slide& slide, PageSize page) {
+    void AddPdfPage(const host::Slide& slide, PageSize page, const Painting& paint) {
         if (pdf_ == nullptr) {
             pdf_ = pdfPictures_ != nullptr
                        ? cairo_pdf_surface_create_for_stream(PdfPictures::Write, pdfPictures_.get(), page.width,
@@ -152,9 +217,11 @@ private:
         }
         ++pages_;
         cairo_t* cr = cairo_create(pdf_);
-        painter_.Paint(cr, slide, page.width, page.height);
+        paint(cr, page.width, page.height);
         std::string link = "page=" + std::to_string(pages_);
-        cairo_pdf_surface_add_outline(pdf_, CAIRO_PDF_OUTLINE_ROOT, SlideTitle(slide).c_str(), link.c_str(),
+        std::string title = outlineTitle_.empty() ? SlideTitle(slide) : outlineTitle_;
+        outlineTitle_.clear();
+        cairo_pdf_surface_add_outline(pdf_, CAIRO_PDF_OUTLINE_ROOT, title.c_str(), link.c_str(),
                                       static_cast<cairo_pdf_outline_flags_t>(0));
         {
             std::lock_guard<std::mutex> guard(pdfFontLock);
@@ -163,12 +230,13 @@ private:
         cairo_destroy(cr);
     }
 
-    void AddSvg(const host::Slide& slide, PageSize page) {
+    void AddSvg(const host::Slide& slide, PageSize page, const Painting& paint) {
+        outlineTitle_.clear();
         std::vector<uint8_t> bytes;
         cairo_surface_t* surface = cairo_svg_surface_create_for_stream(Append, &bytes, page.width, page.height);
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
         cairo_t* cr = cairo_create(surface);
-        painter_.Paint(cr, slide, page.width, page.height);
+        paint(cr, page.width, page.height);
         cairo_destroy(cr);
         {
             std::lock_guard<std::mutex> guard(pdfFontLock);  // SVG writes its fonts as PDF does
@@ -179,7 +247,8 @@ private:
         Write(SlideFileName(settings_, slide.number), bytes, ok);
     }
 
-    void AddPng(const host::Slide& slide, double fw, double fh) {
+    void AddPng(const host::Slide& slide, double fw, double fh, const Painting& paint) {
+        outlineTitle_.clear();
         double scale = settings_.width > 0 ? settings_.width / fw : settings_.dpi / kUnitsPerInch;
         // A damaged frame could ask for a picture of gigabytes: a page is
         // drawn no larger than kMaxPixels (and cairo's 32,767 a side).
@@ -190,7 +259,7 @@ private:
         if (shrink < 1) TooLarge(slide.number, w, h, "pixels");
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(surface);
-        painter_.Paint(cr, slide, w, h);
+        paint(cr, w, h);
         cairo_destroy(cr);
         std::vector<uint8_t> bytes;
         bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && WritePng(surface, bytes);
@@ -226,6 +295,8 @@ private:
     std::vector<uint8_t> pdfBytes_;
     int pages_ = 0;
     bool failed_ = false;
+    host::Rect lastFrame_{};           // of the last slide drawn: the size of a lost slide's page
+    std::string outlineTitle_;         // the PDF outline's entry of the page drawn next, when not its title
 };
 
 }  // namespace

@@ -317,14 +317,14 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     cairo_scale(cr, width / fw, height / fh);
     cairo_translate(cr, -static_cast<double>(f.left), -static_cast<double>(f.top));  // INT32_MIN has no negative
     PaintBackground(cr, slide);
-    for (const host::SlideObject& object : slide.objects) {
+    host::ForEachObject(slide, [&](const host::SlideObject& object) {
         if (const auto* shape = std::get_if<host::Shape>(&object))
             PaintShape(cr, *shape, slide);
         else if (const auto* picture = std::get_if<host::Picture>(&object))
             PaintPicture(cr, *picture, slide);
         else if (const auto* frame = std::get_if<host::TextFrame>(&object))
             text_.Paint(cr, *frame);
-    }
+    });
     cairo_restore(cr);
 }
 

@@ -24,6 +24,7 @@ struct Document::Impl {
     uint32_t realSize = 0;         // its bytes in the file
     uint32_t missing = 0;          // bytes cut off its end, read as zeros
     std::vector<std::string> warnings;
+    bool laterCopy = false;  // a PP97_DUALSTORAGE storage beside the PowerPoint 7 stream
 };
 
 namespace {
@@ -70,6 +71,35 @@ uint32_t PadCutStream(FileObject& stream, const Head& head) {
     return missing;
 }
 
+// What a compound file holds when it is not a PowerPoint 7 presentation, by
+// the streams at its root that other programs' files are known by; empty
+// when none of them is there.
+std::string WhatItHolds(const FileObject& root, bool hasPresentationStream) {
+    auto has = [&root](const char* stream) { return root.CountChildren(stream) > 0; };
+    if (has("EncryptedPackage") || has("EncryptionInfo"))
+        return "an encrypted document (a password-protected Office file of 2007 or later)";
+    // PowerPoint 97 and later keep a "Current User" stream beside theirs
+    // (PowerPoint 95 writes one too, but its stream is ours).
+    if (hasPresentationStream && has("EncryptedSummary")) return "an encrypted PowerPoint 97-2003 presentation";
+    if (hasPresentationStream)
+        return has("Current User") ? "a PowerPoint 97-2003 presentation, a later format than PowerPoint 7" : "";
+    if (has("WordDocument")) return "a Word document";
+    if (has("Workbook") || has("Book")) return "an Excel workbook";
+    return "";
+}
+
+[[noreturn]] void NotOurs(const FileObject& root, const std::string& name, bool hasPresentationStream) {
+    std::string what = WhatItHolds(root, hasPresentationStream);
+    if (!what.empty())
+        throw Error(ErrorKind::NoPresentationStream, name,
+                    "not a PowerPoint 7 presentation: the compound file holds " + what);
+    throw Error(ErrorKind::NoPresentationStream, name,
+                hasPresentationStream ? "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 "
+                                        "presentation"
+                                      : "no presentation stream: the compound file has no \"PowerPoint Document\" "
+                                        "stream");
+}
+
 std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const std::string& name) {
     auto impl = std::make_unique<Document::Impl>();
     FileObject* stream = root.get();
@@ -78,9 +108,7 @@ std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const st
         // Document" (another stream's name damaged so): the first that is a
         // PowerPoint 7 presentation is read, with a warning.
         const int named = root->CountChildren(KX_STREAM_NAME);
-        if (named == 0)
-            throw Error(ErrorKind::NoPresentationStream, name,
-                        "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
+        if (named == 0) NotOurs(*root, name, false);
         size_t which = 0;
         if (named > 1) {
             // (libgsf walks a stream's whole sector chain when it opens it:
@@ -98,10 +126,10 @@ std::unique_ptr<Document::Impl> Check(std::unique_ptr<FileObject> root, const st
         if (stream == nullptr)
             throw Error(ErrorKind::NoPresentationStream, name,
                         "no presentation stream: the compound file has no \"PowerPoint Document\" stream");
-        if (!LooksLikePresentation(FirstHead(*stream)))
-            throw Error(ErrorKind::NoPresentationStream, name,
-                        "no presentation stream: \"PowerPoint Document\" is not a PowerPoint 7 presentation "
-                        "(another PowerPoint version?)");
+        if (!LooksLikePresentation(FirstHead(*stream))) NotOurs(*root, name, true);
+        // A deck saved for PowerPoint 95 and 97 at once keeps the later
+        // format's copy in this storage; the PowerPoint 7 stream is read.
+        impl->laterCopy = root->CountChildren("PP97_DUALSTORAGE") > 0;
         // The filter opens its own copy, which shares this one's bytes; this
         // one serves the picture bytes.
     } else if (!LooksLikePresentation(FirstHead(*root))) {
@@ -194,6 +222,8 @@ std::vector<uint8_t> Document::ReadStream(uint32_t offset, uint32_t length) cons
 }
 
 const std::vector<std::string>& Document::warnings() const { return impl_->warnings; }
+
+bool Document::laterFormatCopy() const { return impl_->laterCopy; }
 
 std::string Document::fileFailure() const {
     const FileObject& root = *impl_->root;

@@ -59,7 +59,7 @@ constexpr Known kKnown[] = {
     {"gsf:category", "category", "Category"},
     {"gsf:presentation-format", "presentationFormat", "Format"},
     {"gsf:slide-count", "slides", "Slide count"},
-    {"gsf:note-count", "notes", "Notes"},
+    {"gsf:note-count", "notes", "Notes pages"},
     {"gsf:hidden-slide-count", "hiddenSlides", "Hidden slides"},
     {"gsf:MM-clip-count", "multimediaClips", "Media clips"},
     {"gsf:paragraph-count", "paragraphs", "Paragraphs"},

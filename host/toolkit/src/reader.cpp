@@ -78,6 +78,7 @@ void Reader::BeginSection() {
         return;
     }
     r.atSectionStart = false;
+    r.slidePhaseState.reset();
     r.PassOverMaster();
     r.SendReadingState();
 }
@@ -203,6 +204,8 @@ Stop Reader::GiveUpSlide(const std::string& what) {
     if (r.aborted || status != KX_OK || r.lastBreak != Stop::Section) return stop();
 
     r.damage.push_back(Damage{slide, at, message});
+    r.pendingMaster.reset();
+    r.slidePhaseState.reset();
     r.sectionIndex = slide;
     r.atSectionStart = true;
     r.fastLength = 0;
@@ -262,6 +265,8 @@ void Reader::Restore(const SavePoint& point) {
     }
     r.sectionIndex = point.sectionIndex;
     r.atSectionStart = point.atSectionStart;
+    r.pendingMaster.reset();  // a master being kept is read again from its start
+    r.slidePhaseState.reset();
     r.palette = point.palette;
     r.ended = false;
     r.aborted = false;
@@ -420,6 +425,13 @@ void ReaderImpl::PassOverMaster() {
     std::memcpy(&masterRef, data + KX_SAVE_MASTER_REF_OFFSET, 4);
     std::memcpy(&bodyStart, data + KX_SAVE_BODY_START_OFFSET, 4);
     if (masterPhase != 1) return;
+    if (options.masterObjects == MasterObjects::Kept) {
+        if (!KeepMaster(data)) return;
+        library->setData()(data, proc);
+        if (library->streamSeek()(file, proc) != KX_OK)
+            throw Error(ErrorKind::FileUnreadable, name, "the file cannot be moved to the slide's own records");
+        return;
+    }
     if (options.masterObjects == MasterObjects::Once) {
         bool drawn = std::find(mastersDrawn.begin(), mastersDrawn.end(), masterRef) != mastersDrawn.end();
         if (!drawn) {

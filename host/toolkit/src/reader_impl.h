@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,13 @@
 #include "ppt7/host/text_decoder.h"
 
 namespace ppt7::host {
+
+// A 32-bit value of a KxGetData copy, in the host's byte order.
+inline uint32_t SavedWord(const uint8_t* data, size_t offset) {
+    uint32_t v;
+    std::memcpy(&v, data + offset, sizeof v);
+    return v;
+}
 
 struct ReaderImpl {
     ReaderImpl(std::shared_ptr<const FilterLibrary> library, EventSink& sink, ReaderOptions options);
@@ -33,6 +42,10 @@ struct ReaderImpl {
     std::optional<uint32_t> AskPosition();
     // The ReadingState of the stop the filter has just returned at.
     void SendReadingState();
+    // The state of every later stop of the section, once the reading is past
+    // the master phase and the slide's body start (cleared at every section
+    // start and restore).
+    std::optional<ReadingState> slidePhaseState;
 
     // Output routine handlers, one per host routine.
     void CharOut(uint32_t code);
@@ -83,6 +96,34 @@ struct ReaderImpl {
     void CheckAmplification();
     // At the section start: passes over the master phase when the master's objects are not wanted.
     void PassOverMaster();
+
+    // MasterObjects::Kept (reader_masters.cpp). A master read to be kept:
+    // the saved state at the section start that read it and at its phase's
+    // end, under the key of what its output depends on.
+    using SaveBytes = std::array<uint8_t, KX_SAVE_DATA_SIZE>;
+    struct KeptState {
+        int id = 0;
+        SaveBytes before{}, after{};
+    };
+    std::map<std::string, KeptState> keptMasters;
+    int nextMasterId = 1;
+    // The master being read now: its key and the state at the section
+    // start, and at the last stop inside its phase.
+    struct PendingMaster {
+        std::string key;
+        SaveBytes before{};
+        std::optional<SaveBytes> last;
+        bool sectionStart = true;  // the next stop noted is the section start's own
+    };
+    std::optional<PendingMaster> pendingMaster;
+    // The key of the master phase that `data` (a section start's state)
+    // begins.
+    std::string MasterKey(const uint8_t* data) const;
+    // Passes over a master read before in this state (true), or notes it as
+    // the one to keep; sends MasterShown either way.
+    bool KeepMaster(uint8_t* data);
+    // At every stop: the end of the phase of the master being kept.
+    void NoteMasterStop(const uint8_t* data, bool atBodyStart);
     // The reading state where the current slide began (with salvage): a
     // KxGetData copy, kept in place.
     std::array<uint8_t, KX_SAVE_DATA_SIZE> slideStart{};

@@ -1,6 +1,11 @@
 // SlideAssembler: events of one slide gathered into a Slide.
 #include "ppt7/host/slide_assembler.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "ppt7/host/text_decoder.h"
+
 namespace ppt7::host {
 
 SlideAssembler::SlideAssembler(SlideHandler& handler, AssemblerOptions options)
@@ -82,8 +87,72 @@ void SlideAssembler::Describe(const ReadingState& state) {
             role.placeholder = placeholder;
     }
     undescribed_ = slide_.objects.size();
+    const bool phaseEnded = masterPhaseBefore_ && !state.masterPhase;
     masterPhaseBefore_ = state.masterPhase;
     placeholderBefore_ = state.placeholderKind;
+    masterRef_ = state.masterRef;
+    if (phaseEnded && collecting_ != 0) KeepMaster();
+}
+
+namespace {
+
+// A slide-number field's text for the slide numbered `number`: the digits
+// the filter writes (none from slide 10,001 on, nor in a double-byte font),
+// in the run that held the first slide's.
+TextFrame NumberedField(TextFrame frame, uint32_t number) {
+    Run* digits = nullptr;
+    for (Paragraph& p : frame.paragraphs)
+        for (Run& run : p.runs)
+            if (!run.text.empty()) {
+                run.text.clear();
+                digits = &run;
+            }
+    if (digits != nullptr && number <= 10000 && !TextDecoder::IsDoubleByteSet(digits->format->charSet))
+        digits->text = std::to_string(number);
+    return frame;
+}
+
+}  // namespace
+
+void SlideAssembler::KeepMaster() {
+    const int id = collecting_;
+    collecting_ = 0;
+    auto& objects = slide_.objects;
+    auto first = std::find_if(objects.begin(), objects.end(), [](SlideObject& o) { return RoleOf(o).fromMaster(); });
+    if (first == objects.end()) return;
+    auto end = std::find_if(first, objects.end(), [](SlideObject& o) { return !RoleOf(o).fromMaster(); });
+    auto master = std::make_shared<KeptMaster>();
+    master->id = id;
+    master->masterRef = masterRef_;
+    master->objects.assign(std::make_move_iterator(first), std::make_move_iterator(end));
+    slide_.masterAt = static_cast<size_t>(first - objects.begin());
+    objects.erase(first, end);
+    undescribed_ = objects.size();
+    slide_.masterFields.clear();
+    for (size_t i = 0; i < master->objects.size(); ++i) {
+        const auto* frame = std::get_if<TextFrame>(&master->objects[i]);
+        if (frame == nullptr || frame->role.placeholder != "slide-number") continue;
+        master->fields.push_back(i);
+        slide_.masterFields.push_back(*frame);
+    }
+    slide_.master = master;
+    if (masters_.size() < static_cast<size_t>(id)) masters_.resize(static_cast<size_t>(id));
+    masters_[static_cast<size_t>(id) - 1] = std::move(master);
+}
+
+void SlideAssembler::ShowMaster(const MasterShown& shown) {
+    if (!shown.kept) {
+        collecting_ = shown.id;
+        return;
+    }
+    if (shown.id < 1 || static_cast<size_t>(shown.id) > masters_.size()) return;  // it drew nothing
+    const auto& master = masters_[static_cast<size_t>(shown.id) - 1];
+    if (!master) return;
+    slide_.master = master;
+    slide_.masterAt = slide_.objects.size();
+    slide_.masterFields.clear();
+    for (size_t i : master->fields)
+        slide_.masterFields.emplace_back(NumberedField(std::get<TextFrame>(master->objects[i]), shown.number));
 }
 
 Paragraph& SlideAssembler::CurrentParagraph() {
@@ -151,6 +220,9 @@ void SlideAssembler::EndObject() {
 
 void SlideAssembler::EndSlide() {
     EndObject();
+    // A master phase that ended on its way to the slide's end, with no stop
+    // between (the slide has nothing of its own that drew).
+    if (collecting_ != 0) KeepMaster();
     PropertiesDone();
     if (!inSlide_) return;
     inSlide_ = false;
@@ -189,6 +261,7 @@ void SlideAssembler::OnEvent(const Event& event) {
                        placeholderBefore_ = 0;
                        slide_.number = e.index + 1;
                        inSlide_ = true;
+                       collecting_ = 0;
                        sharedFormat_.reset();  // its colours were resolved against another palette
                    },
                    [&](const PropertyEvent& e) {
@@ -383,8 +456,10 @@ void SlideAssembler::OnEvent(const Event& event) {
                    [&](const SectionBreak&) { EndSlide(); },
                    [&](const EndBreak&) { EndSlide(); },
                    [&](const ReadingState& e) { Describe(e); },
+                   [&](const MasterShown& e) { ShowMaster(e); },
                    [&](const AbortEvent&) {
                        inSlide_ = false;  // a slide the filter could not finish is dropped
+                       collecting_ = 0;
                        EndObject();
                    },
                    [&](const auto&) {},

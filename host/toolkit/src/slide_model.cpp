@@ -2,6 +2,8 @@
 // names of codes.
 #include "ppt7/host/slide_model.h"
 
+#include "ppt7/host/slide_title.h"
+
 namespace ppt7::host {
 
 std::shared_ptr<const RunFormat> Run::DefaultRunFormat() {
@@ -29,21 +31,8 @@ std::string TextFrame::Text() const {
     return text;
 }
 
-std::string Slide::Title() const {
-    for (const SlideObject& object : objects) {
-        const auto* text = std::get_if<TextFrame>(&object);
-        if (text == nullptr || text->role.fromMaster() || text->role.placeholder != "title") continue;
-        std::string title;
-        for (char c : text->Text()) {
-            bool space = c == '\n' || c == '\t' || c == ' ';
-            if (space && (title.empty() || title.back() == ' ')) continue;
-            title += space ? ' ' : c;
-        }
-        while (!title.empty() && title.back() == ' ') title.pop_back();
-        return title;
-    }
-    return {};
-}
+std::string Slide::Title() const { return SlideTitle(*this, nullptr); }
+std::string Slide::Title(TitleSource* source) const { return SlideTitle(*this, source); }
 
 const char* AlignmentName(uint32_t hostAlignment) {
     switch (hostAlignment) {

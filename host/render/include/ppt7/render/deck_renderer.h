@@ -63,6 +63,11 @@ public:
     // Writes what is still held (the PDF). False when a file could not be
     // written.
     virtual bool Finish() = 0;
+    // A page in place of slide `number`, which could not be read: the slide's
+    // number and `message` ("damaged data at byte 1096152") on a blank page
+    // of the size of the slides, so that pages and files keep the slides'
+    // numbers.
+    virtual void AddLostSlide(int number, const std::string& message) = 0;
 };
 
 // The file name of slide `number` in SVG or PNG: NAME-003.png.

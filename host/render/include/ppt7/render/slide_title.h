@@ -1,12 +1,13 @@
-// The name of a slide, for the PDF outline and the viewer: the text of its
-// own title placeholder, else of its first text frame of its own, else
-// "Slide N"; one line, runs of white space made one space.
+// The name of a slide, for the PDF outline and the viewer (the slide
+// model's title rule), and a frame's text on one line, runs of white space
+// made one space.
 #pragma once
 
 #include <string>
 #include <variant>
 
 #include "ppt7/host/slide_model.h"
+#include "ppt7/host/slide_title.h"
 
 namespace ppt7::render {
 
@@ -29,17 +30,7 @@ inline std::string FrameText(const host::TextFrame& frame) {
     return text;
 }
 
-inline std::string SlideTitle(const host::Slide& slide) {
-    std::string first;
-    for (const host::SlideObject& object : slide.objects) {
-        const auto* frame = std::get_if<host::TextFrame>(&object);
-        if (frame == nullptr || frame->role.fromMaster()) continue;
-        std::string text = FrameText(*frame);
-        if (text.empty()) continue;
-        if (frame->role.placeholder == "title") return text;
-        if (first.empty()) first = text;
-    }
-    return first.empty() ? "Slide " + std::to_string(slide.number) : first;
-}
+// The slide's name (host::Slide::Title: the one rule of every output).
+inline std::string SlideTitle(const host::Slide& slide) { return host::SlideTitle(slide, nullptr); }
 
 }  // namespace ppt7::render

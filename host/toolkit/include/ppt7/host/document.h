@@ -20,7 +20,9 @@ namespace ppt7::host {
 class Document {
 public:
     // Throws Error: FileMissing, FileUnreadable, NotPresentation or
-    // NoPresentationStream.
+    // NoPresentationStream (whose message names what a compound file of
+    // another program holds: a later PowerPoint, Word or Excel file, an
+    // encrypted one).
     static std::unique_ptr<Document> Open(const std::string& path);
     static std::unique_ptr<Document> FromBytes(std::vector<uint8_t> bytes, const std::string& name);
     // The bytes of standard input (a pipe, say), named "standard input".
@@ -44,6 +46,10 @@ public:
     // What is odd about the file but does not keep it from being read (two
     // streams named "PowerPoint Document"), one sentence each.
     const std::vector<std::string>& warnings() const;
+    // The compound file also holds a copy of the deck in the later
+    // PowerPoint 97 format (the storage "PP97_DUALSTORAGE"), which is not
+    // read: the PowerPoint 7 stream is.
+    bool laterFormatCopy() const;
     // The first read or seek of the file that failed while the filter read
     // it, in a few words ("the read at byte 4096 failed: Input/output
     // error"); empty while none has (Reader::SetFileCheck).

@@ -219,13 +219,26 @@ struct ReadingState {
     uint8_t placeholderKind = 0;  // 6 date, 7 slide number, 8 footer; else 0
 };
 
+// Sent by the Reader itself at a section start when it keeps each master's
+// objects once read (MasterObjects::Kept) and the slide shows its master's
+// objects: `kept` when they were read before in the same state, so the filter
+// passes over them and the slide shows the kept master `id`; else the filter
+// draws them now, and they become the kept master `id` once their phase ends
+// (as the ReadingState events tell). `number` is the slide's number as the
+// filter counts it (the text of a slide-number field).
+struct MasterShown {
+    int id = 0;
+    bool kept = false;
+    uint32_t number = 0;
+};
+
 using Event = std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHeaderEvent, PatternEvent, GradientEvent,
                            PenEvent, BrushEvent, TransformEvent, ModeEvent, ColourAttrEvent, RawDrawEvent, StartEvent,
                            RectItem, RoundRectItem, LineItem, ArcItem, PointsBegin, PointsItem, PointsEnd, PathBegin,
                            PathEnd, PathDraw, TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin, TextBegin,
                            TextEnd, TextFrameEnd, TextEvent, SpecialCharEvent, ParagraphBreak, TabStopsBegin,
                            TabStopsEnd, TabStopEvent, FontEvent, TextColourEvent, TextAttrEvent, BulletEvent,
-                           ObjectBreak, SectionBreak, EndBreak, AbortEvent, ReadingState>;
+                           ObjectBreak, SectionBreak, EndBreak, AbortEvent, ReadingState, MasterShown>;
 
 class EventSink {
 public:

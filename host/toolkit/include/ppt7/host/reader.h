@@ -67,6 +67,13 @@ enum class MasterObjects {
     Every,  // on every slide that shows them (the default)
     Once,   // on the first slide that shows each master only
     None,   // never
+    // On every slide that shows them, read once: the first slide that shows
+    // a master in a given state (what its objects' output depends on: the
+    // slide's flags, palette and scheme, header and footer settings and
+    // texts) reads its objects, every later one passes over them and is
+    // sent a MasterShown event naming them instead (SlideAssembler keeps
+    // them as a KeptMaster). The slide's own objects come as with Every.
+    Kept,
 };
 // Damaged data that a salvaging Reader read past: the slide it gave up.
 struct Damage {
@@ -92,6 +99,10 @@ struct ReaderOptions {
     StreamBytes salvage;                                            // SetSalvage: on when set
     AmplificationLimit limit;                                       // SetAmplificationLimit
     MasterObjects masterObjects = MasterObjects::Every;             // SetMasterObjects
+    // The bytes of the presentation stream, for the stored date and footer
+    // texts a kept master's state holds (without it, their places stand for
+    // them).
+    StreamBytes streamBytes;
 };
 
 class Reader {

@@ -8,9 +8,15 @@
 // from their frame flags at once; every object, at the next stop of the
 // reading (the Reader's ReadingState), whether it came from the master, and
 // the master's date, slide-number and footer placeholders their kind.
+//
+// When the Reader keeps masters (MasterObjects::Kept), the first slide that
+// shows a master in a given state hands its master's objects to a KeptMaster
+// (Slide::master), which every later slide in that state shares; a
+// slide-number field is each slide's own (Slide::masterFields).
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +103,15 @@ private:
     uint8_t placeholderBefore_ = 0;
     size_t undescribed_ = 0;
     void Describe(const ReadingState& state);
+
+    // Kept masters (MasterShown): those read so far by id, and the one whose
+    // objects the current slide is reading.
+    std::vector<std::shared_ptr<const KeptMaster>> masters_;
+    int collecting_ = 0;
+    void ShowMaster(const MasterShown& shown);
+    // The master phase has ended: its objects leave the slide for a KeptMaster.
+    void KeepMaster();
+    uint32_t masterRef_ = 0;  // the master the slide shows, by the last reading state
 };
 
 }  // namespace ppt7::host

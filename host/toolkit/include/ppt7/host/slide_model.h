@@ -4,6 +4,7 @@
 // drawn from the master and which placeholder it is (ObjectRole).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -161,18 +162,68 @@ struct TextFrame {
 
 using SlideObject = std::variant<Shape, Picture, TextFrame>;
 
+// The objects of a master as the filter drew them under the first slide that
+// showed it (MasterObjects::Kept): read once and shared by every slide that
+// shows the master in the same state (the same scheme and palette, the same
+// header and footer settings and texts). Their roles say "main", "title" or
+// "other", as on a slide.
+struct KeptMaster {
+    int id = 0;              // 1, 2, ... in the order the masters were first read
+    uint32_t masterRef = 0;  // the master's identifier in the file
+    std::vector<SlideObject> objects;
+    // The objects whose text is the number of the slide they are drawn on
+    // (the slide-number placeholder), by index into `objects`: each slide
+    // carries its own copies (Slide::masterFields).
+    std::vector<size_t> fields;
+};
+
+// Where a slide's title comes from (Slide::Title; ppt7/host/slide_title.h
+// names them).
+enum class TitleSource { Placeholder, FirstText, Number };
+
 struct Slide {
     int number = 1;  // from 1
-    // The text of the slide's own first title text frame (placeholder
-    // "title", not from the master), its lines joined by spaces; "" when it
-    // has none.
+    // The name of the slide, the same in every output: the text of its own
+    // title placeholder (placeholder "title", not from the master), its
+    // lines joined by spaces; else the first line of its first text of its
+    // own; else "Slide N". Runs of white space are one space; never empty.
     std::string Title() const;
+    std::string Title(TitleSource* source) const;
     Rect frame;
     Colour background;
     Brush backgroundBrush;
     Palette palette;
+    // The slide's own objects in drawing order; with a kept master, the
+    // master's objects are not among them but in `master`, drawn before
+    // objects[masterAt] (after what the background drew).
     std::vector<SlideObject> objects;
+    std::shared_ptr<const KeptMaster> master;
+    size_t masterAt = 0;
+    // This slide's copies of the master's field objects, in the order of
+    // master->fields: their text is this slide's number.
+    std::vector<SlideObject> masterFields;
 };
+
+// Every object a slide shows in drawing order: its own, and its kept
+// master's in their place (fields as this slide has them).
+template <typename Visit>
+void ForEachObject(const Slide& slide, Visit&& visit) {
+    const size_t at = std::min(slide.masterAt, slide.objects.size());
+    for (size_t i = 0; i < at; ++i) visit(slide.objects[i]);
+    if (slide.master) {
+        size_t field = 0;
+        const auto& fields = slide.master->fields;
+        for (size_t i = 0; i < slide.master->objects.size(); ++i) {
+            if (field < fields.size() && fields[field] == i) {
+                visit(field < slide.masterFields.size() ? slide.masterFields[field] : slide.master->objects[i]);
+                ++field;
+            } else {
+                visit(slide.master->objects[i]);
+            }
+        }
+    }
+    for (size_t i = at; i < slide.objects.size(); ++i) visit(slide.objects[i]);
+}
 
 struct DocumentProperty {
     std::string name;
