@@ -152,7 +152,7 @@ void FuzzHost::Run(HostFile* file, std::function<uint64_t()> fileCalls) {
     sectionStartCalls_ = routineCalls;
     sectionStartFileCalls_ = fileCalls_();
     if (setjmp(abortJump) == 0) {
-        status = open(file, 0, 0, &info, proc_);
+        status = open(file, KX_OPEN_LINE_ENDS, 0, &info, proc_);  // every call there is, the line ends too
     } else {
         status = KX_ERR_ABORTED;
     }

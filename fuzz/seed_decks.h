@@ -100,8 +100,10 @@ inline void ShapesBody(StreamWriter& w) {
         x += 700;
     }
     Line(w, 0, 0, 5000, 4000);
+    LineEnds(w, 0, 4);  // an arrowhead at the end, as real connectors have
     Style(w, StyleFields{});
     Arc(w, Rect{100, 100, 900, 700}, 16 * 30, 16 * 200, 16 * 45);
+    LineEnds(w, 4, 4);
     Style(w, StyleFields{});
     // A polygon's points follow its style atom.
     Polygon(w, Rect{0, 0, 100, 100}, Rect{1000, 1000, 2000, 1800}, 5, true);

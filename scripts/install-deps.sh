@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing ppt7filter need.
+# Installs the Debian 12 packages that ppt7filter needs: those of the build and
+# the command (scripts/demo.sh), and with --tests those the tests need as well
+# (scripts/test.sh): clang for the fuzzers, valgrind, clang-tidy, Chromium for
+# the viewer's tests, poppler-utils to read PDFs, Dask and pandas for the
+# distributed batch, and the Windows build with Wine and its i386 half.
 set -euo pipefail
+tests=0
+case "${1:-}" in
+  --tests) tests=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -13,6 +23,19 @@ packages=(
   # The Windows build (presets win32, win64) and its tests under Wine.
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64 wine32:i386
 )
+# What only the tests need, left out of the main job's set-up.
+tests_only=(
+  clang libclang-rt-14-dev valgrind clang-tidy chromium poppler-utils
+  python3-distributed python3-pandas python3-pytest python3-setuptools
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64 wine32:i386
+)
+if [ "$tests" -eq 0 ]; then
+  kept=()
+  for p in "${packages[@]}"; do
+    [[ " ${tests_only[*]} " == *" $p "* ]] || kept+=("$p")
+  done
+  packages=("${kept[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,7 +46,9 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-# Wine's 32-bit half comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then $SUDO dpkg --add-architecture i386; fi
+# Wine's 32-bit half comes from the i386 architecture (for the tests only).
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -11,6 +11,7 @@
 
 #include "ppt7/host/document.h"
 #include "ppt7/host/document_properties.h"
+#include "ppt7/host/thumbnail.h"
 #include "support/deck_builder.h"
 
 namespace ppt7 {
@@ -322,6 +323,135 @@ TEST(DocumentPropertySets, DurationText) {
     EXPECT_EQ(host::DurationText(0), "0:00:00");
     EXPECT_EQ(host::DurationText(43426), "12:03:46");
     EXPECT_EQ(host::DurationText(400 * 86400 + 61), "9600:01:01");
+}
+
+}  // namespace
+}  // namespace ppt7
+
+namespace ppt7 {
+namespace {
+
+void Put16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// A bitmap: a 40-byte header, `colours` (blue, green, red, 0 each), rows.
+Bytes Dib(int32_t width, int32_t height, uint16_t bits, const Bytes& colours, const Bytes& rows,
+          uint32_t compression = 0) {
+    Bytes b;
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(width));
+    Put32(b, static_cast<uint32_t>(height));
+    Put16(b, 1);
+    Put16(b, bits);
+    Put32(b, compression);
+    for (int i = 0; i < 3; ++i) Put32(b, 0);
+    Put32(b, static_cast<uint32_t>(colours.size() / 4));  // the colours used
+    Put32(b, 0);
+    b.insert(b.end(), colours.begin(), colours.end());
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+// The clipboard data of a thumbnail as PowerPoint 7 saves it: the format 3
+// (a metafile picture), its 8-byte header, then a metafile whose records
+// are a SetMapMode, a StretchDIBits of `dib` and the end record.
+Bytes MetafileClip(const Bytes& dib, uint32_t stretchWords = 0) {
+    Bytes records;
+    Put32(records, 4);  // SetMapMode(8)
+    Put16(records, 0x0103);
+    Put16(records, 8);
+    Put32(records, stretchWords != 0 ? stretchWords : static_cast<uint32_t>((28 + dib.size() + 1) / 2));
+    Put16(records, 0x0F43);
+    Put32(records, 0x00CC0020);  // SRCCOPY
+    for (int i = 0; i < 9; ++i) Put16(records, 0);  // colour use, source and destination
+    records.insert(records.end(), dib.begin(), dib.end());
+    if (dib.size() % 2 != 0) records.push_back(0);
+    Put32(records, 3);
+    Put16(records, 0);
+    Bytes clip;
+    Put32(clip, 3);
+    for (int i = 0; i < 4; ++i) Put16(clip, 0);
+    Put16(clip, 1);  // the metafile's header: in memory, 9 words, version 3
+    Put16(clip, 9);
+    Put16(clip, 0x300);
+    Put32(clip, static_cast<uint32_t>(9 + records.size() / 2));
+    Put16(clip, 0);
+    Put32(clip, 0);
+    Put16(clip, 0);
+    clip.insert(clip.end(), records.begin(), records.end());
+    return clip;
+}
+
+Bytes DibClip(const Bytes& dib) {
+    Bytes clip;
+    Put32(clip, 8);
+    clip.insert(clip.end(), dib.begin(), dib.end());
+    return clip;
+}
+
+// Two colours: 0 red, 1 blue.
+const Bytes kRedBlue = {0, 0, 255, 0, 255, 0, 0, 0};
+
+// The thumbnail's bitmap found in its metafile (or alone) and decoded to
+// rows, top row first; what is not a bitmap this reader knows, or does not
+// fit its bytes, is no thumbnail.
+TEST(Thumbnail, TheBitmapOfTheClipboardDataDecoded) {
+    struct Case {
+        const char* name;
+        Bytes clip;
+        bool found;
+        uint32_t width, height;
+        Bytes rgb;
+    };
+    // 2 x 2 at 8 bits: rows of 4 bytes, the bottom row first.
+    const Bytes bottomUp8 = Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0});
+    const Case cases[] = {
+        {"a metafile's StretchDIBits, 8 bits", MetafileClip(bottomUp8), true, 2, 2,
+         {255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0}},
+        {"a bitmap alone, 24 bits, top row first", DibClip(Dib(2, -1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0})), true, 2, 1,
+         {3, 2, 1, 6, 5, 4}},
+        {"1 bit", DibClip(Dib(3, 1, 1, kRedBlue, {0xA0, 0, 0, 0})), true, 3, 1,
+         {0, 0, 255, 255, 0, 0, 0, 0, 255}},
+        {"4 bits", DibClip(Dib(2, 1, 4, kRedBlue, {0x01, 0, 0, 0})), true, 2, 1, {255, 0, 0, 0, 0, 255}},
+        {"rows cut short", DibClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0})), false, 0, 0, {}},
+        {"a record longer than the metafile", MetafileClip(bottomUp8, 0x7FFFFFFF), false, 0, 0, {}},
+        {"compressed rows", DibClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0}, 1)), false, 0, 0, {}},
+        {"too wide", DibClip(Dib(5000, 1, 1, kRedBlue, Bytes(628, 0))), false, 0, 0, {}},
+        {"no pixels", DibClip(Dib(0, 1, 24, {}, {})), false, 0, 0, {}},
+        {"an enhanced metafile", Concat({Long(14), Bytes(64, 0)}), false, 0, 0, {}},
+        {"nothing", {}, false, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<host::Thumbnail> t = host::ThumbnailFromClip(c.clip);
+        ASSERT_EQ(t.has_value(), c.found);
+        if (!t) continue;
+        EXPECT_EQ(t->width, c.width);
+        EXPECT_EQ(t->height, c.height);
+        EXPECT_EQ(t->rgb, c.rgb);
+        EXPECT_EQ(Long(40), Bytes(t->dib.begin(), t->dib.begin() + 4)) << "the bitmap's own bytes";
+    }
+}
+
+// Property 17 of a summary set (VT_CF, the Windows clipboard's tag -1)
+// carries its bytes to the item, where ReadThumbnail finds them.
+TEST(Thumbnail, ReadFromTheSummarysProperty17) {
+    const Bytes clip = MetafileClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0}));
+    const Bytes set = PropertySetOf(
+        {{kSummary, {CodePage(1252), {17, 71, Concat({Long(static_cast<uint32_t>(clip.size() + 4)), Long(uint32_t(-1)), clip})}}}});
+    std::vector<PropertySet> sets = {host::ReadPropertySet("summaryInformation", set)};
+    std::optional<host::Thumbnail> t = host::ReadThumbnail(sets);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->width, 2u);
+    EXPECT_EQ(t->rgb.size(), 12u);
+    sets[0].key = "documentSummaryInformation";
+    EXPECT_FALSE(host::ReadThumbnail(sets).has_value()) << "only the summary's thumbnail is PowerPoint's";
 }
 
 }  // namespace

@@ -100,6 +100,16 @@ TEST_F(EntryPointsTest, GetInfoGivesTheLibrarysVersionInOneWord) {
     EXPECT_EQ(KxGetInfo(nullptr, KX_INFO_VERSION), 0);
 }
 
+TEST_F(EntryPointsTest, GetInfoSaysWhichOpenOptionsTheLibraryHonours) {
+    unsigned char out[8];
+    std::memset(out, 0xAB, sizeof out);
+    EXPECT_EQ(KxGetInfo(out, KX_INFO_OPEN_OPTIONS), 1);
+    uint32_t honoured = 0;
+    std::memcpy(&honoured, out, 4);
+    EXPECT_EQ(honoured, KX_OPEN_LINE_ENDS);
+    for (size_t i = 4; i < sizeof out; ++i) EXPECT_EQ(out[i], 0xAB) << "byte " << i;
+}
+
 TEST_F(EntryPointsTest, EveryStatusHasWordsOfItsOwn) {
     std::set<std::string> words;
     for (int status : {KX_OK, KX_ERR_SEEK, KX_ERR_ABORTED, KX_ERR_MEMORY, KX_ERR_REFUSED, KX_ERR_NO_STREAM}) {

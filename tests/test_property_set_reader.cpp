@@ -59,6 +59,11 @@ private:
 
 std::string Describe(const ps::Value& v) {
     std::string s = std::to_string(static_cast<int>(v.type)) + ":" + v.text + ":" + std::to_string(v.number);
+    if (!v.data.empty()) {  // a clipboard's bytes (the thumbnail), by their size and a hash
+        uint32_t hash = 2166136261u;
+        for (uint8_t b : v.data) hash = (hash ^ b) * 16777619u;
+        s += ":data " + std::to_string(v.data.size()) + "/" + std::to_string(hash);
+    }
     if (!v.elements.empty()) {
         s += "[";
         for (const ps::Value& e : v.elements) s += Describe(e) + ";";

@@ -22,7 +22,7 @@ TEST(HostRoutineTable, TheRecordingHostInstallsEveryRoutineOfTheTableAndNoOther)
     test::RecordingHost host;
     auto* proc = static_cast<ProcBlock*>(host.proc());
     const std::set<int> numbers(std::begin(kRoutineNumbers), std::end(kRoutineNumbers));
-    EXPECT_EQ(numbers.size(), 23u);
+    EXPECT_EQ(numbers.size(), 24u);
     for (int number = 1; number <= SO_ROUTINE_COUNT; ++number)
         EXPECT_EQ(proc->routines[RoutineSlot(number)] != nullptr, numbers.count(number) == 1) << number;
 }
@@ -52,6 +52,7 @@ TEST(HostRoutineTable, ACallSeenAsWordsHasTheLineOfTheTypedCall) {
     PatternBitmap bitmap{0, 8, 8, 2, 1, 1, {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}};
     uint32_t id = 0x64;
     PenInfo pen{0, 5, 5, 0x1000003};
+    LineEndsInfo ends{0, KX_LINE_END_ARROW};
     const char font[] = "Arial";
     struct Case {
         int routine;
@@ -69,6 +70,7 @@ TEST(HostRoutineTable, ACallSeenAsWordsHasTheLineOfTheTypedCall) {
                   {1, 40, 1, Word(&bitmap), Word(&id)},
                   trace::SoPatternBitmap(1, 40, 1, &bitmap, 0x64)},
              Case{SO_GRADIENT_FILL, {0, 0}, "SoGradientFill null id=0x0"},
+             Case{SO_LINE_ENDS, {Word(&ends)}, "SoLineEnds LineEndsInfo{start=0,end=4}"},
              Case{SO_TEXT_COLOUR, {0, 0x2000001}, "SoTextColour 0 0x2000001"},
              Case{SO_PALETTE_BEGIN, {}, "SoPaletteBegin"},
              Case{SO_BREAK_OUT, {10}, "SoBreakOut 10 0"},  // a missing word counts as 0

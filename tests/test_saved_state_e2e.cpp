@@ -182,6 +182,50 @@ TEST_F(SavedStateTest, EverySavedPointReadsOnAsItDidAfterTheSave) {
     host.Close();
 }
 
+// The slide's scheme colours are told from explicit ones by the number of
+// the slide's own colours: a stop in a slide of 8 colours, restored after a
+// slide of 3 was read, still maps scheme colour 5 into the palette.
+TEST_F(SavedStateTest, ARestoreAfterASlideOfFewerColoursKeepsTheSchemeColours) {
+    PresentationPlan plan;
+    SlidePlan eight;
+    eight.followMasterScheme = false;  // colours by the slide's own scheme
+    eight.body = [](StreamWriter& w) {
+        ShapeFields box;
+        box.frame = Rect{0, 0, 100, 100};
+        Shape(w, box);
+        Style(w, StyleFields{});  // a stop before the shape that uses colour 5
+        Shape(w, box);
+        StyleFields scheme;
+        scheme.lineColour = 0x05000000;
+        Style(w, scheme);
+    };
+    SlidePlan three;
+    three.identifier = 257;
+    three.colours = std::vector<Colour>(3);
+    plan.slides = {eight, three};
+    auto file = MemoryFile(BuildPresentation(plan));
+    RecordingHost host;
+    ASSERT_EQ(host.Open(file->file()), KX_OK);
+    ASSERT_EQ(host.Section(), KX_OK);
+    ASSERT_EQ(host.Read(), KX_OK);  // the first shape
+    ASSERT_EQ(host.Tell(), KX_OK);
+    const std::vector<uint8_t> saved = host.GetData();
+    host.ClearRecord();
+    ASSERT_EQ(host.Read(), KX_OK);  // the shape of colour 5
+    const std::vector<std::string> pen = host.Matching("SoDrawAttr 0x101");
+    ASSERT_EQ(pen.size(), 1u);
+    // Index 5 of the slide's scheme: after the slide's 8 and the main master's 8 colours.
+    EXPECT_NE(pen[0].find("colour=0x1000015"), std::string::npos) << pen[0];
+    ReadToEnd(host, NextCall(host));  // through the slide of 3 colours
+
+    host.ClearRecord();
+    host.SetData(saved);
+    ASSERT_EQ(host.Seek(), KX_OK);
+    ASSERT_EQ(host.Read(), KX_OK);
+    EXPECT_EQ(host.Matching("SoDrawAttr 0x101"), pen);
+    host.Close();
+}
+
 TEST_F(SavedStateTest, TellTwiceWithoutReadingSavesTheSamePosition) {
     auto file = CompoundFile(Deck());
     ASSERT_NE(file, nullptr);

@@ -143,7 +143,7 @@ TEST_P(SectionStart, FirstSectionInOrderAndTheStateItLeaves) {
 
         ASSERT_EQ(deck.host.Section(), KX_OK);
         const uint32_t six = KX_PROP_TITLE;
-        Lines expected{"SoSectionKind 7 0 0", trace::SoTagOpen(KX_TAG_PROPERTY, 0, &six), "SoCharOut 84", "SoCharOut 0",
+        Lines expected{"SoSectionKind 7 0 0", trace::SoTagOpen(KX_TAG_PROPERTY, 0, &six), trace::SoCharOut(84), "SoCharOut 0",
                        trace::SoTagClose(KX_TAG_PROPERTY, 0xFFFFFFFFu)};
         const Lines palette = PaletteLines({Colours(10), Colours(100), Colours(200)});
         expected.insert(expected.end(), palette.begin(), palette.end());

@@ -1064,7 +1064,7 @@ TEST(RecordingHost, RecordsEachRoutineCalledThroughTheInstancesTable) {
 
     ASSERT_EQ(host.lines.size(), 9u);
     EXPECT_EQ(host.lines[0], "SoSectionKind 7 0 0");
-    EXPECT_EQ(host.lines[1], "SoCharOut 72");
+    EXPECT_EQ(host.lines[1], "SoCharOut 72 'H'");
     EXPECT_EQ(host.lines[2], "SoCharOut 33440");
     EXPECT_EQ(host.lines[4], "SoBreakOut 1 0");
     EXPECT_EQ(host.lines[5], "SoDrawAttr 0x101 16 PenInfo{style=0,width=5,width2=5,colour=0x1000003}");
@@ -1084,7 +1084,7 @@ TEST(RecordingHost, RecordsEachRoutineCalledThroughTheInstancesTable) {
     EXPECT_EQ(host.lines.size(), 9u);
     host.Reinstall();
     SoCharOut(proc, 'y');
-    EXPECT_EQ(host.lines.back(), "SoCharOut 121");
+    EXPECT_EQ(host.lines.back(), "SoCharOut 121 'y'");
 }
 
 TEST(RecordingHost, AnswersBreaksByItsPace) {

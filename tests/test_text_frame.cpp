@@ -256,7 +256,7 @@ TEST_F(TextFrameTest, OneCharacterFrameSendsEveryItemInOrder) {
         "SoFontName 1 \"Arial\"",
         "SoCharSet 0x30100",
         "SoTextColour 0 0x2000000",
-        "SoCharOut 65",
+        "SoCharOut 65 'A'",
         "SoBreakOut 1 0",
         "SoTextAttr 93 10 0 0",
         "SoDrawObject 0x401 0",

@@ -2,6 +2,7 @@
 // written whole or not at all, with a JSON-lines manifest and a progress bar.
 // The render formats run in worker processes (worker_pool.h), the others on
 // threads of this process.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,11 +23,13 @@
 #include "file_names.h"
 #include "info_collector.h"
 #include "json_writer.h"
+#include "manifest_file.h"
 #include "output.h"
 #include "ppt7/host/error.h"
 #include "render_command.h"
 #include "text_writer.h"
 #ifndef _WIN32
+#include "stop_signals.h"
 #include "worker_pool.h"
 #endif
 
@@ -36,13 +39,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stop signal the batch received (0: none; never on Windows), and its name.
+int Stopping() {
+#ifdef _WIN32
+    return 0;
+#else
+    return StopSignals::received();
+#endif
+}
+
+std::string SignalName(int signal) {
+    switch (signal) {
+        case 1: return "SIGHUP";
+        case 2: return "SIGINT";
+        case 15: return "SIGTERM";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
 struct Job {
     std::string input;
     std::string relative;  // the input's path below the directory it was found in, or its name
     std::string output;    // path of the result
 };
 
-enum class Result { Ok, Damaged, Failed, Stopped };
+enum class Result { Ok, Damaged, Failed, Stopped, NotStarted };
 
 struct Outcome {
     Result result = Result::Failed;
@@ -81,17 +102,53 @@ bool IsDeckName(const fs::path& path) {
     return extension == ".ppt" || extension == ".pps" || extension == ".pot";
 }
 
+// Where the results of names read from standard input go: a name below the
+// current directory keeps its path below it ("a/b/deck.ppt"), the others
+// (absolute elsewhere, or above it through "..") their path below the
+// deepest folder that holds them all, as the files of a directory do.
+std::vector<fs::path> MirroredPaths(const std::vector<std::string>& names) {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    std::vector<fs::path> paths(names.size()), outside;
+    std::vector<size_t> outsideAt;
+    for (size_t i = 0; i < names.size(); ++i) {
+        fs::path full = fs::absolute(PathOf(names[i]), ec).lexically_normal();
+        fs::path below = here.empty() ? fs::path() : full.lexically_relative(here);
+        if (!below.empty() && *below.begin() != ".." && below != ".") {
+            paths[i] = below;
+        } else {
+            outside.push_back(full);
+            outsideAt.push_back(i);
+        }
+    }
+    if (outside.empty()) return paths;
+    fs::path common = outside[0].parent_path();
+    for (const fs::path& full : outside) {
+        fs::path shared;
+        auto a = common.begin();
+        for (auto b = full.begin(); a != common.end() && b != full.end() && *a == *b; ++a, ++b) shared /= *a;
+        common = shared;
+    }
+    for (size_t k = 0; k < outside.size(); ++k) {
+        fs::path below = outside[k].lexically_relative(common);
+        paths[outsideAt[k]] = below.empty() ? outside[k].filename() : below;
+    }
+    return paths;
+}
 }  // namespace
 
 // Every input: the files as given, and the decks found below each directory
 // (in name order; symbolic links to directories are not followed), with
-// their path below it.
-std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::string>& arguments) {
+// their path below it (batch_jobs.h).
+std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::string>& arguments, bool listed,
+                                                         bool reportEmpty) {
     std::vector<std::pair<std::string, fs::path>> inputs;
-    for (const std::string& argument : arguments) {
+    const std::vector<fs::path> mirrored = listed ? MirroredPaths(arguments) : std::vector<fs::path>{};
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         std::error_code ec;
         if (!fs::is_directory(PathOf(argument), ec)) {
-            inputs.emplace_back(argument, PathOf(argument).filename());
+            inputs.emplace_back(argument, listed ? mirrored[i] : PathOf(argument).filename());
             continue;
         }
         std::vector<std::pair<std::string, fs::path>> found;
@@ -103,6 +160,8 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
         }
         if (ec)
             throw host::Error(host::ErrorKind::FileUnreadable, argument, "cannot read the directory: " + ec.message());
+        if (found.empty() && reportEmpty)
+            Report(argument + ": warning: no presentations (.ppt, .pps, .pot) in this directory");
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
@@ -112,8 +171,9 @@ std::vector<std::pair<std::string, fs::path>> FindInputs(const std::vector<std::
 namespace {
 
 // Result names: the input's path below its directory (or its name) with the
-// format's extension, made unique; the directories are made (never through
-// a symbolic link).
+// format's extension, made unique. The folders are made as their files are
+// converted (JobFolder), never through a symbolic link: one already there
+// refuses the batch now.
 std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& inputs, const std::string& directory,
                           const std::string& format) {
     const std::string extension = format == "text"         ? ".txt"
@@ -130,10 +190,19 @@ std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& i
         fs::path name = folder / PathOf(stem + extension);
         for (int n = 2; !used.insert(name).second; ++n)
             name = folder / PathOf(stem + "-" + std::to_string(n) + extension);
-        std::string at = folder.empty() ? directory : MakeOutputSubdirectory(directory, folder);
-        jobs.push_back(Job{input, NameOf(relative), NameOf(PathOf(at) / name.filename())});
+        if (!folder.empty()) CheckOutputSubdirectory(directory, folder);
+        jobs.push_back(Job{input, NameOf(relative), NameOf(PathOf(directory) / name)});
     }
     return jobs;
+}
+
+// The output directory of a job, and the folders below it that hold its
+// result (its input's folders below the directory it was found in).
+std::pair<std::string, fs::path> JobFolder(const Job& job) {
+    const fs::path folder = PathOf(job.relative).parent_path();
+    fs::path top = PathOf(job.output).parent_path();
+    for (auto part = folder.begin(); part != folder.end(); ++part) top = top.parent_path();
+    return {NameOf(top), folder};
 }
 
 Outcome Run(const ConversionOptions& options, const std::string& format, const Job& job,
@@ -145,14 +214,22 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
     std::unique_ptr<host::Document> document;
     try {
         std::optional<host::Error> stopped;  // damaged data that ended the reading
+        if (const auto& [top, folder] = JobFolder(job); !folder.empty()) MakeOutputSubdirectory(top, folder);
         if (renderer != nullptr) {
+            // A PDF is one file, written whole; the directory of SVG or PNG
+            // files or of a viewer is drawn under a temporary name and
+            // renamed when it is complete.
+            std::optional<PartialDirectory> drawn;
+            if (format != "pdf") drawn.emplace(job.output);
             try {
-                RenderForBatch(limited, *renderer, job.input, format, job.output, outcome.stats);
+                RenderForBatch(limited, *renderer, job.input, format, drawn ? drawn->temporary() : job.output,
+                               outcome.stats);
             } catch (const host::Error& e) {
                 // Damaged data after the open: the slides drawn before it are the result.
                 if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
                 stopped = e;
             }
+            if (drawn) drawn->Commit();
         } else {
             document = host::Document::Open(job.input);
             outcome.warnings = document->warnings();
@@ -226,6 +303,7 @@ const char* ResultName(Result result) {
         case Result::Ok: return "ok";
         case Result::Damaged: return "damaged";
         case Result::Stopped: return "stopped";
+        case Result::NotStarted: return "not-started";
         case Result::Failed: break;
     }
     return "failed";
@@ -251,9 +329,25 @@ std::string ManifestLine(const Job& job, const Outcome& o) {
     return Dump(j) + "\n";
 }
 
+// "1h02m left", "3m05s left", "12s left", from the pace of the files done.
+std::string TimeLeft(std::chrono::steady_clock::duration spent, size_t done, size_t total) {
+    if (done == 0 || done >= total) return "";
+    const double each = std::chrono::duration<double>(spent).count() / static_cast<double>(done);
+    const double left = std::min(each * static_cast<double>(total - done), 359999.0);
+    const auto seconds = static_cast<long>(left + 0.5);
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%ldh%02ldm left", seconds / 3600, seconds / 60 % 60);
+    else if (seconds >= 60)
+        std::snprintf(text, sizeof text, "%ldm%02lds left", seconds / 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%lds left", seconds);
+    return text;
+}
+
 class Progress {
 public:
-    Progress(bool shown, size_t total) : shown_(shown), total_(total) {}
+    Progress(bool shown, size_t total) : shown_(shown), total_(total), start_(std::chrono::steady_clock::now()) {}
     void Update(size_t done, size_t failed, const std::string& last) {
         if (!shown_) return;
         const int width = 30;
@@ -262,7 +356,9 @@ public:
         bar.append(static_cast<size_t>(width - filled), '.');
         std::string name = NameOf(PathOf(last).filename());
         if (name.size() > 30) name = name.substr(0, 27) + "...";
-        std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-30s", bar.c_str(), done, total_, failed, name.c_str());
+        const std::string left = TimeLeft(std::chrono::steady_clock::now() - start_, done, total_);
+        std::fprintf(stderr, "\r[%s] %zu/%zu  %zu failed  %-12s %-30s", bar.c_str(), done, total_, failed, left.c_str(),
+                     name.c_str());
         std::fflush(stderr);
     }
     // Failures and warnings get their own lines above the bar.
@@ -277,6 +373,7 @@ public:
 private:
     bool shown_;
     size_t total_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 // What the batch keeps of a file converted: the manifest line, and the
@@ -295,24 +392,54 @@ Finished Summarize(const Job& job, const Outcome& outcome) {
     return finished;
 }
 
-// The files as they finish: into the manifest, the counts and the progress bar.
+// The files as they finish: into the manifest, the counts and the progress
+// bar; which of the jobs are told, and the folders of those not written.
 struct Tally {
-    AtomicFile& manifest;
+    ManifestFile& manifest;
     Progress& progress;
+    std::vector<bool> told;
     size_t done = 0, failed = 0, damaged = 0;
-    bool manifestFailed = false;
+    std::set<std::pair<std::string, fs::path>> unwrittenFolders;
 
-    void Add(const Job& job, const Finished& finished) {
-        try {
-            manifest.Write(finished.manifestLine);
-        } catch (const host::Error&) {
-            manifestFailed = true;
-        }
+    void Add(const std::vector<Job>& jobs, size_t i, const Finished& finished) {
+        manifest.Write(finished.manifestLine);
+        told[i] = true;
+        const Job& job = jobs[i];
         ++done;
         if (finished.result == Result::Damaged) ++damaged;
-        if (finished.result == Result::Failed || finished.result == Result::Stopped) ++failed;
+        if (finished.result != Result::Ok && finished.result != Result::Damaged) {
+            ++failed;
+            if (auto folder = JobFolder(job); !folder.second.empty()) unwrittenFolders.insert(folder);
+        }
         if (!finished.report.empty()) progress.Failed(finished.report);
         progress.Update(done, failed + damaged, job.input);
+    }
+
+    // The jobs never run (the batch was interrupted), each as not started.
+    void AddNotStarted(const std::vector<Job>& jobs, int signal) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (told[i]) continue;
+            Outcome outcome;
+            outcome.result = Result::NotStarted;
+            outcome.error = jobs[i].input + ": not started: the batch was interrupted (" + SignalName(signal) + ")";
+            outcome.errorKind = "not-started";
+            Finished finished{Result::NotStarted, ManifestLine(jobs[i], outcome), {}};
+            manifest.Write(finished.manifestLine);
+            told[i] = true;
+            ++done;
+            ++failed;
+        }
+    }
+
+    // The folders made for files that were not written, when nothing is left
+    // in them (a folder that holds anything stays).
+    void RemoveEmptyFolders() const {
+        for (const auto& [top, folder] : unwrittenFolders) {
+            for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+                std::error_code ec;
+                if (!fs::remove(PathOf(top) / at, ec)) break;
+            }
+        }
     }
 };
 
@@ -322,10 +449,11 @@ void RunOnThreads(const ConversionOptions& options, const std::string& format, c
     std::atomic<size_t> next{0};
     std::mutex lock;
     auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
+        // A stop signal ends the handing out of jobs; those begun end as usual.
+        for (size_t i = next++; i < jobs.size() && Stopping() == 0; i = next++) {
             Finished finished = Summarize(jobs[i], Run(options, format, jobs[i], timeout, renderer));
             std::lock_guard<std::mutex> guard(lock);
-            tally.Add(jobs[i], finished);
+            tally.Add(jobs, i, finished);
         }
     };
     std::vector<std::thread> others;
@@ -359,17 +487,31 @@ Finished FromAnswer(const std::string& answer) {
 }
 
 // The temporary files a killed worker left of a job's result (AtomicFile's
-// ".NAME.partial-XXXXXX"): beside a PDF, or anywhere in the directory of SVG
-// or PNG files or of a viewer.
-void RemovePartialFiles(const Job& job, const std::string& format) {
+// and PartialDirectory's ".NAME.partial-XXXXXX"): beside the result, or
+// anywhere in a directory of SVG or PNG files or of a viewer already there.
+// A result that the worker renamed into place after `started` but could not
+// tell (it was killed before its answer) is removed too, so that the
+// manifest's "output": null holds.
+void RemovePartialFiles(const Job& job, const std::string& format, std::chrono::system_clock::time_point started) {
     std::error_code ec;
     const fs::path output = PathOf(job.output);
-    if (format == "pdf") {
-        const std::string partial = "." + NameOf(output.filename()).substr(0, 200) + ".partial-";
-        for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), ec))
-            if (NameOf(entry.path().filename()).rfind(partial, 0) == 0) fs::remove(entry.path(), ec);
-        return;
+    const std::string prefix = PartialPrefix(output);
+    std::vector<fs::path> beside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), ec))
+        if (NameOf(entry.path().filename()).rfind(prefix, 0) == 0) beside.push_back(entry.path());
+    for (const fs::path& path : beside) fs::remove_all(path, ec);  // a link in it is removed, not followed
+    struct stat written {};
+    if (lstat(job.output.c_str(), &written) == 0 && !S_ISLNK(written.st_mode)) {
+        const auto at =
+            std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(written.st_mtim.tv_sec) + std::chrono::nanoseconds(written.st_mtim.tv_nsec)));
+        // The file system's clock may run a few milliseconds behind.
+        if (at + std::chrono::milliseconds(50) >= started) {
+            fs::remove_all(output, ec);
+            return;
+        }
     }
+    if (format == "pdf") return;
     std::vector<fs::path> partial;
     for (fs::recursive_directory_iterator it(output, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = NameOf(it->path().filename());
@@ -380,10 +522,15 @@ void RemovePartialFiles(const Job& job, const std::string& format) {
     for (const fs::path& path : partial) fs::remove(path, ec);
 }
 
-// What a worker that crashed or ran over the time limit leaves of a job.
+// What a worker that crashed, ran over the time limit or was stopped by a
+// signal to the batch leaves of a job.
 Outcome WorkerLost(const Job& job, const WorkerEnd& end) {
     Outcome outcome;
-    if (end.kind == WorkerEnd::TimedOut) {
+    if (end.kind == WorkerEnd::Interrupted) {
+        outcome.result = Result::Stopped;
+        outcome.error = job.input + ": stopped: the batch was interrupted (" + SignalName(Stopping()) + ")";
+        outcome.errorKind = "interrupted";
+    } else if (end.kind == WorkerEnd::TimedOut) {
         host::Error stopped(host::ErrorKind::Stopped, job.input, "stopped: reading took longer than its time limit");
         outcome.result = Result::Stopped;
         outcome.error = stopped.what();
@@ -426,18 +573,20 @@ void RunInWorkers(const CommonOptions& common, const BatchOptions& batch, const 
     WorkerPool pool(WorkerArguments(common, batch, options), workers, limit);
     pool.Run(requests, [&](size_t i, const WorkerEnd& end) {
         if (end.kind != WorkerEnd::Answered) {
-            RemovePartialFiles(jobs[i], batch.format);
-            tally.Add(jobs[i], Summarize(jobs[i], WorkerLost(jobs[i], end)));
+            RemovePartialFiles(jobs[i], batch.format,
+                               std::chrono::system_clock::now() -
+                                   std::chrono::duration_cast<std::chrono::system_clock::duration>(end.took));
+            tally.Add(jobs, i, Summarize(jobs[i], WorkerLost(jobs[i], end)));
             return;
         }
         try {
-            tally.Add(jobs[i], FromAnswer(end.answer));
+            tally.Add(jobs, i, FromAnswer(end.answer));
         } catch (const Json::exception& e) {
             Outcome garbled;
             garbled.error = jobs[i].input + ": internal error: the worker's answer is not understood";
             garbled.errorKind = "internal";
             garbled.messages = {garbled.error};
-            tally.Add(jobs[i], Summarize(jobs[i], garbled));
+            tally.Add(jobs, i, Summarize(jobs[i], garbled));
         }
     });
 }
@@ -489,16 +638,20 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
 
     std::vector<Job> jobs;
     std::string manifestPath = NameOf(PathOf(batch.out) / "manifest.jsonl");
-    std::unique_ptr<AtomicFile> manifest;
+    std::unique_ptr<ManifestFile> manifest;
     try {
         std::vector<std::string> files = batch.files;
-        if (files.size() == 1 && files[0] == "-") files = ReadList(std::cin, batch.null);
-        std::vector<std::pair<std::string, fs::path>> inputs = FindInputs(files);
+        const bool listed = files.size() == 1 && files[0] == "-";
+        if (listed) files = ReadList(std::cin, batch.null);
+        std::vector<std::pair<std::string, fs::path>> inputs = FindInputs(files, listed, true);
         MakeOutputDirectory(batch.out);
         jobs = PlanJobs(inputs, batch.out, batch.format);
         // Written under a temporary name and renamed at the end: never
-        // through a symbolic link, and whole or not at all.
-        manifest = std::make_unique<AtomicFile>(manifestPath);
+        // through a symbolic link, and whole or not at all. Its room is
+        // taken first, so that a full disk costs results, not the manifest.
+        uint64_t room = 0;
+        for (const Job& job : jobs) room += 1024 + 2 * (job.input.size() + job.relative.size() + job.output.size());
+        manifest = std::make_unique<ManifestFile>(manifestPath, room);
     } catch (const host::Error& e) {
         Report(e.what());
         return e.kind() == host::ErrorKind::Output ? kExitOutput : kExitUsage;
@@ -511,8 +664,11 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(batch.timeout));
 
     Progress progress(batch.progress && isatty(STDERR_FILENO), jobs.size());
-    Tally tally{*manifest, progress};
+    Tally tally{*manifest, progress, std::vector<bool>(jobs.size()), 0, 0, 0, {}};
 #ifndef _WIN32
+    // SIGINT, SIGTERM and SIGHUP stop the batch: the workers are stopped,
+    // what they left is removed, and the manifest tells what finished.
+    StopSignals signals;
     // Drawing runs in processes: each worker has the graphics libraries to
     // itself, and a file that crashes or hangs one costs that file only.
     if (renderer != nullptr)
@@ -521,18 +677,33 @@ int RunBatch(const CommonOptions& common, const BatchOptions& batch) {
 #endif
         RunOnThreads(options, batch.format, jobs, workers, timeout, renderer.get(), tally);
     progress.Finish();
+    const int interrupted = Stopping();
+    if (interrupted != 0) tally.AddNotStarted(jobs, interrupted);
+    tally.RemoveEmptyFolders();
+    bool manifestFailed = false;
     try {
-        if (!tally.manifestFailed) manifest->Commit();
-    } catch (const host::Error&) {
-        tally.manifestFailed = true;
+        manifest->Commit();
+    } catch (const host::Error& e) {
+        Report(e.what());
+        manifestFailed = true;
     }
 
     std::fprintf(stderr, "ppt7: %zu file%s: %zu converted, %zu damaged, %zu failed (manifest: %s)\n", jobs.size(),
                  jobs.size() == 1 ? "" : "s", tally.done - tally.failed - tally.damaged, tally.damaged, tally.failed,
                  manifestPath.c_str());
-    if (tally.manifestFailed) {
+#ifndef _WIN32
+    if (interrupted != 0) {
+        Report("interrupted (" + SignalName(interrupted) + "): the files not converted are in the manifest");
+        signals.EndAsReceived();
+    }
+#endif
+    if (manifestFailed) {
         Report(manifestPath + ": cannot write the manifest");
         return kExitOutput;
+    }
+    if (jobs.empty()) {
+        Report("no presentations to convert");
+        return kExitNothing;
     }
     return tally.failed + tally.damaged > 0 ? kExitBatchFailed : kExitOk;
 }

@@ -21,13 +21,18 @@ struct BatchJob {
 // The files these arguments name, and the decks found below those that are
 // directories (*.ppt, *.pps, *.pot in any case, in name order; symbolic
 // links to directories are not followed), each with its path below its
-// directory (or its name). Throws host::Error for a directory that cannot
-// be read.
-std::vector<std::pair<std::string, std::filesystem::path>> FindInputs(const std::vector<std::string>& arguments);
+// directory (or its name; with `listed`, for names read from standard
+// input, its path below the current directory when it is in it, else below
+// the deepest folder holding all such names). `reportEmpty` warns of a
+// directory without decks on standard error. Throws host::Error for a
+// directory that cannot be read.
+std::vector<std::pair<std::string, std::filesystem::path>> FindInputs(const std::vector<std::string>& arguments,
+                                                                      bool listed = false, bool reportEmpty = false);
 
 // The jobs of these arguments (files, and the decks found below directories)
 // with their results in `directory`, named as the batch names them; the
-// folders of the results are made. Throws host::Error.
+// folders of the results are made as the jobs run (RunBatchJob). Throws
+// host::Error.
 std::vector<BatchJob> PlanBatchJobs(const std::vector<std::string>& arguments, const std::string& directory,
                                     const std::string& format);
 

@@ -13,6 +13,7 @@
 #include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
 #include "text_writer.h"
+#include "thumbnail_file.h"
 #include "trace_observer.h"
 
 namespace ppt7::cli {
@@ -264,6 +265,8 @@ int RunJson(const CommonOptions& common, const std::vector<std::string>& files) 
 int RunPictures(const CommonOptions& common, const std::string& file, const std::string& directory) {
     return RunOne(common, file, {}, [&](const ConversionOptions& options, Document& document) {
         MakeOutputDirectory(directory);
+        // PowerPoint's own picture of slide 1, first.
+        if (options.slides.Contains(1)) WriteThumbnail(document, directory);
         // The writer sees every slide, so that a picture is named by the first
         // slide of the deck that shows it, whatever the selection.
         PictureWriter writer(document, directory, [&options](int slide) { return options.slides.Contains(slide); });

@@ -29,6 +29,7 @@ enum ExitStatus : int {
     kExitMemory = 12,          // out of memory
     kExitReadError = 13,       // the file failed while it was read
     kExitAmplified = 14,       // the read passed its amplification limit (--max-amplification)
+    kExitNothing = 15,         // batch: no presentation to convert (empty directories, an empty list)
 };
 
 inline int StatusFor(host::ErrorKind kind) {
@@ -66,6 +67,7 @@ constexpr const char* kExitStatusHelp =
     "  12  out of memory (no output file is left incomplete)\n"
     "  13  read error: the file failed while it was read (what was read before is written)\n"
     "  14  the presentation makes far more output than its size (its master's objects drawn again on every\n"
-    "      slide): reading stopped at the amplification limit (--max-amplification)\n";
+    "      slide): reading stopped at the amplification limit (--max-amplification)\n"
+    "  15  batch: no presentation to convert (the directories given hold none, the list is empty)\n";
 
 }  // namespace ppt7::cli

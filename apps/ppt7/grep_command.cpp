@@ -8,6 +8,12 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+// GCC 12 warns of a state of libstdc++'s own regex automaton that it thinks
+// may be used uninitialised (a false warning inside <regex>, at -O2 with the
+// sanitizers); warnings are errors.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <thread>
 
@@ -137,6 +143,7 @@ int RunGrep(const CommonOptions& common, const GrepOptions& grep) {
     }
     ConversionOptions options;
     options.textOnly = true;
+    options.countCharacters = false;
     if (common.noMaster) options.masterObjects = host::MasterObjects::None;
     CommonOptions prepared = common;
     prepared.fields = "placeholders";  // <date>, not today's date, which every deck would match

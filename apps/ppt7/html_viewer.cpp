@@ -191,7 +191,9 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
     request.settings.format = render::Format::Png;
     request.settings.width = 1280;
     request.settings.name = "slide";
-    request.directory = NameOf(PathOf(directory) / "slides");
+    // Never through a symbolic link where the pictures' folder goes.
+    MakeOutputDirectory(directory);
+    request.directory = MakeOutputSubdirectory(directory, "slides");
     request.observer = &collector;
     request.placeholders = placeholders;
     request.onLost = [&collector](const host::Damage& d) { collector.OnLost(d); };

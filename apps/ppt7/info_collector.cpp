@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "ppt7/host/font_faces.h"
 #include "ppt7/host/slide_title.h"
 #include "ppt7/host/text_decoder.h"
+#include "thumbnail_file.h"
 
 namespace ppt7::cli {
 
@@ -50,7 +52,13 @@ std::string ItemText(const host::PropertyItem& item) {
             return t;
         }
         case Kind::Duration: return host::DurationText(item.number);
-        case Kind::Bytes: return std::to_string(item.number) + " bytes";
+        case Kind::Bytes: {
+            std::string text = std::to_string(item.number) + " bytes";
+            if (std::optional<host::Thumbnail> thumbnail = ThumbnailOfItem(item))
+                text = std::to_string(thumbnail->width) + " x " + std::to_string(thumbnail->height) +
+                       " pixels, " + text + " (ppt7 pictures writes it as " + ThumbnailFileName() + ")";
+            return text;
+        }
         case Kind::Parts: {
             std::string text;
             for (const auto& [heading, items] : item.parts)
@@ -117,8 +125,12 @@ std::string InfoCollector::ToText(const std::string& file, bool compound, const 
     if (!stats.lost.empty()) slides += " read, " + std::to_string(stats.lost.size()) + " lost";
     line("Slides:", slides);
     std::string fonts;
-    for (const auto& f : stats.fonts)
-        fonts += (fonts.empty() ? "" : ", ") + f.name + " (" + host::TextDecoder::CharSetName(f.charSet) + ")";
+    for (const auto& f : stats.fonts) {
+        // A font drawn with a face of other widths says which.
+        std::string standIn = host::ChooseFace(f.name).standIn;
+        fonts += (fonts.empty() ? "" : ", ") + f.name + " (" + host::TextDecoder::CharSetName(f.charSet) +
+                 (standIn.empty() ? "" : "; drawn with " + standIn) + ")";
+    }
     line("Fonts:", fonts.empty() ? "none" : fonts);
     std::string pictures = std::to_string(pictures_.size());
     if (!pictures_.empty()) pictures += " (" + Counts(pictureTypes_) + "), " + std::to_string(pictureBytes_) + " bytes";

@@ -3,6 +3,7 @@
 
 #include "ppt7/host/slide_title.h"
 #include "ppt7/host/text_decoder.h"
+#include "thumbnail_file.h"
 
 namespace ppt7::cli {
 
@@ -109,6 +110,10 @@ Json ToJson(const Shape& s) {
     }
     if (s.pathTransform) j["pathTransform"] = ToJson(*s.pathTransform);
     j["pen"] = ToJson(s.pen);
+    if (s.lineEnds.any())
+        j["lineEnds"] = Json{{"start", LineEndName(s.lineEnds.start)},
+                             {"end", LineEndName(s.lineEnds.end)},
+                             {"codes", Json::array({s.lineEnds.start, s.lineEnds.end})}};
     j["brush"] = ToJson(s.brush);
     if (!s.transform.empty()) {
         Json t = Json::array();
@@ -171,6 +176,8 @@ Json ParagraphJson(const Paragraph& paragraph) {
     }
     Json runs = Json::array();
     for (const Run& run : paragraph.runs) runs.push_back(RunJson(run));
+    // An empty paragraph: one run without text, in the format of its line.
+    if (paragraph.runs.empty() && p.emptyLine) runs.push_back(RunJson(Run{"", p.emptyLine}));
     pj["runs"] = runs;
     return pj;
 }
@@ -262,7 +269,16 @@ Json ItemJson(const PropertyItem& item) {
         case PropertyItem::Kind::Number:
         case PropertyItem::Kind::Duration: return item.number;
         case PropertyItem::Kind::Flag: return item.number != 0;
-        case PropertyItem::Kind::Bytes: return Json{{"bytes", item.number}};
+        case PropertyItem::Kind::Bytes: {
+            Json j{{"bytes", item.number}};
+            // PowerPoint's picture of slide 1: its size, and the file of `ppt7 pictures`.
+            if (std::optional<Thumbnail> thumbnail = ThumbnailOfItem(item)) {
+                j["width"] = thumbnail->width;
+                j["height"] = thumbnail->height;
+                j["file"] = ThumbnailFileName();
+            }
+            return j;
+        }
         case PropertyItem::Kind::Parts: {
             Json parts = Json::object();
             for (const auto& [heading, items] : item.parts) parts[heading] = items;

@@ -2,6 +2,8 @@
 #include "render_command.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -30,7 +32,15 @@ void AddRenderSubcommands(CLI::App& app, RenderCommandLine& line, const std::fun
             ->add_option("--dpi", line.dpi,
                          "PNG: pixels per inch of the slide; PDF, SVG: of the metafile pictures (default 96)")
             ->type_name("N")
-            ->check(CLI::Range(1.0, 1200.0));
+            ->check(CLI::Range(1.0, 1200.0))
+            ->check(CLI::Validator(
+                [](std::string& text) {
+                    // No comparison holds for "nan", so the range above lets it through.
+                    return std::isnan(std::strtod(text.c_str(), nullptr))
+                               ? "Value " + text + " not in range 1.000000 to 1200.000000"
+                               : std::string();
+                },
+                "", "not NaN"));
     line.render->add_option("--width", line.width, "PNG: the width of each picture in pixels")
         ->type_name("PX")
         ->check(CLI::Range(1, 20000))
@@ -115,7 +125,8 @@ bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& 
     } catch (const host::Error& e) {
         // A read that stopped still has its slides drawn (RenderDocument
         // writes them); the damage it went past is said first.
-        if (document != nullptr && KeepsWhatWasRead(e) && stats.opened) ReportAfterRead(*document, stats, options.slides);
+        if (document != nullptr && KeepsWhatWasRead(e) && stats.opened)
+            ReportAfterRead(*document, stats, options.slides);
         Report(e.what());
         *status = StatusFor(e.kind());
     }

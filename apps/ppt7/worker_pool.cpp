@@ -16,11 +16,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <system_error>
+
+#include "stop_signals.h"
 
 extern char** environ;
 
@@ -30,40 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The workers alive, for the signal handler that kills them. batch --jobs
-// allows 1024 at most.
-std::array<std::atomic<pid_t>, 1024> gWorkers{};
 constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
-std::array<struct sigaction, 3> gPrevious{};
-
-static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the pids");
-
-extern "C" void KillWorkersAndEnd(int signal) {
-    for (std::atomic<pid_t>& pid : gWorkers) {
-        pid_t p = pid.load();
-        if (p > 0) kill(p, SIGKILL);
-    }
-    // Ends the process as the signal would have.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(signal, &standard, nullptr);
-    raise(signal);
-}
-
-void Register(pid_t pid) {
-    for (std::atomic<pid_t>& slot : gWorkers) {
-        pid_t empty = 0;
-        if (slot.compare_exchange_strong(empty, pid)) return;
-    }
-}
-
-void Unregister(pid_t pid) {
-    for (std::atomic<pid_t>& slot : gWorkers) {
-        pid_t was = pid;
-        if (slot.compare_exchange_strong(was, 0)) return;
-    }
-}
 
 std::string HowItEnded(int status) {
     if (WIFSIGNALED(status)) {
@@ -114,15 +82,7 @@ struct WorkerPool::Worker {
 };
 
 WorkerPool::WorkerPool(std::vector<std::string> arguments, size_t workers, Clock::duration limit)
-    : arguments_(std::move(arguments)), workers_(workers), limit_(limit) {
-    for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-        struct sigaction handler {};
-        handler.sa_handler = KillWorkersAndEnd;
-        sigemptyset(&handler.sa_mask);
-        sigaction(kEndingSignals[i], nullptr, &gPrevious[i]);
-        if (gPrevious[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &handler, nullptr);
-    }
-}
+    : arguments_(std::move(arguments)), workers_(workers), limit_(limit) {}
 
 WorkerPool::~WorkerPool() {
     // Idle workers end at the end of their requests, busy ones (after an
@@ -135,7 +95,6 @@ WorkerPool::~WorkerPool() {
     }
     for (Worker& worker : workers_)
         if (worker.pid > 0) Stop(worker, false);
-    for (size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &gPrevious[i], nullptr);
 }
 
 bool WorkerPool::Start(Worker& worker) {
@@ -170,7 +129,6 @@ bool WorkerPool::Start(Worker& worker) {
         close(ends[0]);
         return false;
     }
-    Register(pid);
     worker = Worker{};
     worker.pid = pid;
     worker.fd = ends[0];
@@ -182,7 +140,6 @@ int WorkerPool::Stop(Worker& worker, bool kill) {
     if (worker.fd >= 0) close(worker.fd);  // an idle worker ends at the end of its requests
     int status = 0;
     while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {}
-    Unregister(worker.pid);
     worker = Worker{};
     return status;
 }
@@ -191,6 +148,18 @@ void WorkerPool::Run(const std::vector<std::string>& requests,
                      const std::function<void(size_t, const WorkerEnd&)>& done) {
     size_t next = 0;
     for (;;) {
+        if (StopSignals::received() != 0) {
+            for (Worker& worker : workers_) {
+                if (!worker.job) continue;
+                const size_t job = *worker.job;
+                WorkerEnd end;
+                end.kind = WorkerEnd::Interrupted;
+                end.took = Clock::now() - worker.started;
+                Stop(worker, true);
+                done(job, end);
+            }
+            return;
+        }
         bool anyRunning = false;
         for (Worker& worker : workers_) {
             if (next < requests.size() && worker.pid == 0) Start(worker);
@@ -224,6 +193,7 @@ void WorkerPool::Run(const std::vector<std::string>& requests,
             if (next >= requests.size()) return;
             continue;  // no worker took one: start them again
         }
+        if (StopSignals::fd() >= 0) polled.push_back(pollfd{StopSignals::fd(), POLLIN, 0});
         int wait = -1;
         if (firstDeadline) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(*firstDeadline - Clock::now()).count();

@@ -8,8 +8,10 @@
 // idle worker, waits for the answers, and tells each job's end: its answer,
 // or that its worker died (a crash) or ran past the time limit (then it is
 // killed). A dead or killed worker is replaced while requests remain.
-// SIGINT, SIGTERM and SIGHUP to the pool's process kill its workers before
-// the process ends; a worker ends itself when the pool's process ends.
+// When the process is asked to stop (StopSignals: SIGINT, SIGTERM, SIGHUP)
+// the pool kills its busy workers, tells their jobs' end as Interrupted and
+// returns, the jobs not handed out left untold; a worker ends itself when
+// the pool's process ends.
 #pragma once
 
 #include <sys/types.h>
@@ -22,7 +24,7 @@
 namespace ppt7::cli {
 
 struct WorkerEnd {
-    enum Kind { Answered, Crashed, TimedOut } kind = Answered;
+    enum Kind { Answered, Crashed, TimedOut, Interrupted } kind = Answered;
     std::string answer;  // Answered: the worker's line, without its newline
     std::string how;     // Crashed: how the worker ended ("killed by signal 6 (Aborted)")
     std::chrono::steady_clock::duration took{};
@@ -38,8 +40,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Runs requests[i] (each one line, without a newline) on the workers
-    // and calls `done(i, end)` as each ends, in the order they end. Throws
-    // std::system_error when no worker can be started.
+    // and calls `done(i, end)` as each ends, in the order they end; returns
+    // when all have ended, or early when a stop signal came (see above).
+    // Throws std::system_error when no worker can be started.
     void Run(const std::vector<std::string>& requests, const std::function<void(size_t, const WorkerEnd&)>& done);
 
 private:

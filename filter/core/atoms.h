@@ -31,6 +31,7 @@ enum RecordType : uint32_t {
     RT_RUN_HEADER = 2028,
     RT_TEXT_RECORD = 2030,
     RT_STYLE = 3005,
+    RT_LINE_ENDS = 3007,
     RT_SHAPE = 3009,
     RT_MASTER_OBJECT = 3010,
     RT_PLACEHOLDER = 3011,
@@ -148,6 +149,14 @@ struct PlaceholderAtom {
     uint8_t kind;  // 6 date, 7 slide number, 8 footer
 };
 
+// 3007, into lineEnds: the line-end codes of the line, arc or polygon whose
+// geometry atom came before (0 none; real decks show 4 on their arrows).
+// Real decks write it between the geometry atom and the style atom.
+struct LineEndsAtom {
+    uint8_t start;  // at the first point
+    uint8_t end;    // at the last point
+};
+
 // 3015, into lineAtom.
 struct LineAtom {
     int32_t x1, y1, x2, y2;
@@ -236,6 +245,7 @@ static_assert(sizeof(ColourList) == 264);
 static_assert(sizeof(StyleAtom) == 49);
 static_assert(sizeof(ShapeAtom) == 35);
 static_assert(sizeof(LineAtom) == 16);
+static_assert(sizeof(LineEndsAtom) == 2);
 static_assert(sizeof(PolygonAtom) == 37);
 static_assert(sizeof(ArcAtom) == 28);
 static_assert(sizeof(TextFlagsAtom) == 6);

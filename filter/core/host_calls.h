@@ -57,6 +57,11 @@ inline void SoDrawAttr(ProcBlock* proc, uint32_t code, uint16_t size, const void
 }
 // Attributes whose data is one 32-bit value, passed from an aligned copy.
 inline void SoDrawAttrValue(ProcBlock* proc, uint32_t code, uint32_t value) { SoDrawAttr(proc, code, 4, &value); }
+// Only to a host that asked for line ends at the open.
+inline void SoLineEnds(ProcBlock* proc, const LineEndsInfo* ends) {
+    if ((proc->openOptions & KX_OPEN_LINE_ENDS) == 0) return;
+    PPT7_HOST_CALL(SoLineEndsFn, SO_LINE_ENDS, ends);
+}
 inline void SoGraphicObject(ProcBlock* proc, const GraphicDescriptor* descriptor) {
     PPT7_HOST_CALL(SoGraphicObjectFn, SO_GRAPHIC_OBJECT, descriptor);
 }

@@ -147,7 +147,7 @@ struct InstanceData {
     ReaderPart reader;
     IndexPart index;
     AtomPlaces atoms;
-    uint16_t paletteLimit;  // section: colours of the slide's own list, the end of its scheme
+    uint16_t paletteLimit;  // section, entry: colours of the slide's own list (paletteMainBase, restored with it)
     DrawModes draw;
     uint32_t aborted;        // entry: 1 after damaged data: every later read returns -2
     MemHandle sectionStyle;  // section: the slide's own style during the section start
@@ -155,8 +155,11 @@ struct InstanceData {
     // Set by an atom decoder that met damaged data; the record reader frees
     // the atom's block and ends the walk.
     uint8_t decodeDamaged;
+    // records, slide: the line ends of the object being read, cleared by its
+    // geometry atom; read by the drawing.
+    LineEndsAtom lineEnds;
 
-    uint8_t reserved[518 - 3 * sizeof(uint8_t*)];
+    uint8_t reserved[516 - 3 * sizeof(uint8_t*)];
 };
 
 #pragma pack(pop)
@@ -205,7 +208,8 @@ static_assert(offsetof(InstanceData, aborted) == 988);
 static_assert(offsetof(InstanceData, sectionStyle) == 992);
 static_assert(offsetof(InstanceData, text) == 996);
 static_assert(offsetof(InstanceData, decodeDamaged) == 996 + sizeof(TextPart));  // the cursors hold a pointer each
-static_assert(offsetof(InstanceData, reserved) == offsetof(InstanceData, decodeDamaged) + 1);
+static_assert(offsetof(InstanceData, lineEnds) == offsetof(InstanceData, decodeDamaged) + 1);
+static_assert(offsetof(InstanceData, reserved) == offsetof(InstanceData, lineEnds) + sizeof(LineEndsAtom));
 
 static_assert(sizeof(SaveData) == KX_SAVE_DATA_SIZE, "SaveData is 745 bytes");
 static_assert(sizeof(InstanceData) == KX_INSTANCE_DATA_SIZE, "the instance data is 1583 bytes");
@@ -217,10 +221,16 @@ struct ProcBlock : KxProc {
     uintptr_t userWord2;
     MemHandle ownHandle;
     uint8_t inWalk;  // 1 while an entry point works on the instance (entry/guard.h)
+    // The KX_OPEN_* output the host asked for at the open (those the library
+    // honours); kept until the next open.
+    uint32_t openOptions;
 };
 
 static_assert(offsetof(ProcBlock, data) == 0, "the instance data comes first");
 static_assert(std::is_standard_layout_v<ProcBlock>, "a ProcBlock is its instance data, byte for byte");
+
+// The KX_OPEN_* bits the library honours; KxStreamOpen drops the others.
+constexpr uint32_t kOpenOptionsHonoured = KX_OPEN_LINE_ENDS;
 
 // Table position (from 0) of host routine `number` (1 to 104).
 constexpr int RoutineSlot(int number) { return number <= 35 ? number - 1 : number == 104 ? 35 : number; }

@@ -26,6 +26,14 @@ constexpr uint32_t kPenWidths[11] = {2, 5, 16, 30, 45, 60, 75, 16, 30, 30, 45};
 constexpr uint32_t kBkModeTransparent = 1, kBkModeOpaque = 2;
 constexpr uint32_t kRopCopyPen = 13, kRopMaskPen = 9;
 
+// The line ends of the object, before its outline, when it has any.
+void SendLineEnds(ProcBlock* proc) {
+    const LineEndsAtom atom = proc->data.lineEnds;
+    if (atom.start == 0 && atom.end == 0) return;
+    const LineEndsInfo ends{atom.start, atom.end};
+    SoLineEnds(proc, &ends);
+}
+
 }  // namespace
 
 uint32_t PenStyle(uint8_t lineNone, uint8_t lineDash) {
@@ -136,6 +144,7 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
     if (pending->kind == GEOM_LINE || pending->kind == GEOM_POLYGON) {
         // Lines and polygons get neither a transform of their own nor a reset.
         state->resetFlag = 0;
+        SendLineEnds(proc);
         if (pending->kind == GEOM_LINE)
             EmitLineOutline(proc);
         else
@@ -148,6 +157,7 @@ void DrawShape(ProcBlock* proc, const PendingGeometry* pending, DrawState* state
         TransformList list;
         const uint32_t count = BuildShapeTransform(shape, &list);
         if (count != 0) EmitTransformList(proc, &list, count);
+        SendLineEnds(proc);
         if (pending->kind == GEOM_ARC)
             EmitArcOutline(proc, pending);
         else

@@ -85,6 +85,7 @@ int16_t KX_CALL KxGetInfo(void* out, uint16_t item) {
         case KX_INFO_MARK: Put32(out, kInfoMark); break;
         case KX_INFO_RESERVED_13: Put32(out, 0); break;
         case KX_INFO_VERSION: Put32(out, PPT7_VERSION); break;
+        case KX_INFO_OPEN_OPTIONS: Put32(out, kOpenOptionsHonoured); break;
         default: return 0;  // an item the filter does not know: nothing written
     }
     return 1;

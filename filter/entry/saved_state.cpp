@@ -31,7 +31,14 @@ void KX_CALL KxGetData(void* dest, KxProc* instance) {
 
 void KX_CALL KxSetData(const void* src, KxProc* instance) {
     if (src == nullptr) return;
-    Guarded(instance, [src](ProcBlock* proc) { std::memcpy(&proc->data.save, src, sizeof(SaveData)); });
+    Guarded(instance, [src](ProcBlock* proc) {
+        std::memcpy(&proc->data.save, src, sizeof(SaveData));
+        // The end of the slide's own colours is the main master's palette
+        // base, which the copy holds: without it a stop restored after a
+        // slide of fewer colours would map the slide's scheme colours as
+        // explicit ones.
+        proc->data.paletteLimit = proc->data.save.paletteMainBase;
+    });
 }
 
 }  // extern "C"

@@ -30,9 +30,10 @@ using namespace ppt7;
 
 extern "C" {
 
-int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t, uint32_t, FilterInfo* info, KxProc* instance) {
-    return Guarded<int16_t>(instance, ReleasePresentation, [file, info](ProcBlock* proc) {
+int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t options, uint32_t, FilterInfo* info, KxProc* instance) {
+    return Guarded<int16_t>(instance, ReleasePresentation, [file, options, info](ProcBlock* proc) {
         ReleasePresentation(proc);  // a presentation the host opened here before and never closed
+        proc->openOptions = options & kOpenOptionsHonoured;
         const int16_t status = OpenPresentation(file, info, proc);
         if (status != KX_OK) ReleasePresentation(proc);
         return status;

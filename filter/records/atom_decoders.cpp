@@ -247,6 +247,17 @@ void DecodePlaceholder(ProcBlock* proc, PlaceholderAtom& atom) {
     ReadLayout(proc, 1, [&atom](auto& in) { atom.kind = Byte8(in.U8()); });
 }
 
+void DecodeLineEnds(ProcBlock* proc, LineEndsAtom& atom, uint32_t length) {
+    // An atom too short for both codes has no line ends: nothing past the
+    // record is taken for them.
+    atom = LineEndsAtom{};
+    if (length < sizeof atom) return;
+    ReadLayout(proc, sizeof atom, [&atom](auto& in) {
+        atom.start = Byte8(in.U8());
+        atom.end = Byte8(in.U8());
+    });
+}
+
 void DecodeLine(ProcBlock* proc, LineAtom& atom) {
     ReadLayout(proc, 16, [&atom](auto& in) {
         atom.x1 = S32(in);

@@ -21,6 +21,8 @@ void DecodeSlideListAtom(ProcBlock* proc, SlideListAtom& atom);
 void DecodeStyle(ProcBlock* proc, StyleAtom& atom);
 void DecodeShape(ProcBlock* proc, ShapeAtom& atom);
 void DecodePlaceholder(ProcBlock* proc, PlaceholderAtom& atom);
+// Both codes 0 when the payload (`length` bytes) is shorter than the atom.
+void DecodeLineEnds(ProcBlock* proc, LineEndsAtom& atom, uint32_t length);
 void DecodeLine(ProcBlock* proc, LineAtom& atom);
 void DecodePolygon(ProcBlock* proc, PolygonAtom& atom);
 void DecodeArc(ProcBlock* proc, ArcAtom& atom);

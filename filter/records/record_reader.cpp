@@ -53,6 +53,9 @@ MemHandle Decode(ProcBlock* proc, ReadMode mode, uint32_t type, uint32_t length)
             }
             return InBlock(proc, DecodeShape);
         case RT_PLACEHOLDER: return InBlock(proc, DecodePlaceholder);
+        case RT_LINE_ENDS:
+            if (mode == RM_SLIDE) DecodeLineEnds(proc, d.lineEnds, length);
+            return 0;
         case RT_LINE: DecodeLine(proc, d.atoms.lineAtom); return 0;
         case RT_POLYGON: DecodePolygon(proc, d.atoms.polygonAtom); return 0;
         case RT_ARC: DecodeArc(proc, d.atoms.arcAtom); return 0;

@@ -156,19 +156,23 @@ Step handleRecord(ProcBlock* proc, const RecordInfo& r, PendingGeometry& pending
         case RT_SHAPE:
             pending.kind = GEOM_FORM;
             pending.hasData = true;
+            d.lineEnds = LineEndsAtom{};  // the object's own line-end atom follows, if it has one
             break;
         case RT_LINE:
             pending.kind = GEOM_LINE;
             pending.hasData = true;
+            d.lineEnds = LineEndsAtom{};
             break;
         case RT_POLYGON:
             pending.kind = GEOM_POLYGON;
             pending.hasData = true;
+            d.lineEnds = LineEndsAtom{};
             break;
         case RT_ARC:
             PrepareArc(proc, &pending);
             pending.kind = GEOM_ARC;
             pending.hasData = true;
+            d.lineEnds = LineEndsAtom{};
             break;
         case RT_MASTER_OBJECT:
             if (s.masterPhase == 1) selectPlaceholder(proc, r);

@@ -354,6 +354,10 @@ std::string Describe(const GradientInfo& v) {
         .Done();
 }
 
+std::string Describe(const LineEndsInfo& v) {
+    return Fields("LineEndsInfo").D("start", v.start).D("end", v.end).Done();
+}
+
 std::string DescribeTransformList(const void* data, uint16_t size) {
     if (!data) return "null";
     if (size < 4 || (size - 4) % sizeof(TransformEntry) != 0) return DescribeBytes(data, size);
@@ -446,6 +450,17 @@ void Arguments(Args& out, host::RoutineTag<SO_TEXT_COLOUR>, uint32_t zero, uint3
     out << Dec(zero) << Hex(colour);
 }
 void Arguments(Args& out, host::RoutineTag<SO_CHAR_SET>, uint32_t charSet) { out << Hex(charSet); }
+// A character: its code, and the character beside it when it is printable
+// ASCII (SoCharOut 65 'A'; a quote and a backslash escaped), which reads the
+// same in every character set; other codes alone.
+void Arguments(Args& out, host::RoutineTag<SO_CHAR_OUT>, uint32_t code) {
+    out << Dec(code);
+    if (code < 0x20 || code > 0x7E) return;
+    std::string shown = "'";
+    if (code == '\'' || code == '\\') shown += '\\';
+    shown += static_cast<char>(code);
+    out << shown + "'";
+}
 
 // A word of CallObserver as an argument of type T.
 template <typename T>

@@ -20,7 +20,8 @@
 //    two hex digits, space-separated.
 //
 // By routine (arguments as the filter passes them):
-//   SoCharOut 65
+//   SoCharOut 65 'A'     (the character beside a printable ASCII code; other
+//                         codes alone: SoCharOut 233)
 //   SoSpecialCharOut 1
 //   SoTabStop TabStopInfo{kind=4,character=0x2e,zero=0,position=1152}
 //   SoBreakOut 10 0
@@ -50,6 +51,7 @@
 //       item 0x324 TextFrameInfo{left=..,top=..,right=..,bottom=..,flags=0x..,width=..,
 //                  reserved=(0,0,0)}
 //       size 0: nothing after the size
+//   SoLineEnds LineEndsInfo{start=0,end=4}   (only to a host that asked)
 //   SoGraphicObject GraphicDescriptor{size=1180,field4=0,field8=1,kind=5000,...,
 //                  streamName="PowerPoint Document",dataPosition=..,dataLength=..}
 //                  then ,other={@offset=0xNN,...} when bytes the filter does not
@@ -111,7 +113,7 @@ struct LineOf<N, host::TypeList<A...>> {
     std::string operator()(typename LineArg<A>::type... args) const;
 };
 
-// trace::SoCharOut(65) == "SoCharOut 65", and so on for every routine.
+// trace::SoCharOut(65) == "SoCharOut 65 'A'", and so on for every routine.
 #define PPT7_TRACE_LINE(number, constant, routineName, result, parameters) \
     inline constexpr LineOf<number> routineName{};
 PPT7_HOST_ROUTINES(PPT7_TRACE_LINE)
@@ -135,6 +137,7 @@ std::string Describe(const GraphicDescriptor& v);
 std::string Describe(const GraphicPlacement& v);
 std::string Describe(const PatternBitmap& v);
 std::string Describe(const GradientInfo& v);
+std::string Describe(const LineEndsInfo& v);
 // A TransformList of `size` bytes (4 + 40 n) and a PathHeader of 24 or 64
 // bytes, from raw data; Bytes{..} when the size does not fit.
 std::string DescribeTransformList(const void* data, uint16_t size);

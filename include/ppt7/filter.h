@@ -214,7 +214,7 @@ typedef void (KX_CALL *KxSetSoRtnFn)(int16_t number, KxRoutine routine, KxProc* 
 typedef void (KX_CALL *KxSetUserFn)(uintptr_t word1, uintptr_t word2, KxProc* proc);
 typedef void (KX_CALL *KxLocalUpFn)(uint32_t value, uint32_t* target, KxProc* proc);
 typedef void (KX_CALL *KxLocalDownFn)(uint32_t value, uint32_t* target);
-typedef int16_t (KX_CALL *KxStreamOpenFn)(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
+typedef int16_t (KX_CALL *KxStreamOpenFn)(HostFile* file, uint32_t options, uint32_t unused, FilterInfo* info,
                                          KxProc* proc);
 typedef void (KX_CALL *KxStreamCloseFn)(HostFile* file, KxProc* proc);
 typedef int16_t (KX_CALL *KxStreamFn)(HostFile* file, KxProc* proc); /* Section, Read, Tell, Seek */
@@ -271,10 +271,18 @@ PPT7_API void KX_CALL KxLocalDown(uint32_t value, uint32_t* target);
  * presentation's index. Closes any presentation the instance still had
  * open. The routines and user words are installed before. Returns KX_OK,
  * KX_ERR_NO_STREAM (no file, or no presentation stream), KX_ERR_MEMORY, or
- * KX_ERR_ABORTED (the index is damaged; SoAbort was called). The two unused
- * words are not read. */
-PPT7_API int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t unused1, uint32_t unused2, FilterInfo* info,
+ * KX_ERR_ABORTED (the index is damaged; SoAbort was called).
+ * `options` asks for output beyond the historic calls, KX_OPEN_* bits, for
+ * this open presentation; 0 gives the historic output, call for call, and
+ * bits the library does not know (KX_INFO_OPEN_OPTIONS) are ignored. The
+ * unused word is not read. */
+PPT7_API int16_t KX_CALL KxStreamOpen(HostFile* file, uint32_t options, uint32_t unused, FilterInfo* info,
                                       KxProc* proc);
+
+/* The options of KxStreamOpen. KX_OPEN_LINE_ENDS: SoLineEnds (when
+ * installed) before the outline of every shape whose line ends in an
+ * arrowhead or another line end. */
+#define KX_OPEN_LINE_ENDS 0x1u
 
 /* Releases what KxStreamOpen and the reads hold (and the child streams the
  * filter opened); sound after any open, also a failed one, and twice. */
@@ -330,7 +338,8 @@ enum {
     KX_INFO_RESERVED_11 = 11,  /* 16-bit: 0 */
     KX_INFO_MARK = 12,         /* 32-bit: 0x12345678, a fixed word */
     KX_INFO_RESERVED_13 = 13,  /* 32-bit: 0 */
-    KX_INFO_VERSION = 256      /* 32-bit: the library's PPT7_VERSION */
+    KX_INFO_VERSION = 256,     /* 32-bit: the library's PPT7_VERSION */
+    KX_INFO_OPEN_OPTIONS = 257 /* 32-bit: the KX_OPEN_* bits the library honours */
 };
 #define KX_SAVE_DATA_SIZE 745
 #define KX_INSTANCE_DATA_SIZE 1583
@@ -399,6 +408,7 @@ typedef struct BulletInfo BulletInfo;
 typedef struct GraphicPlacement GraphicPlacement;
 typedef struct PatternBitmap PatternBitmap;
 typedef struct GradientInfo GradientInfo;
+typedef struct LineEndsInfo LineEndsInfo;
 
 #include "routines.h"
 
@@ -646,6 +656,18 @@ struct GradientInfo {
     uint32_t last; /* 0 */
 };
 
+/* The line ends of the outline that follows (SoLineEnds): `start` at the
+ * outline's first point (a line's x1, y1; a point list's first point; an
+ * arc's start angle), `end` at its last. Each is the deck's line-end code:
+ * KX_LINE_END_NONE, or another value for a line end drawn there; real decks
+ * show KX_LINE_END_ARROW on their arrows, and 1 once, on an open freeform.
+ * Its size is the pen's: it grows with the pen width. */
+struct LineEndsInfo {
+    uint32_t start;
+    uint32_t end;
+};
+enum { KX_LINE_END_NONE = 0, KX_LINE_END_ARROW = 4 };
+
 #pragma pack(pop)
 
 /* The picture-fill attribute data of SoDrawAttr(0x10F, 20, ...). */
@@ -692,6 +714,7 @@ PPT7_STATIC_ASSERT(offsetof(GraphicPlacement, width) == 76, "placement width at 
 PPT7_STATIC_ASSERT(sizeof(PatternBitmap) == 40, "PatternBitmap is 40 bytes");
 PPT7_STATIC_ASSERT(offsetof(PatternBitmap, rows) == 24, "pattern rows at 24");
 PPT7_STATIC_ASSERT(sizeof(GradientInfo) == 20, "GradientInfo is 20 bytes");
+PPT7_STATIC_ASSERT(sizeof(LineEndsInfo) == 8, "LineEndsInfo is 8 bytes");
 PPT7_STATIC_ASSERT(sizeof(KxOpenRequest) == sizeof(HostFile*) + 256, "open request: parent and name");
 PPT7_STATIC_ASSERT(sizeof(FilterInfo) == 72, "FilterInfo is 72 bytes");
 

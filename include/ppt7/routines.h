@@ -55,6 +55,9 @@
     /* a drawing attribute, KX_ATTR_*: code, size, data */                                                        \
     X(39, SO_DRAW_ATTR,         SoDrawAttr,         void,    (uint32_t code, uint16_t size, const void* data,     \
                                                               KX_USER_WORDS))                                     \
+    /* the line ends of the outline that follows: sent only to a host that asked                                  \
+       with KX_OPEN_LINE_ENDS, and only for an outline with a line end */                                         \
+    X(40, SO_LINE_ENDS,         SoLineEnds,         void,    (const LineEndsInfo* ends, KX_USER_WORDS))           \
     /* a picture: where its bytes lie in the file */                                                              \
     X(44, SO_GRAPHIC_OBJECT,    SoGraphicObject,    void,    (const GraphicDescriptor* descriptor,                \
                                                               KX_USER_WORDS))                                     \

@@ -22,18 +22,21 @@ cluster and writes what ``ppt7 batch`` writes.
 from __future__ import annotations
 
 import json
+import math
 import os
 import warnings
-from typing import Any, BinaryIO, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Union
+from typing import Any, BinaryIO, Dict, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
 
-from . import _ppt7
+from . import _isolated, _ppt7
 from ._errors import (AmplificationLimit, DamagedFile, Error, FilterLoadError, NoPresentationStream,
-                      NotAPresentation, NotFound, OutOfMemory, OutputError, ReadError, Unreadable)
+                      NoSuchSlides, NotAPresentation, NotFound, OutOfMemory, OutputError, ReadError, RendererDied,
+                      Stopped, Unreadable)
 
 __all__ = [
     "open", "text", "Presentation", "Slide", "Picture", "filter_path",
     "Error", "NotFound", "Unreadable", "NotAPresentation", "NoPresentationStream", "DamagedFile", "ReadError",
-    "AmplificationLimit", "OutOfMemory", "OutputError", "FilterLoadError",
+    "AmplificationLimit", "OutOfMemory", "OutputError", "FilterLoadError", "NoSuchSlides", "Stopped",
+    "RendererDied",
 ]
 __version__ = "0.1.0"
 
@@ -133,8 +136,9 @@ class Presentation:
         warnings: what opening the file warned of (as the command's "warning:" lines).
     """
 
-    def __init__(self, deck: "_ppt7.Deck") -> None:
+    def __init__(self, deck: "_ppt7.Deck", source: Optional["_Source"] = None) -> None:
         self._deck: Optional[_ppt7.Deck] = deck
+        self._source = source  # what it was read from, for drawing in a child process
         self.name: str = deck.name
         self.compound: bool = deck.compound
         self.error: Optional[Error] = deck.error
@@ -193,27 +197,97 @@ class Presentation:
         return json.loads(self._open_deck().info_json())
 
     def render(self, format: str = "pdf", slides: Optional[Iterable[int]] = None, *, dpi: float = 96,
-               width: int = 0, name: Optional[str] = None) -> Dict[str, bytes]:
+               width: int = 0, name: Optional[str] = None, isolate: bool = False, timeout: float = 60,
+               memory: int = _isolated.DEFAULT_MEMORY) -> Dict[str, bytes]:
         """The slides drawn as ``ppt7 render`` draws them: {file name: bytes}.
 
         Args:
             format: "pdf" (one file, a page a slide), "svg" or "png" (a file a slide).
             slides: the numbers of the slides to draw (default: all).
-            dpi: pixels per inch of PNG, and of the metafile pictures in PDF and SVG.
-            width: the width of each PNG in pixels instead (0: by ``dpi``).
+            dpi: pixels per inch of PNG, and of the metafile pictures in PDF and
+                SVG: from 1 to 1200, as ``ppt7 render --dpi``.
+            width: the width of each PNG in pixels instead (0: by ``dpi``; else 1 to 20000).
             name: the files' name, NAME.pdf or NAME-003.png (default: the
                 presentation's file name without its extension, else "slides").
+            isolate: draw in a child process (for input that is not trusted): a
+                crash or a hang there costs this call only.
+            timeout: with ``isolate``, the seconds the drawing may take (0: no limit).
+            memory: with ``isolate``, the bytes of address space the child may take (0: no limit).
 
         What could not be drawn as it should is told as a :class:`RuntimeWarning`.
-        Raises FilterLoadError when the renderer cannot be loaded.
+        Raises ValueError for a format, dpi, width or slide number out of range;
+        NoSuchSlides when ``slides`` names slides the presentation has not (its
+        ``files`` holds the others, drawn); FilterLoadError when the renderer
+        cannot be loaded; with ``isolate``, Stopped past the time limit,
+        RendererDied when the child dies, OutOfMemory at the memory limit.
         """
         deck = self._open_deck()
+        if format not in ("pdf", "svg", "png"):
+            raise ValueError(f"format must be pdf, svg or png, not {format!r}")
+        if isinstance(dpi, bool) or not isinstance(dpi, (int, float)) or not math.isfinite(dpi) \
+                or not 1 <= dpi <= 1200:
+            raise ValueError(f"dpi must be a number from 1 to 1200, not {dpi!r}")
+        if isinstance(width, bool) or not isinstance(width, int) or not (width == 0 or 1 <= width <= 20000):
+            raise ValueError(f"width must be 0 or a whole number from 1 to 20000, not {width!r}")
+        numbers: List[int] = []
+        if slides is not None:
+            for number in slides:
+                if isinstance(number, bool) or not isinstance(number, int) or number < 1:
+                    raise ValueError(f"slide numbers start at 1, not {number!r}")
+                numbers.append(number)
+            numbers = sorted(set(numbers))
         if name is None:
             stem = os.path.splitext(os.path.basename(self.name))[0]
             name = stem if stem and not stem.startswith("<") else "slides"
-        files, told = deck.render(format, sorted(set(slides)) if slides is not None else [], dpi, width, name)
-        for message in told:
-            warnings.warn(f"{self.name}: {message}", RuntimeWarning, stacklevel=2)
+        # As the command: the slides the deck has are drawn, those it has not are an error.
+        count = len(self._slides) + len(self.lost_slides)
+        beyond = [n for n in numbers if n > count] if not deck.stopped else []
+        drawn = [n for n in numbers if n not in beyond]
+        if numbers and not drawn:
+            files: Dict[str, bytes] = {}
+        elif isolate:
+            files = self._render_isolated(format, drawn, dpi, width, name, timeout, memory)
+        else:
+            files, told = deck.render(format, drawn, dpi, width, name)
+            for message in told:
+                warnings.warn(f"{self.name}: {message}", RuntimeWarning, stacklevel=2)
+        if beyond:
+            listed = ", ".join(str(n) for n in beyond)
+            message = (f"{self.name}: no slide{'s' if len(beyond) > 1 else ''} {listed}: the presentation has {count} "
+                       f"slide{'' if count == 1 else 's'}")
+            error = NoSuchSlides(message, file=self.name, detail=message[len(self.name) + 2:])
+            error.files = files
+            raise error
+        return files
+
+    def _render_isolated(self, format: str, slides: List[int], dpi: float, width: int, name: str, timeout: float,
+                         memory: int) -> Dict[str, bytes]:
+        if self._source is None:
+            raise ValueError(f"{self.name}: isolate=True needs a presentation read by ppt7.open")
+        kind, what, fields = self._source
+        header = {"op": "render", "format": format, "slides": slides, "dpi": dpi, "width": width, "stem": name,
+                  "fields": fields, "name": self.name, "data": kind == "data"}
+        if kind == "path":
+            header["path"] = os.fsdecode(what)
+        with _isolated.Child(memory) as child:
+            try:
+                answer, blobs = child.ask(header, [what] if kind == "data" else [], timeout)
+            except _isolated.ChildTimeout:
+                raise Stopped(f"{self.name}: stopped: drawing took longer than its time limit ({timeout:g} s)",
+                              file=self.name) from None
+            except _isolated.ChildDied as died:
+                raise RendererDied(f"{self.name}: the process drawing it {died.how}", file=self.name) from None
+        names = answer.get("files", [])
+        if not isinstance(names, list) or len(names) != len(blobs) or not all(isinstance(n, str) for n in names):
+            raise RendererDied(f"{self.name}: the process drawing it answered what is not understood", file=self.name)
+        files = dict(zip(names, blobs))
+        if "error" in answer:
+            error = _isolated.error_from(answer)
+            if isinstance(error, NoSuchSlides):
+                error.files = files
+            raise error
+        for message in answer.get("warnings", []):
+            warnings.warn(str(message), RuntimeWarning, stacklevel=3)
         return files
 
     def pictures(self) -> Iterator[Picture]:
@@ -222,6 +296,13 @@ class Presentation:
         deck = self._open_deck()
         for entry in deck.pictures():
             yield Picture(entry.name, entry.type, deck.picture_file(entry), entry.slide)
+
+    @property
+    def thumbnail(self) -> Optional[bytes]:
+        """PowerPoint's own picture of the first slide, which it saved with the deck (160 x 120
+        pixels), as the bytes of a PNG file (``thumbnail.png`` of ``ppt7 pictures``); None when
+        the deck has none."""
+        return self._open_deck().thumbnail()
 
     def close(self) -> None:
         """Frees the presentation (also done at the end of a ``with`` block)."""
@@ -245,23 +326,35 @@ class Presentation:
         return f"<ppt7.Presentation {self.name!r}: {state}>"
 
 
-def _read(source: Source, name: Optional[str], fields: str, text_only: bool) -> "_ppt7.Deck":
+# What a presentation was read from: ("path", the path's bytes, fields) or ("data", its bytes, fields).
+_Source = Tuple[str, bytes, str]
+
+
+def _read(source: Source, name: Optional[str], fields: str, text_only: bool) -> Tuple["_ppt7.Deck", _Source]:
     if isinstance(source, (str, os.PathLike)):
-        return _ppt7.read_file(os.fsencode(source), fields, text_only)
+        path = os.fsencode(source)
+        if b"\0" in path:
+            raise ValueError("embedded null byte")  # as open() says it
+        return _ppt7.read_file(path, fields, text_only), ("path", path, fields)
     if isinstance(source, (bytes, bytearray, memoryview)):
         data = bytes(source)
         default = "<bytes>"
     elif hasattr(source, "read"):
-        data = source.read()
-        if not isinstance(data, (bytes, bytearray)):
-            raise TypeError("ppt7 needs a file opened in binary mode ('rb')")
-        data = bytes(data)
         default = getattr(source, "name", None)
         if not isinstance(default, str):
             default = "<stream>"
+        shown = name if name is not None else default
+        try:
+            data = source.read()
+        except OSError as e:
+            raise ReadError(f"{shown}: cannot read: {e.strerror or e}", file=shown,
+                            detail=f"cannot read: {e.strerror or e}") from e
+        if not isinstance(data, (bytes, bytearray)):
+            raise TypeError("ppt7 needs a file opened in binary mode ('rb')")
+        data = bytes(data)
     else:
         raise TypeError(f"ppt7 reads a path, bytes or a binary file object, not {type(source).__name__}")
-    return _ppt7.read_bytes(data, name if name is not None else default, fields, text_only)
+    return _ppt7.read_bytes(data, name if name is not None else default, fields, text_only), ("data", data, fields)
 
 
 def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
@@ -283,9 +376,10 @@ def open(source: Source, *, name: Optional[str] = None, fields: str = "now",
         NotFound, Unreadable, NotAPresentation, NoPresentationStream,
         DamagedFile, ReadError, OutOfMemory, FilterLoadError: see each; all
         are :class:`Error`.
-        TypeError: the source is of another kind.
+        TypeError: the source is of another kind. ValueError: a path with a NUL
+        character (as ``open`` refuses it).
     """
-    presentation = Presentation(_read(source, name, fields, False))
+    presentation = Presentation(*_read(source, name, fields, False))
     if presentation.error is not None and not salvage:
         error = presentation.error
         error.presentation = presentation
@@ -302,7 +396,7 @@ def text(source: Source, *, name: Optional[str] = None, fields: str = "now", mas
     ``error.presentation.text()``. ``master=False`` leaves out the texts drawn
     from the masters (``ppt7 text --no-master``).
     """
-    deck = _read(source, name, fields, True)
+    deck, _ = _read(source, name, fields, True)
     error = deck.error
     if error is not None:
         error.presentation = Presentation(deck)
@@ -315,6 +409,6 @@ def filter_path() -> str:
     return _ppt7.filter_path()
 
 for _cls in (Error, NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile, ReadError,
-             AmplificationLimit, OutOfMemory, OutputError, FilterLoadError):
+             AmplificationLimit, OutOfMemory, OutputError, FilterLoadError, NoSuchSlides, Stopped, RendererDied):
     _cls.__module__ = __name__
 del _cls

@@ -122,8 +122,34 @@ class FilterLoadError(Error):
     exit_status = 9
 
 
+class NoSuchSlides(Error):
+    """The slides asked for include some the presentation has not (status 11, as
+    ``--slides``). ``files`` holds what was drawn of the others ({name: bytes})."""
+
+    kind = "no-such-slides"
+    exit_status = 11
+    files: dict = {}
+
+
+class Stopped(Error):
+    """Drawing in a child process (``isolate=True``) took longer than its time
+    limit and was stopped, as ``ppt7 batch --timeout`` stops a file."""
+
+    kind = "stopped"
+    exit_status = 10
+
+
+class RendererDied(Error):
+    """The child process drawing the slides (``isolate=True``) died: a crash, or
+    its memory limit met where the allocation could not fail cleanly."""
+
+    kind = "worker-lost"
+    exit_status = 1
+
+
 _BY_KIND = {cls.kind: cls for cls in (NotFound, Unreadable, NotAPresentation, NoPresentationStream, DamagedFile,
-                                      ReadError, AmplificationLimit, OutOfMemory, OutputError, FilterLoadError)}
+                                      ReadError, AmplificationLimit, OutOfMemory, OutputError, FilterLoadError,
+                                      NoSuchSlides, Stopped, RendererDied)}
 
 
 def _from_toolkit(kind: str, message: str, file: str, detail: str, position: Optional[int],

@@ -18,6 +18,7 @@
 #include "ppt7/host/filter_library.h"
 #include "render_command.h"
 #include "render_library.h"
+#include "thumbnail_file.h"
 
 namespace py = pybind11;
 
@@ -112,10 +113,20 @@ std::vector<std::tuple<py::bytes, py::bytes, py::bytes>> PlanBatch(const std::ve
     return plan;
 }
 
+// slides: a list as --slides takes it ("" for all); master: false as --no-master.
 std::string RunBatch(const std::string& format, const std::string& input, const std::string& relative,
-                     const std::string& output, const std::string& fields, double timeout) {
+                     const std::string& output, const std::string& fields, double timeout, const std::string& slides,
+                     bool master) {
     CheckFormat(format);
     cli::ConversionOptions options = OptionsFor(fields);
+    if (!slides.empty()) {
+        try {
+            options.slides = cli::SlideSelection::Parse(slides);
+        } catch (const std::invalid_argument& e) {
+            throw py::value_error(e.what());
+        }
+    }
+    if (!master) options.masterObjects = host::MasterObjects::None;
     py::gil_scoped_release release;
     return cli::RunBatchJob(options, format, cli::BatchJob{input, relative, output}, timeout);
 }
@@ -200,6 +211,13 @@ PYBIND11_MODULE(_ppt7, m) {
         .def("document_properties_json",
              [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
+        .def("thumbnail",
+             [](const Deck& d) -> py::object {
+                 std::optional<ppt7::host::Thumbnail> thumbnail = ppt7::host::ReadThumbnail(d.propertySets());
+                 if (!thumbnail) return py::none();
+                 std::vector<uint8_t> bytes = ppt7::cli::FileOf(*thumbnail).bytes;
+                 return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+             })
         .def(
             "render",
             [](const Deck& d, const std::string& format, const std::vector<int>& slides, double dpi, int width,
@@ -244,7 +262,17 @@ PYBIND11_MODULE(_ppt7, m) {
     m.def("read_file", &ReadFile, py::arg("path"), py::arg("fields") = "now", py::arg("text_only") = false);
     m.def("read_bytes", &ReadBytes, py::arg("data"), py::arg("name"), py::arg("fields") = "now",
           py::arg("text_only") = false);
+    m.def(
+        "check_slides",
+        [](const std::string& slides) {
+            try {
+                ppt7::cli::SlideSelection::Parse(slides);
+            } catch (const std::invalid_argument& e) {
+                throw py::value_error(e.what());
+            }
+        },
+        py::arg("slides"), "Raises ValueError when SLIDES is not a list as --slides takes it.");
     m.def("plan_batch", &PlanBatch, py::arg("files"), py::arg("directory"), py::arg("format"));
     m.def("batch_job", &RunBatch, py::arg("format"), py::arg("input"), py::arg("relative"), py::arg("output"),
-          py::arg("fields") = "now", py::arg("timeout") = 60.0);
+          py::arg("fields") = "now", py::arg("timeout") = 60.0, py::arg("slides") = "", py::arg("master") = true);
 }

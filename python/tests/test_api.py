@@ -72,8 +72,10 @@ def test_pictures_are_the_files_of_ppt7_pictures(deck_path, run_ppt7, tmp_path):
     status, _, err = run_ppt7("pictures", deck_path, "-o", tmp_path)
     assert status == 0, err
     written = {p.name: p.read_bytes() for p in tmp_path.iterdir()}
+    thumbnail = written.pop("thumbnail.png", None)
     with ppt7.open(deck_path) as deck:
         pictures = list(deck.pictures())
+        assert deck.thumbnail == thumbnail
     assert {p.name: p.data for p in pictures} == written
     for p in pictures:
         assert p.name.startswith(f"slide{p.slide:03d}-")
@@ -336,3 +338,85 @@ def test_the_installed_package_reads_with_its_own_filter(sample, tmp_path):
                           cwd=tmp_path)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == [str(package / "lib" / "libppt7filter.so"), "A sample deck"]
+
+
+@pytest.mark.parametrize("read", [ppt7.open, ppt7.text])
+def test_a_path_with_a_nul_is_refused_as_open_refuses_it(read, decks):
+    """The path is not cut at the NUL (which would read the file before it)."""
+    for path in (f"{decks / 'lecture.ppt'}\0/../../b.ppt", pathlib.Path("a\0b"), os.fsencode(decks) + b"\0x"):
+        source = os.fsdecode(path) if isinstance(path, bytes) else path
+        with pytest.raises(ValueError, match="embedded null byte"):
+            read(source)
+        with pytest.raises(ValueError, match="embedded null byte"):
+            open(source)
+
+
+class _FailingReader(io.RawIOBase):
+    name = "tape.ppt"
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        raise OSError(5, "Input/output error")
+
+
+def test_a_file_object_that_fails_is_a_read_error_with_its_cause():
+    with pytest.raises(ppt7.ReadError) as caught:
+        ppt7.open(_FailingReader())
+    assert str(caught.value) == "tape.ppt: cannot read: Input/output error"
+    assert caught.value.exit_status == 13 and caught.value.file == "tape.ppt"
+    assert isinstance(caught.value.__cause__, OSError) and caught.value.__cause__.errno == 5
+    with pytest.raises(ppt7.ReadError):
+        ppt7.text(_FailingReader(), name="named")
+
+
+@pytest.mark.parametrize("arguments", [
+    {"dpi": -5}, {"dpi": 0}, {"dpi": float("nan")}, {"dpi": float("inf")}, {"dpi": 1e6}, {"dpi": "96"},
+    {"dpi": True}, {"width": -1}, {"width": 20001}, {"width": 2.5}, {"slides": [0]}, {"slides": [-1, 1]},
+    {"slides": ["1"]}, {"format": "gif"},
+])
+def test_render_refuses_what_the_command_refuses(sample, run_ppt7, tmp_path, arguments):
+    with ppt7.open(sample) as deck, pytest.raises(ValueError):
+        deck.render(**arguments)
+    # The command's own options of the same values, where it has them.
+    option = {"dpi": "--dpi", "width": "--width"}.get(next(iter(arguments)))
+    if option is not None and not isinstance(arguments[next(iter(arguments))], (str, bool)):
+        status, _, _ = run_ppt7("render", "--format", "png", option, arguments[next(iter(arguments))], "-o",
+                                tmp_path / "out", sample)
+        assert status == 2
+
+
+def test_slides_the_deck_has_not_raise_the_commands_error(sample, run_ppt7, tmp_path):
+    """Status 11 and the command's message; the slides it has are drawn all the same."""
+    status, _, err = run_ppt7("render", "--format", "png", "--slides", "2,99", "-o", tmp_path / "out", sample)
+    assert status == 11
+    with ppt7.open(sample) as deck:
+        for isolate in (False, True):
+            with pytest.raises(ppt7.NoSuchSlides) as caught:
+                deck.render("png", slides=[2, 99], isolate=isolate)
+            assert caught.value.exit_status == 11
+            assert err == f"ppt7: {caught.value}\n"
+            assert sorted(caught.value.files) == ["sample-002.png"] == sorted(p.name for p in (tmp_path / "out").iterdir())
+            with pytest.raises(ppt7.NoSuchSlides) as caught:
+                deck.render("pdf", slides=[99], isolate=isolate)
+            assert caught.value.files == {}
+
+
+def test_drawing_in_a_child_process(sample, decks, monkeypatch):
+    """The same files as in this process, from a path or bytes; a child that passes its time limit is
+    stopped, one that dies is told, and this process goes on."""
+    data = sample.read_bytes()
+    with ppt7.open(sample, fields="placeholders") as deck, ppt7.open(data, fields="placeholders") as copy:
+        here = deck.render("png", width=320)
+        assert deck.render("png", width=320, isolate=True) == here
+        assert copy.render("png", width=320, name="sample", isolate=True) == here
+        monkeypatch.setenv("PPT7_TEST_CHILD_HANG", str(sample))
+        with pytest.raises(ppt7.Stopped, match="stopped: drawing took longer than its time limit"):
+            deck.render("png", isolate=True, timeout=1)
+        monkeypatch.delenv("PPT7_TEST_CHILD_HANG")
+        monkeypatch.setenv("PPT7_TEST_CHILD_ABORT", str(sample))
+        with pytest.raises(ppt7.RendererDied, match=r"the process drawing it was killed by signal 6 \(SIGABRT\)"):
+            deck.render("pdf", isolate=True)
+        monkeypatch.delenv("PPT7_TEST_CHILD_ABORT")
+        assert deck.render("png", width=320) == here

@@ -264,3 +264,75 @@ def test_extract_renders_as_ppt7_batch_to_pdf(cluster, decks, sample, ppt7_comma
     for name in ("lecture.pdf", "salvaged.pdf", "sample.pdf"):
         assert undated(out / name).startswith(b"%PDF")
         assert undated(out / name) == undated(reference / name), name
+
+
+def test_slides_and_no_master_as_the_batch(cluster, decks, sample, ppt7_command, tmp_path):
+    """extract's slides= and master=False, and the command line's --slides and --no-master, make what
+    `ppt7 batch --slides ... --no-master` makes."""
+    cluster_, client = cluster
+    files = [str(sample), str(decks / "lecture.ppt")]
+    for to in ("text", "pdf"):
+        reference = tmp_path / f"batch-{to}"
+        done = subprocess.run([ppt7_command, "batch", "--to" if to == "pdf" else "--format", to, "--slides", "2-3",
+                               "--no-master", "--fields", "placeholders", "--no-progress", "--out", str(reference),
+                               *files], capture_output=True)
+        assert done.returncode == 0, done.stderr
+        for slides in ("2-3", [3, 2]):
+            out = tmp_path / f"{to}-{slides!r}"
+            ppt7.distributed.extract(files, client, to=to, out=out, fields="placeholders", slides=slides, master=False)
+            assert manifest_lines(out) == manifest_lines(reference)
+            if to == "text":
+                for name in ("sample.txt", "lecture.txt"):
+                    assert (out / name).read_bytes() == (reference / name).read_bytes()
+        whole = tmp_path / f"whole-{to}"
+        ppt7.distributed.extract(files, client, to=to, out=whole, fields="placeholders")
+        assert manifest_lines(whole) != manifest_lines(reference)
+    command = [sys.executable, "-m", "ppt7.distributed", "--scheduler", cluster_.scheduler_address]
+    done = subprocess.run([*command, "--slides", "2-3", "--no-master", "--fields", "placeholders", "--out",
+                           str(tmp_path / "line"), *files], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert manifest_lines(tmp_path / "line") == manifest_lines(tmp_path / "batch-text")
+    for slides in ("0", "x", [0], []):
+        with pytest.raises(ValueError):
+            ppt7.distributed.extract(files, client, to="text", out=tmp_path / "bad", slides=slides)
+    assert subprocess.run([*command, "--slides", "x", "--out", str(tmp_path / "bad"), *files],
+                          capture_output=True).returncode == 2
+    with pytest.raises(ValueError, match="embedded null byte"):
+        ppt7.distributed.extract([files[0] + "\0x"], client, to="text", out=tmp_path / "nul")
+
+
+def test_the_frames_counts_are_whole_numbers(cluster, decks, tmp_path):
+    _, client = cluster
+    files = [str(decks / "lecture.ppt"), str(tmp_path / "missing.ppt")]
+    frame = ppt7.distributed.extract(files, client, to="info", out=tmp_path / "out").frame
+    for column in ("slides", "characters", "lost_slides", "milliseconds", "fonts", "pictures", "picture_bytes",
+                   "shapes", "text_frames", "paragraphs"):
+        assert pandas.api.types.is_integer_dtype(frame[column]), column
+    assert frame["slides"].tolist() == [40, 0]
+    assert frame["shapes"].isna().tolist() == [False, True]
+
+
+def test_drawn_files_keep_to_the_time_limit_in_a_child_process(decks, sample, monkeypatch, tmp_path):
+    """What a worker runs for a chunk of drawn files: each in a child process, one that hangs stopped at
+    the time limit and one that crashes its child failed, nothing of theirs left, the others drawn."""
+    hung, crashed = tmp_path / "hung.ppt", tmp_path / "crashed.ppt"
+    hung.symlink_to(decks / "lecture.ppt")
+    crashed.symlink_to(decks / "lecture.ppt")
+    monkeypatch.setenv("PPT7_TEST_CHILD_HANG", str(hung))
+    monkeypatch.setenv("PPT7_TEST_CHILD_ABORT", str(crashed))
+    out = tmp_path / "out"
+    out.mkdir()
+    files = [str(sample), str(hung), str(crashed), str(decks / "lecture.ppt")]
+    for to in ("png", "pdf"):
+        plan = ppt7._ppt7.plan_batch([os.fsencode(f) for f in files], os.fsencode(out / to), to)
+        (out / to).mkdir()
+        jobs = [(i, os.fsdecode(a), os.fsdecode(b), os.fsdecode(c)) for i, (a, b, c) in enumerate(plan)]
+        how = ppt7.distributed._Conversion(to, "now", 1, "", True, True, ppt7._isolated.DEFAULT_MEMORY)
+        records = [json.loads(line) for _, line, _ in ppt7.distributed._convert_chunk(jobs, how)]
+        assert [r["status"] for r in records] == ["ok", "stopped", "failed", "ok"], to
+        assert records[1]["error"] == f"{hung}: stopped: reading took longer than its time limit"
+        assert 1000 <= records[1]["milliseconds"] < 10000
+        assert records[2]["errorKind"] == "worker-lost"
+        assert records[2]["error"] == f"{crashed}: the process converting it was killed by signal 6 (SIGABRT)"
+        suffix = ".pdf" if to == "pdf" else ""
+        assert sorted(os.listdir(out / to)) == [f"lecture{suffix}", f"sample{suffix}"]

@@ -89,16 +89,31 @@ TEST_F(Batch, GoodAndBadFilesTogether) {
     EXPECT_EQ(ParseJson(ReadFile(dir_ / "out-info/alpha.info.json"))["slides"], 2);
 }
 
+// Names on standard input keep their folders in the output, as the decks of
+// a directory do: below the deepest folder holding them all (here they are
+// outside the current directory), or below the current directory when they
+// are in it. Names that clash get a number.
 TEST_F(Batch, ListOnStandardInputAndNameClashes) {
     std::string sub = dir_ / "sub";
     std::filesystem::create_directory(sub);
     std::string other = sub + "/alpha.ppt";
     std::filesystem::copy_file(good2_, other);
-    Result r = Ppt7({"batch", "--out", dir_ / "out", "-"}, good1_ + "\n\n" + other + "\n");
+    std::string show = sub + "/alpha.pps";
+    std::filesystem::copy_file(good1_, show);
+    Result r = Ppt7({"batch", "--out", dir_ / "out", "-"}, good1_ + "\n\n" + other + "\n" + show + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(dir_.List("out"), (std::vector<std::string>{"alpha-2.txt", "alpha.txt", "manifest.jsonl"}));
-    EXPECT_EQ(ReadFile(dir_ / "out/alpha-2.txt"), "beta\n");
+    EXPECT_EQ(dir_.List("out"), (std::vector<std::string>{"alpha.txt", "manifest.jsonl", "sub"}));
+    EXPECT_EQ(dir_.List("out/sub"), (std::vector<std::string>{"alpha-2.txt", "alpha.txt"}));
+    EXPECT_EQ(ReadFile(dir_ / "out/sub/alpha.txt"), "beta\n");
+    EXPECT_EQ(Manifest(dir_ / "out/manifest.jsonl")[other]["relative"], "sub/alpha.ppt");
     EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress bar when standard error is not a terminal";
+
+    // From inside the tree, with names relative to it and through "..".
+    Result here = RunProgram("/bin/sh", {"-c", "cd " + sub + " && " + PPT7_CLI + " batch --out " + (dir_ / "here") +
+                                                   " - <<EOF\nalpha.ppt\n./alpha.pps\n../alpha.ppt\nEOF\n"});
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(dir_.List("here"),
+              (std::vector<std::string>{"alpha-2.txt", "alpha-3.txt", "alpha.txt", "manifest.jsonl"}));
 }
 
 // Names on standard input are kept exactly: a trailing space or carriage
@@ -140,6 +155,54 @@ TEST_F(Batch, ProgressBarOnATerminal) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("\r[###############...............] 1/2  0 failed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("] 2/2  0 failed"), std::string::npos) << r.out;
+    // The time left from the pace so far ("0s left": the first file was quick).
+    const std::string first = "] 1/2  0 failed  ";
+    const size_t at = r.out.find(first);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t digits = r.out.find_first_not_of("0123456789", at + first.size());
+    EXPECT_GT(digits, at + first.size()) << r.out;
+    EXPECT_EQ(r.out.compare(digits, 6, "s left"), 0) << r.out;
+}
+
+// A directory without decks, or an empty list, warns and converts nothing,
+// with a status of its own; a file that fails leaves no folder made for it.
+TEST_F(Batch, NothingToConvertAndNoEmptyFoldersLeft) {
+    std::filesystem::create_directories(dir_ / "empty/inner");
+    dir_.Write("empty/inner/readme.txt", std::string("no decks here"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+    };
+    for (const Case& c : {Case{{dir_ / "empty"}, ""}, Case{{"-"}, ""}}) {
+        SCOPED_TRACE(c.args[0]);
+        std::filesystem::remove_all(dir_ / "none");
+        std::vector<std::string> args = {"batch", "--out", dir_ / "none"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Ppt7(args, c.input);
+        EXPECT_EQ(r.status, 15) << r.err;
+        EXPECT_NE(r.err.find("ppt7: no presentations to convert\n"), std::string::npos) << r.err;
+        if (c.args[0] != "-") {
+            EXPECT_NE(r.err.find("ppt7: " + c.args[0] +
+                                 ": warning: no presentations (.ppt, .pps, .pot) in this "
+                                 "directory\n"),
+                      std::string::npos)
+                << r.err;
+        }
+        EXPECT_EQ(ReadFile(dir_ / "none/manifest.jsonl"), "");
+    }
+
+    std::string tree = dir_ / "tree";
+    std::filesystem::create_directories(tree + "/bad/worse");
+    std::filesystem::create_directories(tree + "/good");
+    std::filesystem::copy_file(notDeck_, tree + "/bad/worse/notes.ppt");
+    std::filesystem::copy_file(good2_, tree + "/good/beta.ppt");
+    for (const char* format : {"--format=text", "--to=png"}) {
+        SCOPED_TRACE(format);
+        std::string out = dir_ / (std::string("tree-") + format);
+        Result r = Ppt7({"batch", format, "--out", out, tree});
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_EQ(dir_.List(std::string("tree-") + format), (std::vector<std::string>{"good", "manifest.jsonl"}));
+    }
 }
 
 TEST_F(Batch, ManyFilesOnManyThreadsGiveTheSameResults) {
@@ -428,8 +491,96 @@ TEST_F(BatchWorkers, OutputsEqualThoseOfRenderByteForByte) {
     }
 }
 
+// Drawn outputs never go through a symbolic link: one where a deck's
+// folder goes fails that file and leaves what it points to alone; a folder
+// already there is replaced whole, a link inside it removed, not followed.
+// html -o refuses a link where its pictures go.
+TEST_F(BatchWorkers, DrawnOutputsAreWrittenThroughNoLink) {
+    const std::string elsewhere = dir_ / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    dir_.Write("elsewhere/keep.txt", std::string("precious"));
+    for (const char* format : {"svg", "png", "html"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir_ / (std::string("out-") + format);
+        std::filesystem::create_directories(out + "/second");
+        std::filesystem::create_directory_symlink(elsewhere, out + "/first");
+        std::filesystem::create_directory_symlink(elsewhere, out + "/second/slides");
+        dir_.Write(std::string("out-") + format + "/second/old.txt", std::string("an old result"));
+        Result r = Ppt7({"batch", "--to", format, "--no-progress", "--out", out, decks_[0], decks_[1]});
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_NE(r.err.find("ppt7: " + out +
+                             "/first: a symbolic link in the output directory: nothing is written "
+                             "through it\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(dir_.List("elsewhere"), std::vector<std::string>{"keep.txt"});
+        EXPECT_TRUE(std::filesystem::is_symlink(out + "/first"));
+        EXPECT_FALSE(std::filesystem::is_symlink(out + "/second/slides"));
+        EXPECT_FALSE(std::filesystem::exists(out + "/second/old.txt"));
+        auto manifest = Manifest(out + "/manifest.jsonl");
+        EXPECT_EQ(manifest[decks_[0]]["status"], "failed");
+        EXPECT_EQ(manifest[decks_[1]]["status"], "ok");
+        EXPECT_EQ(dir_.List(std::string("out-") + format),
+                  (std::vector<std::string>{"first", "manifest.jsonl", "second"}));
+    }
+    const std::string viewer = dir_ / "viewer";
+    std::filesystem::create_directory(viewer);
+    std::filesystem::create_directory_symlink(elsewhere, viewer + "/slides");
+    Result html = Ppt7({"html", decks_[0], "-o", viewer});
+    EXPECT_EQ(html.status, 8) << html.err;
+    EXPECT_EQ(dir_.List("elsewhere"), std::vector<std::string>{"keep.txt"});
+}
+
+// A render stopped at the time limit leaves nothing under a final name, nor
+// any temporary file.
+TEST_F(BatchWorkers, AStoppedRenderLeavesNothing) {
+    for (const char* format : {"pdf", "svg", "png", "html"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir_ / (std::string("out-") + format);
+        Result r = Ppt7({"batch", "--to", format, "--timeout", "0.000001", "--no-progress", "--out", out, decks_[0]});
+        EXPECT_EQ(r.status, 10) << r.err;
+        EXPECT_EQ(Manifest(out + "/manifest.jsonl")[decks_[0]]["status"], "stopped");
+        EXPECT_EQ(dir_.List(std::string("out-") + format), std::vector<std::string>{"manifest.jsonl"});
+    }
+}
+
+// A full disk costs results, not the manifest: it tells every file, those
+// that found no room as failed (a tmpfs of 200 KB in a mount namespace of
+// its own; skipped where one cannot be made).
+TEST_F(BatchWorkers, TheManifestSurvivesAFullDisk) {
+    if (RunProgram("/usr/bin/unshare", {"-m", "true"}).status != 0) GTEST_SKIP() << "no mount namespace";
+    std::vector<std::string> decks;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<std::string> texts;
+        for (int k = 0; k < 6; ++k) texts.push_back("deck " + std::to_string(i) + " slide " + std::to_string(k));
+        decks.push_back(dir_.Write("many" + std::to_string(i) + ".ppt", CompoundDeck(TextDeck(texts))));
+    }
+    const std::string disk = dir_ / "disk";
+    std::filesystem::create_directory(disk);
+    std::string command = "mount -t tmpfs -o size=200k tmpfs " + disk + " && " + PPT7_CLI + " batch --to png -j 4 " +
+                          "--no-progress --out " + disk + "/out";
+    for (const std::string& deck : decks) command += " " + deck;
+    command += "; status=$?; cp " + disk + "/out/manifest.jsonl " + (dir_ / "manifest.jsonl") + "; ls -a " + disk +
+               "/out; exit $status";
+    Result r = RunProgram("/usr/bin/unshare", {"-m", "/bin/sh", "-c", command});
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_EQ(r.out.find(".partial-"), std::string::npos) << r.out;
+    auto manifest = Manifest(dir_ / "manifest.jsonl");
+    EXPECT_EQ(manifest.size(), decks.size());
+    size_t ok = 0, failed = 0;
+    for (const auto& [file, line] : manifest) {
+        if (line["status"] == "ok") ++ok;
+        if (line["status"] == "failed" && line["errorKind"] == "output") ++failed;
+    }
+    EXPECT_GT(ok, 0u);
+    EXPECT_GT(failed, 0u);
+    EXPECT_EQ(ok + failed, decks.size());
+}
+
 // SIGINT or SIGTERM to the batch ends its workers with it; so does SIGKILL,
-// which the batch cannot catch (each worker watches it).
+// which the batch cannot catch (each worker watches it). The first two
+// leave the manifest: the files done, the one stopped, those not started;
+// and nothing partial.
 TEST_F(BatchWorkers, InterruptingTheBatchLeavesNoWorkers) {
     for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
@@ -459,6 +610,21 @@ TEST_F(BatchWorkers, InterruptingTheBatchLeavesNoWorkers) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_TRUE(Eventually([&] { return ProcessesNaming(out).empty(); }));
         for (pid_t left : ProcessesNaming(out)) kill(left, SIGKILL);
+        if (signal == SIGKILL) continue;
+        auto manifest = Manifest(out + "/manifest.jsonl");
+        ASSERT_EQ(manifest.size(), decks_.size());
+        EXPECT_EQ(manifest[decks_[0]]["status"], "stopped");
+        EXPECT_EQ(manifest[decks_[0]]["errorKind"], "interrupted");
+        for (const std::string& deck : decks_) {
+            const std::string stem = std::filesystem::path(deck).stem().string();
+            const json& line = manifest[deck];
+            EXPECT_TRUE(line["status"] == "ok" || line["status"] == "not-started" ||
+                        (line["status"] == "stopped" && line["errorKind"] == "interrupted"))
+                << line;
+            EXPECT_EQ(std::filesystem::exists(out + "/" + stem), line["status"] == "ok") << line;
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
     }
 }
 

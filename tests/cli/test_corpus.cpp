@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gsf/gsf.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -71,15 +72,16 @@ bool SameWord(const std::string& saved, const std::string& got) {
 }
 
 // Fails the test unless every word of `expected` appears in `got`, in order
-// (SameWord). With `joinBroken`, a word may also come as pieces one after
-// the other (a drawn word too long for its line is broken at a character).
+// (SameWord). With `joinAtHyphens`, a word may also come as pieces one after
+// the other, each but the last ending with a hyphen of the word (a drawn
+// line may break after a hyphen of the text, nowhere else in a word).
 void ExpectWordsInOrder(const std::vector<std::string>& expected, const std::vector<std::string>& got,
-                        bool joinBroken = false) {
+                        bool joinAtHyphens = false) {
     auto matches = [&](size_t at, const std::string& word) {
         if (SameWord(word, got[at])) return true;
         std::string joined = got[at];
-        for (size_t next = at + 1; joinBroken && next < got.size() && joined.size() < word.size(); ++next) {
-            if (word.compare(0, joined.size(), joined) != 0) return false;
+        for (size_t next = at + 1; joinAtHyphens && next < got.size() && joined.size() < word.size(); ++next) {
+            if (word.compare(0, joined.size(), joined) != 0 || joined.back() != '-') return false;
             joined += got[next];
             if (joined == word) return true;
         }
@@ -128,7 +130,11 @@ TEST(Corpus, EverySlideRendersAndThePdfHoldsTheText) {
     ScratchDir dir;
     Result pdf = Ppt7({"render", file, "-o", dir.path()});
     ASSERT_EQ(pdf.status, 0) << pdf.err;
-    EXPECT_EQ(pdf.err, "") << "no warnings";
+    // No warnings but the two faces drawn with stand-ins of other widths.
+    EXPECT_EQ(pdf.err, "ppt7: " + file + ": font \"Arial Black\" is drawn with DejaVu Sans Bold, whose widths differ (no "
+                       "face of its widths is installed): lines may break elsewhere\nppt7: " + file +
+                       ": font \"Tahoma\" is drawn with DejaVu Sans Condensed, whose widths differ (no face of its "
+                       "widths is installed): lines may break elsewhere\n");
     Result info = RunProgram("/usr/bin/pdfinfo", {dir / "PPT95.pdf"});
     EXPECT_NE(info.out.find("Pages:           42\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Title:           An XML Introduction\n"), std::string::npos) << info.out;
@@ -136,6 +142,9 @@ TEST(Corpus, EverySlideRendersAndThePdfHoldsTheText) {
     ASSERT_EQ(text.status, 0) << text.err;
     for (char& c : text.out)
         if (c == '\f') c = ' ';
+    // Lines break at spaces or after a hyphen of the text: no word is in
+    // other pieces (pango alone broke "HTML" as "HT-" "ML", "</metadata>"
+    // after its slash).
     ExpectWordsInOrder(Words(Windows1252(StreamOf(file, "Text_Content"))), Words(text.out), true);
 
     Result png = Ppt7({"render", file, "-o", dir / "png", "--format", "png", "--width", "320"});
@@ -161,6 +170,70 @@ TEST(Corpus, EverySlideRendersAndThePdfHoldsTheText) {
     EXPECT_EQ(cairo_surface_write_to_png(sheet, sheetPath.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(sheet);
     std::printf("contact sheet: %s\n", sheetPath.c_str());
+}
+
+// Where a picture has ink: pixels far from the white background.
+std::vector<bool> Ink(cairo_surface_t* image) {
+    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    std::vector<bool> ink(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            std::memcpy(&px, data + static_cast<ptrdiff_t>(y) * stride + x * 4, 4);
+            int darkness = 3 * 255 - static_cast<int>((px >> 16 & 255) + (px >> 8 & 255) + (px & 255));
+            ink[static_cast<size_t>(y * w + x)] = darkness > 200;
+        }
+    return ink;
+}
+
+// The share of the ink of `a` that has ink of `b` within one pixel.
+double InkFound(const std::vector<bool>& a, const std::vector<bool>& b, int w, int h) {
+    int total = 0, found = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!a[static_cast<size_t>(y * w + x)]) continue;
+            ++total;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    int yy = y + dy, xx = x + dx;
+                    near = yy >= 0 && yy < h && xx >= 0 && xx < w && b[static_cast<size_t>(yy * w + xx)];
+                }
+            found += near;
+        }
+    return total != 0 ? double(found) / total : 0;
+}
+
+// PowerPoint's own picture of slide 1 (the thumbnail it saved) against
+// slide 1 drawn at its size, 160 x 120: the ink lies in the same places,
+// within a pixel, both ways (the title on its frame's bottom edge, the rows
+// of text 1.2 times their size apart, Arial Black as wide as PowerPoint's).
+// Drawn with the title anchored in the middle and lines at the face's own
+// height, 75 % of the thumbnail's ink is found, and 79 % of ours.
+TEST(Corpus, SlideOneLiesWhereThePowerPointThumbnailHasIt) {
+    std::string file = test::CorpusFile("PPT95.ppt");
+    if (file.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    ScratchDir dir;
+    Result pictures = Ppt7({"pictures", file, "-o", dir / "pictures"});
+    ASSERT_EQ(pictures.status, 0) << pictures.err;
+    Result png = Ppt7({"render", file, "-o", dir / "png", "--format", "png", "--width", "160", "--slides", "1"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    cairo_surface_t* thumbnail = cairo_image_surface_create_from_png((dir / "pictures/thumbnail.png").c_str());
+    cairo_surface_t* slide = cairo_image_surface_create_from_png((dir / "png/PPT95-001.png").c_str());
+    ASSERT_EQ(cairo_surface_status(thumbnail), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_status(slide), CAIRO_STATUS_SUCCESS);
+    const int w = cairo_image_surface_get_width(thumbnail), h = cairo_image_surface_get_height(thumbnail);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+    ASSERT_EQ(cairo_image_surface_get_width(slide), w);
+    ASSERT_EQ(cairo_image_surface_get_height(slide), h);
+    std::vector<bool> theirs = Ink(thumbnail), ours = Ink(slide);
+    EXPECT_GE(InkFound(theirs, ours, w, h), 0.9) << "PowerPoint's ink found in ours";
+    EXPECT_GE(InkFound(ours, theirs, w, h), 0.9) << "our ink found in PowerPoint's";
+    cairo_surface_destroy(thumbnail);
+    cairo_surface_destroy(slide);
 }
 
 // The sample's two screenshots are 8-bit DIBs inside metafiles (slides 27
@@ -258,8 +331,10 @@ TEST(Corpus, PicturesAreWrittenOnceAsMetafilesOfTheirFrame) {
     Result r = Ppt7({"pictures", file, "-o", dir.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names = dir.List();
-    EXPECT_EQ(names.size(), count);
+    EXPECT_EQ(names.size(), count + 1) << "the pictures and the thumbnail";
+    EXPECT_NE(r.out.find("/thumbnail.png\tthumbnail\t20264 bytes\n"), std::string::npos) << r.out;
     for (const std::string& name : names) {
+        if (name == "thumbnail.png") continue;
         EXPECT_EQ(name.substr(name.size() - 4), ".wmf");
         std::string bytes = ReadFile(dir / name);
         ASSERT_GT(bytes.size(), 28u);

@@ -3,6 +3,12 @@
 // decks; directories read through; -i, -l, -c, --json; exit statuses as
 // grep's (0 a match, 1 none, 2 trouble).
 #include <filesystem>
+// GCC 12 warns of a state of libstdc++'s own regex automaton that it thinks
+// may be used uninitialised (a false warning inside <regex>, at -O2 with the
+// sanitizers); warnings are errors.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 #include "cli_support.h"

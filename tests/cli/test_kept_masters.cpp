@@ -217,5 +217,46 @@ TEST(KeptMasters, SchemesAndNumbersStayTheSlides) {
               "master text\n1\nown 1\n\fmaster text\n2\nown 2\n\fmaster text\n3\nown 3\n\fmaster text\n4\nown 4\n");
 }
 
+// On a PDF the master's objects up to its slide-number field are one form,
+// written once and used by every page (the field is drawn on each page, with
+// that page's number); a master of one object is drawn as it is.
+TEST(KeptMasters, APdfHoldsTheMastersObjectsOnceAsAForm) {
+    ScratchDir dir;
+    struct Case {
+        const char* what;
+        test::PresentationPlan plan;
+        size_t forms;
+    } cases[] = {
+        {"schemes and numbers: a rectangle and a text box under the number, in two schemes", SchemesAndNumbers(), 2},
+        {"a master of 40 rectangles under 12 slides", {}, 1},
+        {"a master of one rectangle", {}, 0},
+    };
+    cases[1].plan.mainMaster.body = [](test::StreamWriter& w) {
+        for (uint8_t i = 0; i < 40; ++i) SchemeRectangle(w, i % 8);
+    };
+    cases[1].plan.slides.assign(12, test::SlidePlan{});
+    cases[2].plan.mainMaster.body = [](test::StreamWriter& w) { SchemeRectangle(w, 2); };
+    cases[2].plan.slides.assign(3, test::SlidePlan{});
+    for (Case* c : {&cases[1], &cases[2]})
+        for (size_t i = 0; i < c->plan.slides.size(); ++i) {
+            c->plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+            c->plan.slides[i].showMasterObjects = true;
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.Write("deck.ppt", CompoundDeck(c.plan));
+        Result r = Ppt7({"render", "-o", dir / "out", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string pdf = ReadFile(dir / "out/deck.pdf");
+        auto count = [&pdf](const std::string& what) {
+            size_t n = 0;
+            for (size_t at = pdf.find(what); at != std::string::npos; at = pdf.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("/Type /Page") - count("/Type /Pages"), c.plan.slides.size());
+        EXPECT_EQ(count("/Subtype /Form"), c.forms);
+    }
+}
+
 }  // namespace
 }  // namespace ppt7::clitest

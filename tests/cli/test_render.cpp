@@ -251,6 +251,31 @@ struct PixelCase {
 
 std::vector<PixelCase> PixelCases() {
     return {
+        {"a line ending in an arrowhead: a head at its end, none at its start",
+         // Pen code 4 (45 units): a head 135 long and wide; 90 behind the tip it is 90 wide, the line 45.
+         [](test::StreamWriter& w) {
+             test::Line(w, 1200, 1800, 4200, 1800);
+             test::LineEnds(w, 0, 4);
+             test::Style(w, Outlined(kRed));
+         },
+         {{4110, 1764, kRed, "beside the line near its end"},
+          {4110, 1836, kRed, "on the other side"},
+          {4230, 1800, kWhite, "beyond the tip"},
+          {1290, 1764, kWhite, "beside the line near its start"},
+          {2700, 1764, kWhite, "beside its middle"}}},
+        {"an open freeform with line ends at both ends: each head along its own stretch",
+         // Up from (1200, 2400) to (1200, 1200) at the start, right to (4200, 2400) at the end.
+         [](test::StreamWriter& w) {
+             test::Rect frame{1200, 1200, 4200, 2400};
+             test::Polygon(w, frame, frame, 3, false);
+             test::LineEnds(w, 4, 1);
+             test::Style(w, Outlined(kBlue));
+             test::PolygonPointsRecord(w, {{1200, 1200}, {1200, 2400}, {4200, 2400}});
+         },
+         {{1164, 1290, kBlue, "left of the first point's stretch"},
+          {1236, 1290, kBlue, "right of it"},
+          {4110, 2364, kBlue, "above the last stretch near its end"},
+          {1164, 2310, kWhite, "left of the corner"}}},
         {"a filled rectangle: its colour inside, the paper outside",
          [](test::StreamWriter& w) {
              FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, Filled(kRed));
@@ -591,6 +616,7 @@ std::vector<int> InkPerRow(const Png& png, int fromX, int toX) {
 TEST(Render, TextStaysInItsFrameAndWrapsBelowTheFirstLine) {
     test::TextFramePlan text = TextOf("Several words that cannot share one line of this narrow frame", 24);
     text.rect = test::Rect{1200, 1200, 3000, 3000};
+    text.flagsV = 0x4;  // the frame wraps its text
     test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
     Rendered out;
     Render(out, plan, {"--format", "png"});
@@ -614,6 +640,271 @@ TEST(Render, TextStaysInItsFrameAndWrapsBelowTheFirstLine) {
     EXPECT_GE(bands, 3) << "the text wraps onto lines below the first";
     // A 24-point line is about 29 points: the second line starts well below the first.
     EXPECT_GT(lastRow - firstRow, 2 * 24 * 96 / 72);
+}
+
+// The bands of rows with ink between two columns: first and last row of each.
+std::vector<std::pair<int, int>> InkBands(const Png& png, int fromX, int toX) {
+    std::vector<int> rows = InkPerRow(png, fromX, toX);
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < png.height(); ++y) {
+        if (rows[static_cast<size_t>(y)] == 0) continue;
+        if (bands.empty() || bands.back().second != y - 1)
+            bands.emplace_back(y, y);
+        else
+            bands.back().second = y;
+    }
+    return bands;
+}
+
+// The leftmost column with ink between two rows; -1 when there is none.
+int FirstInkColumn(const Png& png, int fromY, int toY) {
+    for (int x = 0; x < png.width(); ++x)
+        for (int y = fromY; y <= toY; ++y) {
+            Rgb c = png.Pixel(x, y);
+            if (c.r + c.g + c.b < 300) return x;
+        }
+    return -1;
+}
+
+// One text box drawn as a PNG at 96 dpi (out/deck-001.png): its bands of ink.
+std::vector<std::pair<int, int>> DrawTextBox(Rendered& out, const test::TextFramePlan& text,
+                                             const std::function<void(test::PresentationPlan&)>& change = {}) {
+    test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
+    if (change) change(plan);
+    Render(out, plan, {"--format", "png"});
+    EXPECT_EQ(out.run.status, 0) << out.run.err;
+    Png png(out.dir / "out/deck-001.png");
+    EXPECT_TRUE(png.ok());
+    if (!png.ok()) return {};
+    return InkBands(png, 0, png.width());
+}
+
+// A text box of runs of these sizes (points) over these bytes.
+test::TextFramePlan SizedText(const std::string& text, const std::vector<std::pair<uint32_t, uint32_t>>& countSize) {
+    test::TextFramePlan t = TextOf(text);
+    t.charRuns.clear();
+    for (const auto& [count, size] : countSize) {
+        test::CharRunFields run;
+        run.count = count;
+        run.size = size;
+        t.charRuns.push_back(run);
+    }
+    t.flagsV = 0x4;  // wraps
+    return t;
+}
+
+// Lines step by 1.2 times their size, as PowerPoint's single spacing; an
+// empty paragraph is as high as the size in force at its mark; a line break
+// that ends a paragraph leaves an empty line. At 96 dpi a point is 4/3
+// pixel: 20-point lines are 32 pixels apart (pango's own line height for
+// the face, 1.117 times the size, made them 30).
+TEST(Render, LinesStepByTheirSizeAndEmptyLinesKeepTheirs) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<uint32_t, uint32_t>> runs;  // count, size
+        std::vector<int> gaps;                           // from one band's top to the next, in pixels
+    };
+    const Case cases[] = {
+        {"three paragraphs of 20 points", "Hx\rHx\rHx", {{9, 20}}, {32, 32}},
+        {"three lines of one paragraph", "Hx\vHx\vHx", {{9, 20}}, {32, 32}},
+        // 12 + 48 points: the empty 40-point line between two of 10.
+        {"an empty paragraph of 40 points", "Hx\r\rHx", {{3, 10}, {1, 40}, {3, 10}}, {80}},
+        {"a line break ending a paragraph", "Hx\v\rHx", {{7, 20}}, {64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TextFramePlan text = SizedText(c.text, c.runs);
+        text.rect = test::Rect{600, 600, 5000, 4000};
+        Rendered out;
+        std::vector<std::pair<int, int>> bands = DrawTextBox(out, text);
+        ASSERT_EQ(bands.size(), c.gaps.size() + 1);
+        for (size_t i = 0; i < c.gaps.size(); ++i)
+            EXPECT_NEAR(bands[i + 1].first - bands[i].first, c.gaps[i], 1) << "band " << i;
+    }
+}
+
+// Frame flag 0x20 sets the text on its frame's bottom edge (titles), 0x40
+// in its middle (text boxes), neither at its top.
+TEST(Render, TextSitsWhereItsFrameFlagsAnchorIt) {
+    struct Case {
+        const char* name;
+        uint32_t flagsW;  // its bits 4-7 become the frame flag: 2 → 0x20, 1 → 0x40, 0 → 0x10
+        double place;     // of the frame's height left above the text
+    };
+    const Case cases[] = {{"top", 0x00, 0}, {"bottom", 0x20, 1}, {"middle", 0x10, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TextFramePlan text = TextOf("Hx", 24);
+        text.rect = test::Rect{600, 600, 5000, 3000};  // rows 100 to 500
+        text.flagsW = c.flagsW;
+        Rendered out;
+        std::vector<std::pair<int, int>> bands = DrawTextBox(out, text);
+        ASSERT_EQ(bands.size(), 1u);
+        // The line is 24 * 1.2 points (38 pixels) high: the room left is 362 pixels.
+        double lineTop = 100 + c.place * (400 - 38.4);
+        EXPECT_GT(bands[0].first, lineTop) << "the ink lies inside its line";
+        EXPECT_LT(bands[0].second, lineTop + 38.4);
+    }
+}
+
+// A frame without flag 0x4 never wraps: its lines stand as the author broke
+// them, however narrow the frame; one with it breaks a word wider than the
+// whole line at the line's end, and only such a word.
+TEST(Render, FramesWrapOnlyWithTheirFlagAndOnlyWordsLongerThanTheLine) {
+    struct Case {
+        const char* name;
+        uint16_t flagsV;
+        int lines;
+    };
+    const Case cases[] = {{"no wrap", 0, 1}, {"wrap", 0x4, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TextFramePlan text = TextOf("Extraordinarily", 24);
+        text.rect = test::Rect{600, 600, 1500, 3000};  // 150 pixels: two-thirds of the word
+        text.flagsV = c.flagsV;
+        Rendered out;
+        EXPECT_EQ(DrawTextBox(out, text).size(), static_cast<size_t>(c.lines));
+    }
+}
+
+// Lines break at spaces and after a hyphen of the text; never after a slash
+// or between letters with a hyphen added (pango's own rules did both), so
+// the PDF's text holds the words whole. A word longer than its line breaks
+// at the line's end without a hyphen.
+TEST(Render, LinesBreakAtSpacesAndHyphensOnly) {
+    // 183 pixels: "HTML abc/" fits, "HTML abc/defghij" does not, "abc/defghij" does.
+    test::TextFramePlan text = TextOf("HTML abc/defghij Namespace-declared Extraordinarilyextraordinary", 24);
+    text.rect = test::Rect{600, 600, 1700, 3000};
+    text.flagsV = 0x4;
+    test::PresentationPlan plan = Deck({[text](test::StreamWriter& w) { test::TextBox(w, text); }});
+    Rendered out;
+    Render(out, plan, {"--format", "pdf"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    Result pdf = RunProgram("/usr/bin/pdftotext", {"-raw", out.dir / "out/deck.pdf", "-"});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    std::vector<std::string> lines;
+    std::istringstream in(pdf.out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line != "\f") lines.push_back(line);
+    ASSERT_GE(lines.size(), 6u) << pdf.out;
+    EXPECT_EQ(lines[0], "HTML");
+    EXPECT_EQ(lines[1], "abc/defghij");
+    EXPECT_EQ(lines[2], "Namespace-");
+    EXPECT_EQ(lines[3], "declared");
+    std::string rest;
+    for (size_t i = 4; i < lines.size(); ++i) rest += lines[i];
+    EXPECT_EQ(rest, "Extraordinarilyextraordinary") << "pieces of the long word, no hyphen added";
+}
+
+// Without a bullet, a paragraph whose second indent is left of its first
+// hangs: its first line starts at the second indent, the lines after it at
+// the first (the ruler's first indent 1 inch, the second 0).
+TEST(Render, AHangingIndentWithoutABullet) {
+    test::TextFramePlan text = TextOf("Words enough to run over onto a second line of this frame", 24);
+    text.rect = test::Rect{600, 600, 3600, 3000};  // from column 100
+    text.flagsV = 0x4;
+    Rendered out;
+    std::vector<std::pair<int, int>> bands = DrawTextBox(out, text, [](test::PresentationPlan& plan) {
+        plan.rulers[0].words = {576, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    });
+    ASSERT_GE(bands.size(), 2u);
+    Png png(out.dir / "out/deck-001.png");
+    EXPECT_NEAR(FirstInkColumn(png, bands[0].first, bands[0].second), 100, 4) << "first line at the second indent";
+    EXPECT_NEAR(FirstInkColumn(png, bands[1].first, bands[1].second), 196, 4) << "the next at the first";
+}
+
+// Sizes beyond PowerPoint's largest, 4000 points, are drawn at it; letters
+// that large are drawn as outlines (not cached as images of a few
+// megabytes each), and no size, however small on however small a page,
+// makes a font that cairo refuses (pango printed that to standard error).
+TEST(Render, TextSizesAreBoundedAndNothingReachesStandardError) {
+    auto letters = [](uint32_t size) {
+        return Deck({[size](test::StreamWriter& w) {
+            for (int i = 0; i < 6; ++i) {
+                test::TextFramePlan text = TextOf(std::string(1, static_cast<char>('A' + i)), size);
+                text.rect = test::Rect{100 + 900 * i, 100, 900 + 900 * i, 4000};
+                text.flagsW = 0x10;  // in the frame's middle: the letters' middles on the page
+                test::TextBox(w, text);
+            }
+        }});
+    };
+    struct Case {
+        const char* name;
+        uint32_t size;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"5000 points", 5000, {"--format", "png", "--width", "200"}},
+        {"4000 points", 4000, {"--format", "png", "--width", "200"}},
+        {"5000 points in a PDF", 5000, {"--format", "pdf"}},
+        {"8000 points at 600 dpi", 8000, {"--format", "png", "--dpi", "600"}},
+        {"a point on a page 16 pixels wide", 1, {"--format", "png", "--width", "16"}},
+        {"a point in an SVG 16 pixels wide", 1, {"--format", "svg", "--width", "16"}},
+    };
+    std::string drawn[2];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Rendered out;
+        Render(out, letters(c.size), c.options);
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        EXPECT_EQ(out.run.err, "");
+        if (i >= 2) continue;
+        drawn[i] = ReadFile(out.dir / "out/deck-001.png");
+        Png png(out.dir / "out/deck-001.png");
+        ASSERT_TRUE(png.ok());
+        std::vector<int> ink = InkPerRow(png, 0, png.width());
+        int inked = 0;
+        for (int n : ink) inked += n;
+        EXPECT_GT(inked, png.width() * png.height() / 20) << "the letters' strokes cross the page";
+        EXPECT_LT(inked, png.width() * png.height() * 19 / 20);
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "5000 points drawn as 4000";
+}
+
+// A pen of 2 or 5 units is thinner than a pixel at 60 dpi: it is drawn one
+// whole pixel wide in its colour, as on PowerPoint's screen, not as two
+// half-covered rows of a faint colour.
+TEST(Render, HairlinesAreOneWholePixel) {
+    for (uint8_t code : {0, 1}) {  // 2 and 5 units
+        SCOPED_TRACE(static_cast<int>(code));
+        test::PresentationPlan plan = Deck({[code](test::StreamWriter& w) {
+            FormShape(w, kRectangleForm, {1200, 1200, 2400, 2400}, Outlined(kBlue, code));
+        }});
+        Rendered out;
+        Render(out, plan, {"--format", "png", "--dpi", "60"});
+        ASSERT_EQ(out.run.status, 0) << out.run.err;
+        Png png(out.dir / "out/deck-001.png");
+        ASSERT_TRUE(png.ok());
+        // The top edge at row 125 of column 187, the left edge at column 125 of row 187.
+        int full = 0;
+        for (int d = -3; d <= 3; ++d)
+            for (Rgb c : {png.Pixel(187, 125 + d), png.Pixel(125 + d, 187)}) full += c.b >= 190 && c.r + c.g <= 30;
+        EXPECT_EQ(full, 2) << "one pixel of the pen's own blue across each edge";
+    }
+}
+
+// A font drawn with a face of other widths is named once in the warnings of
+// a deck, however often it is used; a font with a face of its widths is not.
+TEST(Render, AFontOfAStandInOfOtherWidthsIsNamedOnce) {
+    test::PresentationPlan plan = Deck({});
+    plan.fonts = {test::FontPlan{"Arial Black", 0}, test::FontPlan{"Arial", 0}};
+    plan.slides.clear();
+    for (int i = 0; i < 3; ++i) {
+        test::SlidePlan slide;
+        slide.identifier = 256 + static_cast<uint32_t>(i);
+        test::TextFramePlan text = TextOf("Quick brown fox", 28);
+        text.charRuns[0].fontIndex = static_cast<int16_t>(i == 1);
+        slide.body = [text](test::StreamWriter& w) { test::TextBox(w, text); };
+        plan.slides.push_back(slide);
+    }
+    Rendered out;
+    Render(out, plan, {"--format", "pdf"});
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.run.err, "ppt7: " + out.dir / "deck.ppt" +
+                               ": font \"Arial Black\" is drawn with DejaVu Sans Bold, whose widths differ (no face of "
+                               "its widths is installed): lines may break elsewhere\n");
 }
 
 // A shadowed run casts a grey copy of itself below and to the right, with
@@ -1037,7 +1328,7 @@ TEST(Render, FontsAreDrawnWithTheFacesTheTableNames) {
     };
     const Case cases[] = {
         {"Arial", "LiberationSans"},           {"Times New Roman", "LiberationSerif"},
-        {"Courier New", "LiberationMono"},     {"Arial Black", "LiberationSans-Bold"},
+        {"Courier New", "LiberationMono"},     {"Arial Black", "DejaVuSans-Bold"},
         {"Nonesuch Serif", "LiberationSerif"}, {"Frobnitz Grotesk", "LiberationSans"},
     };
     test::PresentationPlan plan = Deck({});
@@ -1116,6 +1407,9 @@ TEST(Render, FailuresHaveTheirExitStatus) {
     EXPECT_EQ(Ppt7({"render", dir / "missing.ppt", "-o", dir / "out"}).status, 3);
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--format", "gif"}).status, 2);
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--dpi", "90", "--width", "300"}).status, 2);
+    for (const char* dpi : {"nan", "-nan", "0", "-5", "inf", "1e6"})
+        EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "out", "--dpi", dpi}).status, 2) << dpi;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
     dir.Write("file", std::string("not a directory"));
     EXPECT_EQ(Ppt7({"render", deck, "-o", dir / "file"}).status, 8);
 }

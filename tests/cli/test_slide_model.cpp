@@ -144,6 +144,30 @@ std::vector<std::vector<std::string>> Roles(const json& doc) {
     return slides;
 }
 
+// Line ends in the JSON: named and as the deck's codes, only on shapes that
+// have them.
+TEST(SlideModel, LineEndsAreNamedAtTheirEnds) {
+    test::PresentationPlan plan;
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        test::Line(w, 0, 0, 100, 100);
+        test::LineEnds(w, 0, 4);
+        test::Style(w, test::StyleFields{});
+        test::Arc(w, test::Rect{0, 0, 200, 100}, 0, 1440, 0);
+        test::LineEnds(w, 7, 4);
+        test::Style(w, test::StyleFields{});
+        test::Line(w, 0, 0, 100, 100);
+        test::Style(w, test::StyleFields{});
+    };
+    ScratchDir dir;
+    Result r = Ppt7({"json", dir.Write("ends.ppt", CompoundDeck(plan))});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json objects = ParseJson(r.out)["slides"][0]["objects"];
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0]["lineEnds"], json::parse(R"({"start": "none", "end": "arrow", "codes": [0, 4]})"));
+    EXPECT_EQ(objects[1]["lineEnds"], json::parse(R"({"start": "other", "end": "arrow", "codes": [7, 4]})"));
+    EXPECT_FALSE(objects[2].contains("lineEnds"));
+}
+
 TEST(SlideModel, EachObjectSaysWhereItComesFromAndWhatItIs) {
     ScratchDir dir;
     std::string file = dir.Write("mastered.ppt", CompoundDeck(MasteredDeck()));

@@ -254,6 +254,55 @@ std::vector<std::string> ReadSlideTexts(const Bytes& deck, bool textOnly) {
     return texts.lines;
 }
 
+// Line ends reach the slide model's shapes when the Reader asks for them
+// (its default); a Reader that does not ask sees the historic calls, with no
+// line-end call among them.
+TEST(Toolkit, ShapesCarryTheirLineEndsWhenTheReaderAsks) {
+    test::PresentationPlan plan;
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        test::Line(w, 0, 0, 100, 100);
+        test::LineEnds(w, 4, 0);
+        test::Style(w, test::StyleFields{});
+        test::Line(w, 0, 0, 100, 100);  // none
+        test::Style(w, test::StyleFields{});
+        test::Rect frame{0, 0, 100, 100};
+        test::Polygon(w, frame, frame, 2, false);
+        test::LineEnds(w, 0, 1);
+        test::Style(w, test::StyleFields{});
+        test::PolygonPointsRecord(w, {{0, 0}, {100, 0}});
+    };
+    const Bytes deck = CompoundDeck(plan);
+    class Shapes : public SlideHandler {
+    public:
+        void OnSlide(const Slide& slide) override {
+            for (const auto& object : slide.objects)
+                if (const auto* shape = std::get_if<Shape>(&object)) ends.push_back(shape->lineEnds);
+        }
+        std::vector<LineEnds> ends;
+    };
+    class Calls : public CallObserver {
+    public:
+        void OnCall(int routine, const uintptr_t*, int) override { lineEndCalls += routine == SO_LINE_ENDS; }
+        int lineEndCalls = 0;
+    };
+    for (bool ask : {true, false}) {
+        SCOPED_TRACE(ask ? "asked" : "not asked");
+        auto document = Document::FromBytes(deck, "deck");
+        Shapes shapes;
+        Calls calls;
+        SlideAssembler assembler(shapes);
+        Reader reader(Filter(), assembler);
+        if (!ask) reader.SetLineEnds(false);
+        reader.SetCallObserver(&calls);
+        reader.Open(document->file(), document->name());
+        reader.ReadToEnd();
+        const std::vector<LineEnds> expected =
+            ask ? std::vector<LineEnds>{{4, 0}, {0, 0}, {0, 1}} : std::vector<LineEnds>(3, LineEnds{});
+        EXPECT_EQ(shapes.ends, expected);
+        EXPECT_EQ(calls.lineEndCalls, ask ? 2 : 0);
+    }
+}
+
 // A text-only read installs only the routines the text needs: the slides'
 // text and the properties are those of a full read, and nothing but text,
 // breaks, sections, tags' spans and text frames arrives.

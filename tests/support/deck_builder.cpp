@@ -16,6 +16,7 @@ constexpr uint32_t kList = 2000, kSlideListAtom = 2001, kFontList = 2005, kPictu
 constexpr uint32_t kPicture = 2012, kReserved = 2018, kRunHeader = 2028, kTextRecord = 2030;
 constexpr uint32_t kColourHeader = 2031;
 constexpr uint32_t kStyle = 3005, kShapeGroup = 3008, kShape = 3009, kPlaceholder = 3011;
+constexpr uint32_t kLineEnds = 3007;
 constexpr uint32_t kLine = 3015, kPolygon = 3017, kArc = 3019, kPolygonPoints = 3035;
 constexpr uint32_t kTextFlags = 4000, kTextContainer = 4001, kTextInner = 4002, kTextFrame = 4003;
 constexpr uint32_t kTextEnd = 4013, kCrop = 4015, kRulerList = 4016, kRuler = 4019, kTextRuler = 4021;
@@ -209,6 +210,13 @@ void Placeholder(StreamWriter& w, uint8_t kind) {
 
 void Line(StreamWriter& w, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     w.Atom(rt::kLine, [&](StreamWriter& s) { PutRect(s, Rect{x1, y1, x2, y2}); });
+}
+
+void LineEnds(StreamWriter& w, uint8_t start, uint8_t end) {
+    w.Atom(rt::kLineEnds, [&](StreamWriter& s) {
+        s.U8(start);
+        s.U8(end);
+    });
 }
 
 void Polygon(StreamWriter& w, const Rect& first, const Rect& second, uint32_t pointCount, bool closed) {

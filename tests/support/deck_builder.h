@@ -115,6 +115,9 @@ void Style(StreamWriter& w, const StyleFields& s);
 void Shape(StreamWriter& w, const ShapeFields& s);
 void Placeholder(StreamWriter& w, uint8_t kind);
 void Line(StreamWriter& w, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The line-end atom of a line, arc or polygon (between its geometry atom and
+// its style atom, as real decks write it): the codes at its first and last point.
+void LineEnds(StreamWriter& w, uint8_t start, uint8_t end);
 void Polygon(StreamWriter& w, const Rect& first, const Rect& second, uint32_t pointCount, bool closed);
 // n as given (may differ from points.size()).
 void PolygonPointsRecord(StreamWriter& w, const std::vector<std::pair<int32_t, int32_t>>& points, int n = -1);

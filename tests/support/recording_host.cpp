@@ -182,7 +182,7 @@ void RecordingHost::Record(std::string line) { lines.push_back(std::move(line));
 
 int16_t RecordingHost::Dispatch(Entry entry) {
     switch (entry) {
-        case Entry::Open: return Slot<KxStreamOpenFn>(KX_SLOT_STREAM_OPEN)(file_, 0, 0, &info_, proc_);
+        case Entry::Open: return Slot<KxStreamOpenFn>(KX_SLOT_STREAM_OPEN)(file_, openOptions, 0, &info_, proc_);
         case Entry::Section: return Slot<KxStreamFn>(KX_SLOT_STREAM_SECTION)(file_, proc_);
         case Entry::Read: return Slot<KxStreamFn>(KX_SLOT_STREAM_READ)(file_, proc_);
         case Entry::Tell: return Slot<KxStreamFn>(KX_SLOT_STREAM_TELL)(file_, proc_);

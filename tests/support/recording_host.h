@@ -70,6 +70,7 @@ public:
     Pace pace = Pace::EveryObject;
     AbortMode abortMode = AbortMode::Return;
     bool recordEntryItems = true;    // record the three items sent at every KxStreamRead entry
+    uint32_t openOptions = 0;        // what KxStreamOpen is asked for (KX_OPEN_*); 0 as every host before them
     int16_t answerSectionBreak = 1;  // what SoBreakOut(3) answers
     int16_t answerEndBreak = 1;      // what SoBreakOut(2) answers
     // When set, decides every answer of SoBreakOut instead of the above.

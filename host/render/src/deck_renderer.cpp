@@ -62,7 +62,9 @@ public:
           decoder_(std::move(pictures), pdfPictures_.get(), settings.format == Format::Svg),
           // Metafiles on vector pages: played at the resolution asked for (96
           // pixels an inch by default, the screens of their day).
-          painter_(decoder_, std::move(warnings), settings.dpi) {}
+          painter_(decoder_, std::move(warnings), settings.dpi) {
+        painter_.DrawMastersOnce(settings.format == Format::Pdf);
+    }
 
     ~Renderer() override {
         if (pdf_ != nullptr) cairo_surface_destroy(pdf_);

@@ -11,53 +11,13 @@
 #include <mutex>
 #include <vector>
 
+#include "ppt7/host/font_faces.h"
+
 namespace ppt7::render {
 
-namespace {
-
-struct Substitute {
-    const char* name;  // lower case
-    const char* families;
-    bool heavy;
-};
-
-// The faces of PowerPoint 95 decks and what draws them. The last family of
-// every list is one fonts-dejavu-core installs, so there is always a face.
-constexpr Substitute kSubstitutes[] = {
-    {"arial", "Liberation Sans,Arimo,DejaVu Sans", false},
-    {"helvetica", "Liberation Sans,Arimo,DejaVu Sans", false},
-    {"arial narrow", "Liberation Sans Narrow,Liberation Sans,DejaVu Sans Condensed", false},
-    {"arial black", "Liberation Sans,Arimo,DejaVu Sans", true},
-    {"times new roman", "Liberation Serif,Tinos,DejaVu Serif", false},
-    {"times", "Liberation Serif,Tinos,DejaVu Serif", false},
-    {"courier new", "Liberation Mono,Cousine,DejaVu Sans Mono", false},
-    {"courier", "Liberation Mono,Cousine,DejaVu Sans Mono", false},
-    {"tahoma", "DejaVu Sans Condensed,Liberation Sans", false},
-    {"verdana", "DejaVu Sans,Liberation Sans", false},
-    {"ms sans serif", "Liberation Sans,DejaVu Sans", false},
-    {"ms serif", "Liberation Serif,DejaVu Serif", false},
-    {"book antiqua", "Liberation Serif,DejaVu Serif", false},
-    {"garamond", "Liberation Serif,DejaVu Serif", false},
-    {"century gothic", "DejaVu Sans,Liberation Sans", false},
-    {"symbol", "DejaVu Sans,DejaVu Serif", false},
-    {"wingdings", "DejaVu Sans", false},
-    {"monotype sorts", "DejaVu Sans", false},
-    {"zapfdingbats", "DejaVu Sans", false},
-};
-
-}  // namespace
-
 FontChoice ChooseFont(const std::string& deckFont) {
-    std::string key = deckFont;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const Substitute& s : kSubstitutes)
-        if (key == s.name) return FontChoice{s.families, s.heavy};
-    // Any other face: itself when installed, else a sans-serif face of
-    // Arial's metrics. A serif name still falls back to a serif face.
-    bool serif = key.find("serif") != std::string::npos && key.find("sans") == std::string::npos;
-    std::string fallback = serif ? "Liberation Serif,DejaVu Serif" : "Liberation Sans,DejaVu Sans";
-    if (deckFont.empty() || deckFont.find(',') != std::string::npos) return FontChoice{fallback, false};
-    return FontChoice{deckFont + "," + fallback, false};
+    host::FaceChoice face = host::ChooseFace(deckFont);
+    return FontChoice{face.families, face.heavy};
 }
 
 namespace {
@@ -83,9 +43,6 @@ constexpr char kConfigHead[] = R"(<?xml version="1.0"?>
   <alias binding="same"><family>mono</family><prefer><family>monospace</family></prefer></alias>
 )";
 
-// The fallback lists of the table and of faces not in it.
-constexpr const char* kFallbacks[] = {"Liberation Sans,DejaVu Sans", "Liberation Serif,DejaVu Serif"};
-
 std::vector<std::string> Families(const std::string& list) {
     std::vector<std::string> out;
     for (size_t at = 0; at <= list.size();) {
@@ -108,8 +65,7 @@ std::map<std::string, std::vector<std::string>> FallbackFamilies() {
                 if (std::find(rest.begin(), rest.end(), families[j]) == rest.end()) rest.push_back(families[j]);
         }
     };
-    for (const Substitute& s : kSubstitutes) add(s.families);
-    for (const char* list : kFallbacks) add(list);
+    for (const char* const* list = host::FaceLists(); *list != nullptr; ++list) add(*list);
     return after;
 }
 

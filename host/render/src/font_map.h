@@ -1,12 +1,14 @@
 // Fonts: the families that draw a deck's fonts on this machine.
 //
-// The common Windows faces have metric-compatible free faces (fontconfig's
-// own aliases map Arial, Times New Roman and Courier New to Liberation Sans,
-// Serif and Mono; the table says so explicitly, so that the choice does not
-// depend on the machine's aliases). Other faces keep their name first, so an
-// installed copy is used, with a fallback of the same kind after it. Symbol
-// fonts have their characters mapped to Unicode by the toolkit's text
-// decoder, and are drawn from a face that has those characters.
+// The table of stand-ins is the toolkit's (ppt7/host/font_faces.h): the
+// common Windows faces have metric-compatible free faces (Arial, Times New
+// Roman and Courier New: Liberation Sans, Serif and Mono; the table says so
+// explicitly, so that the choice does not depend on the machine's aliases),
+// the others the installed face of the nearest widths. Other faces keep
+// their name first, so an installed copy is used, with a fallback of the
+// same kind after it. Symbol fonts have their characters mapped to Unicode
+// by the toolkit's text decoder, and are drawn from a face that has those
+// characters.
 //
 // Fonts are looked up through a fontconfig configuration of the renderer's
 // own: the font directories and caches of the system's default

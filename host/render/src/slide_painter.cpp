@@ -80,10 +80,17 @@ struct PenLayout {
     std::vector<double> dashes;
 };
 PenLayout ApplyPen(cairo_t* cr, const host::Pen& pen) {
-    // A pen thinner than a device pixel draws one pixel, as on a screen.
+    // A pen thinner than a device pixel draws one pixel, as on a screen; on
+    // a bitmap one whole pixel, not two half-covered ones (a faint grey
+    // where PowerPoint drew the pen's colour).
     double px = 1, py = 0;
     cairo_device_to_user_distance(cr, &px, &py);
-    double width = std::max<double>(pen.width, std::hypot(px, py));
+    double pixel = std::hypot(px, py);
+    double width = std::max<double>(pen.width, pixel);
+    bool hairline = pen.width < pixel * 1.5 &&
+                    cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    if (hairline) width = pixel;
+    cairo_set_antialias(cr, hairline ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     double dash[4];
@@ -208,6 +215,24 @@ void ShapePath(PathSink& path, const host::Shape& s, bool forStroke) {
         }
 }
 
+// The box the clip leaves, in device space.
+struct Page {
+    double left, top, right, bottom;
+};
+Page PageOf(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    Page page{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (double x : {x0, x1})
+        for (double y : {y0, y1}) {
+            double dx = x, dy = y;
+            cairo_user_to_device(cr, &dx, &dy);
+            page = Page{std::min(page.left, dx), std::min(page.top, dy), std::max(page.right, dx),
+                        std::max(page.bottom, dy)};
+        }
+    return page;
+}
+
 // A brush's pattern bitmap as an 8 x 8 image: bits of 0 in the foreground
 // colour, bits of 1 in the background colour when the background is opaque
 // (clear otherwise), the leftmost pixel in the high bit, as GDI draws them.
@@ -280,6 +305,94 @@ cairo_pattern_t* ShadingBrush(const host::GradientEvent& g, const host::Rgb& fir
     return pattern;
 }
 
+// ----- Line ends ---------------------------------------------------------
+// An arrowhead is a triangle filled in the pen's colour, its tip on the end
+// point of an open outline, its axis along the outline's last stretch there.
+// It grows with the pen: three times the pen's width long and wide, and never
+// less than 48 units (1/12 inch), so that hairlines carry heads one sees.
+constexpr double kArrowPerPen = 3, kLeastArrow = 48;
+// Heads whose tip lies further than this from the page, in device units,
+// are not drawn (a deck's coordinates reach 2^31).
+constexpr double kFarOff = 1 << 20;
+
+// Whether the outline has two ends: lines and arcs, and point lists drawn open.
+bool HasEnds(const host::Shape& s) {
+    if (s.geometry == "line" || s.geometry == "arc") return true;
+    return !s.pointLists.empty() && !s.closed;
+}
+
+// The end of an outline and the point before it that differs from it.
+struct OutlineEnd {
+    double tipX = 0, tipY = 0, fromX = 0, fromY = 0;
+    bool found = false;
+};
+
+// The first point of the first sub-path and the last point of the last, each
+// with its neighbour, from a flattened path (lines only).
+void OutlineEnds(const cairo_path_t* path, OutlineEnd& first, OutlineEnd& last) {
+    bool inFirst = false;
+    double lastX = 0, lastY = 0, prevX = 0, prevY = 0;
+    bool havePoint = false, havePrev = false;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& head = path->data[i];
+        if (head.header.length < 1 || i + head.header.length > path->num_data) break;
+        if (head.header.type == CAIRO_PATH_CLOSE_PATH || head.header.length < 2) continue;
+        const double x = path->data[i + 1].point.x, y = path->data[i + 1].point.y;
+        if (head.header.type == CAIRO_PATH_MOVE_TO) {
+            inFirst = !first.found && !havePoint;
+            if (inFirst) first.tipX = x, first.tipY = y;
+            lastX = x, lastY = y, havePoint = true, havePrev = false;
+            continue;
+        }
+        if (x == lastX && y == lastY) continue;
+        if (inFirst && !first.found) {
+            first.fromX = x, first.fromY = y;
+            first.found = true;
+        }
+        prevX = lastX, prevY = lastY, havePrev = true;
+        lastX = x, lastY = y;
+    }
+    if (havePrev) last = OutlineEnd{lastX, lastY, prevX, prevY, true};
+}
+
+void ArrowHeadPath(cairo_t* cr, const OutlineEnd& end, double length) {
+    const double dx = end.tipX - end.fromX, dy = end.tipY - end.fromY, d = std::hypot(dx, dy);
+    if (!(d > 0) || !std::isfinite(d)) return;
+    double deviceX = end.tipX, deviceY = end.tipY;
+    cairo_user_to_device(cr, &deviceX, &deviceY);
+    if (!(std::abs(deviceX) < kFarOff && std::abs(deviceY) < kFarOff)) return;
+    const double ux = dx / d, uy = dy / d, half = length / 2;
+    const double baseX = end.tipX - ux * length, baseY = end.tipY - uy * length;
+    cairo_move_to(cr, end.tipX, end.tipY);
+    cairo_line_to(cr, baseX - uy * half, baseY + ux * half);
+    cairo_line_to(cr, baseX + uy * half, baseY - ux * half);
+    cairo_close_path(cr);
+}
+
+// The arrowheads of a shape's line ends, in the slide's frame (the outline is
+// made in the shape's turned frame `turn`, as its stroke is).
+void PaintLineEnds(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn) {
+    if (!s.lineEnds.any() || !HasEnds(s)) return;
+    cairo_matrix_t base;
+    cairo_get_matrix(cr, &base);
+    cairo_new_path(cr);
+    cairo_transform(cr, &turn);
+    CairoPath outline(cr);
+    ShapePath(outline, s, true);
+    cairo_set_matrix(cr, &base);
+    cairo_path_t* path = cairo_copy_path_flat(cr);
+    cairo_new_path(cr);
+    OutlineEnd first, last;
+    if (path->status == CAIRO_STATUS_SUCCESS) OutlineEnds(path, first, last);
+    cairo_path_destroy(path);
+    const double length = std::max(kArrowPerPen * s.pen.width, kLeastArrow);
+    if (s.lineEnds.start != KX_LINE_END_NONE && first.found) ArrowHeadPath(cr, first, length);
+    if (s.lineEnds.end != KX_LINE_END_NONE && last.found) ArrowHeadPath(cr, last, length);
+    SetColour(cr, s.pen.colour.rgb.value_or(host::Rgb{}));
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 cairo_matrix_t TransformMatrix(const std::vector<host::Transform>& entries) {
@@ -310,22 +423,69 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    double x0 = 0, y0 = 0, x1 = width, y1 = height;
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    page_ = Page{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     cairo_scale(cr, width / fw, height / fh);
     cairo_translate(cr, -static_cast<double>(f.left), -static_cast<double>(f.top));  // INT32_MIN has no negative
     PaintBackground(cr, slide);
-    host::ForEachObject(slide, [&](const host::SlideObject& object) {
-        if (const auto* shape = std::get_if<host::Shape>(&object))
-            PaintShape(cr, *shape, slide);
-        else if (const auto* picture = std::get_if<host::Picture>(&object))
-            PaintPicture(cr, *picture, slide);
-        else if (const auto* frame = std::get_if<host::TextFrame>(&object))
-            text_.Paint(cr, *frame);
-    });
+    if (!mastersOnce_ || !slide.master) {
+        host::ForEachObject(slide, [&](const host::SlideObject& object) { PaintObject(cr, object, slide); });
+        cairo_restore(cr);
+        return;
+    }
+    // What the background drew, the master's runs of objects between its
+    // fields recorded once, each field as this slide has it, the slide's own.
+    const size_t at = std::min(slide.masterAt, slide.objects.size());
+    for (size_t i = 0; i < at; ++i) PaintObject(cr, slide.objects[i], slide);
+    const host::KeptMaster& master = *slide.master;
+    size_t first = 0;
+    for (size_t k = 0; k < master.fields.size(); ++k) {
+        const size_t field = master.fields[k];
+        if (field >= master.objects.size()) break;
+        PaintRecorded(cr, slide, first, field);
+        PaintObject(cr, k < slide.masterFields.size() ? slide.masterFields[k] : master.objects[field], slide);
+        first = field + 1;
+    }
+    PaintRecorded(cr, slide, first, master.objects.size());
+    for (size_t i = at; i < slide.objects.size(); ++i) PaintObject(cr, slide.objects[i], slide);
     cairo_restore(cr);
+}
+
+SlidePainter::~SlidePainter() {
+    for (auto& [key, recording] : recordings_) cairo_surface_destroy(recording.surface);
+}
+
+void SlidePainter::PaintObject(cairo_t* cr, const host::SlideObject& object, const host::Slide& slide) {
+    if (const auto* shape = std::get_if<host::Shape>(&object))
+        PaintShape(cr, *shape, slide);
+    else if (const auto* picture = std::get_if<host::Picture>(&object))
+        PaintPicture(cr, *picture, slide);
+    else if (const auto* frame = std::get_if<host::TextFrame>(&object))
+        text_.Paint(cr, *frame);
+}
+
+void SlidePainter::PaintRecorded(cairo_t* cr, const host::Slide& slide, size_t first, size_t end) {
+    // One object is drawn as it is: a form of it would only wrap it (a
+    // picture is written once however many pages show it).
+    if (end - first < 2) {
+        for (size_t i = first; i < end; ++i) PaintObject(cr, slide.master->objects[i], slide);
+        return;
+    }
+    const host::Rect& f = slide.frame;
+    const RecordingKey key{slide.master.get(), first, f.left, f.top, f.right, f.bottom};
+    auto found = recordings_.find(key);
+    if (found == recordings_.end()) {
+        // Bounded by the slide's frame, which the page clips to anyway: cairo
+        // would replay an unbounded recording on every page to find its ink.
+        double fw = host::Width(f), fh = host::Height(f);
+        if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
+        const cairo_rectangle_t extents{static_cast<double>(f.left), static_cast<double>(f.top), fw, fh};
+        cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* rc = cairo_create(surface);
+        for (size_t i = first; i < end; ++i) PaintObject(rc, slide.master->objects[i], slide);
+        cairo_destroy(rc);
+        found = recordings_.emplace(key, Recording{slide.master, surface}).first;
+    }
+    cairo_set_source_surface(cr, found->second.surface, 0, 0);
+    cairo_paint(cr);
 }
 
 void SlidePainter::PaintBackground(cairo_t* cr, const host::Slide& slide) {
@@ -414,8 +574,11 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
     cairo_new_path(cr);
     // An outline that reaches a page's size past the page is drawn from its
     // device path, clipped (outline.h); so is, on a bitmap page, a stroke of
-    // more points than kManyPoints.
-    double reach = std::max(page_.right - page_.left, page_.bottom - page_.top);
+    // more points than kManyPoints. The page is what the clip leaves of the
+    // target, in its device space (a page, or the frame of the recording a
+    // kept master is drawn into).
+    const Page page = PageOf(cr);
+    double reach = std::max(page.right - page.left, page.bottom - page.top);
     auto devicePath = [&](bool forStroke) {
         cairo_matrix_t m;
         cairo_matrix_multiply(&m, &turn, &base);  // turn first, then the slide's
@@ -432,9 +595,9 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
         if (bitmap && device.points() > kMostFillPoints) {
             Warn(slide.number, "an area of " + std::to_string(device.points()) + " points is filled with " +
                                    std::to_string(kMostFillPoints) + " of them");
-            FillBounded(cr, device.Thinned(kMostFillPoints), page_.left, page_.top, page_.right, page_.bottom, 2);
-        } else if (device.Reaches(page_.left, page_.top, page_.right, page_.bottom, 0, reach)) {
-            FillBounded(cr, device, page_.left, page_.top, page_.right, page_.bottom, 2);
+            FillBounded(cr, device.Thinned(kMostFillPoints), page.left, page.top, page.right, page.bottom, 2);
+        } else if (device.Reaches(page.left, page.top, page.right, page.bottom, 0, reach)) {
+            FillBounded(cr, device, page.left, page.top, page.right, page.bottom, 2);
         } else {
             CairoPath path(cr);
             ShapePath(path, shape, false);
@@ -451,9 +614,9 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
         DevicePath device = devicePath(true);
         double scale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
         bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
-        if (device.Reaches(page_.left, page_.top, page_.right, page_.bottom, pen.width * scale, reach) ||
+        if (device.Reaches(page.left, page.top, page.right, page.bottom, pen.width * scale, reach) ||
             (bitmap && device.points() > kManyPoints)) {
-            BoundedStroke how{page_.left, page_.top, page_.right, page_.bottom, pen.width * scale, pen.dashes, bitmap};
+            BoundedStroke how{page.left, page.top, page.right, page.bottom, pen.width * scale, pen.dashes, bitmap};
             for (double& d : how.dashes) d *= scale;
             StrokeBounded(cr, device, how);
         } else {
@@ -463,6 +626,8 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
             cairo_set_matrix(cr, &base);
             cairo_stroke(cr);
         }
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+        PaintLineEnds(cr, shape, turn);
     }
     cairo_new_path(cr);
 }

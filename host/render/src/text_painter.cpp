@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font_map.h"
+#include "ppt7/host/font_faces.h"
 
 namespace ppt7::render {
 
@@ -17,9 +18,24 @@ namespace {
 
 constexpr double kUnitsPerPoint = 8;  // 576 units an inch, 72 points
 constexpr uint32_t kDefaultSizeEighths = 18 * 8;
+// PowerPoint offers sizes up to 4000 points; a deck's larger sizes are drawn
+// at that.
+constexpr uint32_t kLargestSizeEighths = 4000 * 8;
+// Single spacing: PowerPoint steps lines by 1.2 times the size whatever the
+// face (text boxes sized to their text hold n lines of 20 points in
+// exactly n times 24 points).
+constexpr double kLinePitch = 1.2;
+// Glyphs larger than this many device pixels are drawn as outlines, not as
+// the cached images of the font (a letter of a few thousand pixels is
+// megabytes).
+constexpr double kLargestCachedGlyph = 256;
+// Font sizes in device pixels, within what cairo's fonts can be made at.
+constexpr double kSmallestDeviceSize = 1.0 / 16, kLargestDeviceSize = 16384;
 
-// Frame flags: where the text sits in its frame.
-constexpr uint32_t kAnchorMiddle = 0x20, kAnchorBottom = 0x40;
+// Frame flags: where the text sits in its frame (real decks: titles carry
+// 0x20 and sit on their frame's bottom edge; text boxes carry 0x40 and are
+// centred), and whether it wraps (0x4: never; the box is sized to its text).
+constexpr uint32_t kAnchorBottom = 0x20, kAnchorMiddle = 0x40, kNoWrap = 0x4;
 
 // A length in pango's units (1/1024 of a device unit), within int's range
 // however long (the frames of damaged decks can be anywhere).
@@ -29,7 +45,13 @@ int PangoUnits(double length) {
 }
 
 double SizeUnits(uint32_t sizeEighths) {
-    return (sizeEighths != 0 ? sizeEighths : kDefaultSizeEighths) / 8.0 * kUnitsPerPoint;
+    return std::min(sizeEighths != 0 ? sizeEighths : kDefaultSizeEighths, kLargestSizeEighths) / 8.0 * kUnitsPerPoint;
+}
+
+// A font size in device pixels that cairo can make a font of.
+double DeviceSize(uint32_t sizeEighths, double scale) {
+    double size = SizeUnits(sizeEighths) * scale;
+    return std::isfinite(size) ? std::clamp(size, kSmallestDeviceSize, kLargestDeviceSize) : kSmallestDeviceSize;
 }
 
 // `scale`: the device units of a deck unit, which pango lays out in.
@@ -47,7 +69,7 @@ PangoFontDescription* Describe(const std::string& font, uint32_t sizeEighths, bo
     PangoFontDescription*& face = (*known)[{font, bold, italic}];
     if (face == nullptr) face = FaceDescription(font, bold, italic);
     PangoFontDescription* d = pango_font_description_copy(face);
-    pango_font_description_set_absolute_size(d, PangoUnits(SizeUnits(sizeEighths) * scale));
+    pango_font_description_set_absolute_size(d, PangoUnits(DeviceSize(sizeEighths, scale)));
     return d;
 }
 
@@ -62,7 +84,15 @@ guint16 Channel(uint8_t v) { return static_cast<guint16>(v * 257); }
 struct Line {
     PangoLayoutLine* line;  // owned by its layout
     double x = 0;           // of its logical left edge, from the frame's left
-    double height = 0, ascent = 0;
+    double pitch = 0;       // single spacing: 1.2 times its largest size
+    double descent = 0;
+    bool outlines = false;  // its glyphs are too large to cache: drawn as outlines
+};
+
+// The size of the text between two byte offsets, in device pixels.
+struct SizedRange {
+    size_t start, end;
+    double size;
 };
 
 // One paragraph laid out, with the place of each of its lines.
@@ -74,6 +104,64 @@ struct LaidOut {
     const TextPainter::Mark* bullet = nullptr;  // kept by the painter
     double bulletX = 0;
 };
+
+// The largest size of the text of a line (of `length` bytes from `start`;
+// an empty line takes the size of the text it stands at).
+double LineSize(const std::vector<SizedRange>& sizes, size_t start, size_t length) {
+    double size = 0;
+    for (const SizedRange& r : sizes)
+        if (r.start < start + std::max<size_t>(length, 1) && r.end > start) size = std::max(size, r.size);
+    if (size == 0 && !sizes.empty()) size = sizes.back().size;
+    return size;
+}
+
+// The places a line may break, as PowerPoint 95 broke lines: at spaces and
+// after a hyphen of the text, nowhere else inside a word (pango would break
+// after a slash, or between letters with a hyphen it adds). `open`: words
+// that may break anywhere, because they are wider than the whole line.
+void LimitBreaks(PangoAttrList* attrs, const std::string& text, const std::vector<std::pair<size_t, size_t>>& open) {
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+    auto isGap = [&](size_t i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        return c == ' ' || c == '\t' || (c == 0xE2 && text.compare(i, 3, "\xE2\x80\xA8") == 0);
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isGap(i)) {
+            i += static_cast<unsigned char>(text[i]) == 0xE2 ? 3 : 1;
+            continue;
+        }
+        size_t start = i;
+        while (i < text.size() && !isGap(i)) ++i;
+        bool breaksAnywhere = std::any_of(open.begin(), open.end(),
+                                          [&](const auto& w) { return w.first < i && w.second > start; });
+        if (breaksAnywhere) continue;
+        // The word in pieces that end after each of its hyphens.
+        for (size_t piece = start; piece < i;) {
+            size_t hyphen = text.find('-', piece);
+            size_t end = hyphen == std::string::npos || hyphen + 1 >= i ? i : hyphen + 1;
+            if (end - piece > 1) Insert(attrs, pango_attr_allow_breaks_new(FALSE), piece, end);
+            piece = end;
+        }
+    }
+}
+
+// The words of the lines that are wider than the layout (a word longer than
+// the line), as byte ranges.
+std::vector<std::pair<size_t, size_t>> OverlongLines(PangoLayout* layout) {
+    std::vector<std::pair<size_t, size_t>> out;
+    int width = pango_layout_get_width(layout);
+    if (width < 0) return out;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (logical.x + logical.width > width + PANGO_SCALE / 4)
+            out.emplace_back(static_cast<size_t>(line->start_index),
+                             static_cast<size_t>(line->start_index) + static_cast<size_t>(line->length));
+    }
+    return out;
+}
 
 void Free(LaidOut& p) {
     if (p.layout) g_object_unref(p.layout);
@@ -91,6 +179,14 @@ double Space(const host::Spacing& spacing, double lineHeight, double scale) {
 }
 
 }  // namespace
+
+void TextPainter::NoteFace(const std::string& font) {
+    if (!noted_.insert(font).second) return;
+    host::FaceChoice face = host::ChooseFace(font);
+    if (!face.sameWidths && warnings_)
+        warnings_("font \"" + font + "\" is drawn with " + face.standIn +
+                  ", whose widths differ (no face of its widths is installed): lines may break elsewhere");
+}
 
 TextPainter::~TextPainter() {
     for (auto& [key, mark] : marks_) g_object_unref(mark.layout);
@@ -122,29 +218,41 @@ const TextPainter::Mark& TextPainter::BulletMark(const std::string& text, const 
     return marks_.emplace(std::move(key), mark).first->second;
 }
 
-// The shadow of a line: its shadowed runs again, grey, drawn from the
-// line's own glyphs (with their underlines) at the shadow's offset.
-void TextPainter::PaintShadow(PangoLayout* layout, PangoLayoutLine* line,
-                              const std::vector<std::pair<size_t, size_t>>& shadowed, double x, double y) {
+// The runs of a line drawn one by one from the line's own glyphs, with their
+// underlines: the shadowed runs again, grey, at the shadow's offset, or the
+// whole line as outlines in its colours.
+void TextPainter::PaintRuns(PangoLayout* layout, PangoLayoutLine* line,
+                            const std::vector<std::pair<size_t, size_t>>* shadowed, bool outlines, double x,
+                            double y) {
     const char* text = pango_layout_get_text(layout);
     cairo_save(cr_);
-    cairo_set_source_rgb(cr_, 128 / 255.0, 128 / 255.0, 128 / 255.0);
+    if (shadowed != nullptr) cairo_set_source_rgb(cr_, 128 / 255.0, 128 / 255.0, 128 / 255.0);
     double at = x;
     for (GSList* l = line->runs; l != nullptr; l = l->next) {
         auto* run = static_cast<PangoGlyphItem*>(l->data);
         double width = pango_glyph_string_get_width(run->glyphs) / double(PANGO_SCALE);
         size_t start = static_cast<size_t>(run->item->offset);
-        bool shadow = std::any_of(shadowed.begin(), shadowed.end(),
-                                  [start](const auto& range) { return start >= range.first && start < range.second; });
-        if (shadow) {
+        bool shown = shadowed == nullptr ||
+                     std::any_of(shadowed->begin(), shadowed->end(),
+                                 [start](const auto& range) { return start >= range.first && start < range.second; });
+        if (shown) {
             double runY = y - run->y_offset / double(PANGO_SCALE);
-            cairo_move_to(cr_, at, runY);
-            pango_cairo_show_glyph_item(cr_, text, run);
             bool underlined = false;
             for (GSList* a = run->item->analysis.extra_attrs; a != nullptr; a = a->next) {
                 auto* attr = static_cast<PangoAttribute*>(a->data);
                 underlined = underlined || (attr->klass->type == PANGO_ATTR_UNDERLINE &&
                                             reinterpret_cast<PangoAttrInt*>(attr)->value != PANGO_UNDERLINE_NONE);
+                if (shadowed == nullptr && attr->klass->type == PANGO_ATTR_FOREGROUND) {
+                    const PangoColor& c = reinterpret_cast<PangoAttrColor*>(attr)->color;
+                    cairo_set_source_rgb(cr_, c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0);
+                }
+            }
+            cairo_move_to(cr_, at, runY);
+            if (outlines) {
+                pango_cairo_glyph_string_path(cr_, run->item->analysis.font, run->glyphs);
+                cairo_fill(cr_);
+            } else {
+                pango_cairo_show_glyph_item(cr_, text, run);
             }
             if (underlined) {
                 PangoFontMetrics* metrics = pango_font_get_metrics(run->item->analysis.font, nullptr);
@@ -196,6 +304,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     auto px = [this](double units) { return units * scale_; };
     const host::Rect& r = frame.rect;
     double frameWidth = px(std::max(1.0, host::Width(r)));
+    const bool wraps = (frame.flags & kNoWrap) == 0;
     pango_cairo_update_context(cr_, context_);
 
     // Pass one: every paragraph laid out and its lines placed.
@@ -211,34 +320,47 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // The ruler's two indents: the text's left edge (the first) and
         // where a paragraph begins (the second): a bullet stands there and
         // its text hangs at the first; without a bullet the first line
-        // begins there.
-        bool hasBullet = para.bullet && !para.bullet->text.empty() && !paragraph.runs.empty();
-        double textLeft = px(para.indentFirst);
-        double firstIndent = hasBullet ? 0.0 : px(double(para.indentSecond) - para.indentFirst);
+        // begins there and the lines after it at the first.
+        bool hasBullet = para.bullet && !para.bullet->text.empty() &&
+                         std::any_of(paragraph.runs.begin(), paragraph.runs.end(),
+                                     [](const host::Run& run) { return !run.text.empty(); });
+        double textLeft = px(para.indentFirst), firstLeft = px(para.indentSecond);
         if (hasBullet) {
             const host::Bullet& b = *para.bullet;
             const host::RunFormat& f = *paragraph.runs.front().format;
             out.bullet = &BulletMark(b.text, b.font.empty() ? f.font : b.font,
                                      b.sizeEighths != 0 ? b.sizeEighths : f.sizeEighths,
                                      b.colour.rgb.value_or(f.colour.rgb.value_or(host::Rgb{})));
-            out.bulletX = px(para.indentSecond);
+            out.bulletX = firstLeft;
             // Text that would begin at its bullet (no hanging indent) begins after it.
-            if (textLeft <= out.bulletX) firstIndent = out.bulletX + out.bullet->width * 1.5 - textLeft;
+            firstLeft = textLeft <= out.bulletX ? out.bulletX + out.bullet->width * 1.5 : textLeft;
         }
-        pango_layout_set_width(layout, PangoUnits(std::max(1.0, frameWidth - textLeft)));
+        // pango's lines start at the layout's left edge, the first one
+        // `indent` further (a negative indent: the lines after it further).
+        double layoutLeft = std::min(textLeft, firstLeft);
+        if (wraps) pango_layout_set_width(layout, PangoUnits(std::max(1.0, frameWidth - layoutLeft)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_indent(layout, PangoUnits(firstIndent));
+        pango_layout_set_indent(layout, PangoUnits(firstLeft - textLeft));
+        // Unwrapped lines are placed by their alignment here (pango would
+        // align them to the longest line).
+        double alignment = 0;  // of the room left on the line
         switch (para.alignment) {
-            case 2: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-            case 3: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-            case 4: pango_layout_set_justify(layout, TRUE); break;
-            default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+            case 2: alignment = 1; break;
+            case 3: alignment = 0.5; break;
+            case 4:
+                if (wraps) pango_layout_set_justify(layout, TRUE);
+                break;
+            default: break;
         }
+        if (wraps)
+            pango_layout_set_alignment(layout, alignment == 1     ? PANGO_ALIGN_RIGHT
+                                               : alignment == 0.5 ? PANGO_ALIGN_CENTER
+                                                                  : PANGO_ALIGN_LEFT);
         if (!frame.tabs.empty()) {
             PangoTabArray* tabs = pango_tab_array_new(0, FALSE);
             int n = 0;
             for (const host::TabStopEvent& tab : frame.tabs) {
-                double at = px(tab.position) - textLeft;
+                double at = px(tab.position) - layoutLeft;
                 if (at <= 0) continue;
                 PangoTabAlign align = tab.kind == 2   ? PANGO_TAB_CENTER
                                       : tab.kind == 3 ? PANGO_TAB_RIGHT
@@ -256,6 +378,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // The text: line breaks inside a paragraph as U+2028, so that the
         // first-line indent is not taken again after them.
         std::string text;
+        std::vector<SizedRange> sizes;
         PangoAttrList* attrs = pango_attr_list_new();
         for (const host::Run& run : paragraph.runs) {
             size_t start = text.size();
@@ -268,13 +391,15 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             size_t end = text.size();
             const host::RunFormat& f = *run.format;
             last = f;
+            if (!run.text.empty()) NoteFace(f.font);
+            sizes.push_back(SizedRange{start, end, DeviceSize(f.sizeEighths, scale_)});
             PangoFontDescription* d = Describe(f.font, f.sizeEighths, f.bold, f.italic, scale_);
             host::Rgb c = f.colour.rgb.value_or(host::Rgb{});
             Insert(attrs, pango_attr_font_desc_new(d), start, end);
             Insert(attrs, pango_attr_foreground_new(Channel(c.r), Channel(c.g), Channel(c.b)), start, end);
             if (f.underline) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
             if (f.superscript || f.subscript) {
-                double size = px(SizeUnits(f.sizeEighths));
+                double size = DeviceSize(f.sizeEighths, scale_);
                 Insert(attrs, pango_attr_rise_new(PangoUnits((f.superscript ? 0.33 : -0.2) * size)),
                        start, end);
                 Insert(attrs, pango_attr_scale_new(0.67), start, end);
@@ -282,13 +407,31 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             if (f.shadow && end > start) out.shadowed.emplace_back(start, end);
             pango_font_description_free(d);
         }
+        if (paragraph.runs.empty() && para.emptyLine) last = *para.emptyLine;
         PangoFontDescription* base = Describe(last.font, last.sizeEighths, last.bold, last.italic, scale_);
         pango_layout_set_font_description(layout, base);
-        // An empty paragraph is as high as a space in the last font (pango's
-        // own height for an empty line is the font's whole extent).
-        if (text.empty()) text = " ";
+        // An empty paragraph, and the empty line after a line break that
+        // ends a paragraph, are as high as a space in their font (pango's
+        // own height for an empty line is the font's whole extent, and it
+        // makes no line after a final break).
+        if (text.empty() || (text.size() >= 3 && text.compare(text.size() - 3, 3, "\xE2\x80\xA8") == 0)) {
+            text += ' ';
+            if (sizes.empty()) sizes.push_back(SizedRange{0, 1, DeviceSize(last.sizeEighths, scale_)});
+            sizes.back().end = text.size();
+        }
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-        pango_layout_set_attributes(layout, attrs);
+        // Lines break where PowerPoint broke them; a word wider than the
+        // whole line breaks at the line's end, with no hyphen added.
+        PangoAttrList* breaks = pango_attr_list_copy(attrs);
+        LimitBreaks(breaks, text, {});
+        pango_layout_set_attributes(layout, breaks);
+        pango_attr_list_unref(breaks);
+        if (std::vector<std::pair<size_t, size_t>> overlong = OverlongLines(layout); !overlong.empty()) {
+            breaks = pango_attr_list_copy(attrs);
+            LimitBreaks(breaks, text, overlong);
+            pango_layout_set_attributes(layout, breaks);
+            pango_attr_list_unref(breaks);
+        }
         pango_attr_list_unref(attrs);
 
         // The lines, stacked by the paragraph's spacing.
@@ -299,19 +442,28 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
             Line line;
             line.line = pango_layout_iter_get_line_readonly(iter);
-            line.x = textLeft + logical.x / double(PANGO_SCALE);
-            line.height = logical.height / double(PANGO_SCALE);
-            line.ascent = (pango_layout_iter_get_baseline(iter) - logical.y) / double(PANGO_SCALE);
-            if (first && index > 0) y += Space(para.spaceBefore, line.height, scale_);
-            double step = LineStep(para.lineSpacing, line.height, scale_);
+            line.x = layoutLeft + logical.x / double(PANGO_SCALE);
+            if (!wraps) {
+                double room = frameWidth - layoutLeft - (logical.x + logical.width) / double(PANGO_SCALE);
+                line.x += alignment * room;
+            }
+            double size = LineSize(sizes, static_cast<size_t>(line.line->start_index),
+                                   static_cast<size_t>(line.line->length));
+            line.pitch = size * kLinePitch;
+            line.outlines = size > kLargestCachedGlyph;
+            // (In doubles: a damaged deck's positions may be near int's ends.)
+            double baseline = pango_layout_iter_get_baseline(iter);
+            line.descent = (double(logical.y) + logical.height - baseline) / PANGO_SCALE;
+            if (first && index > 0) y += Space(para.spaceBefore, line.pitch, scale_);
+            double step = LineStep(para.lineSpacing, line.pitch, scale_);
             // A line box smaller or larger than the line keeps its descent at the bottom.
-            out.baselines.push_back(y + step - (line.height - line.ascent));
+            out.baselines.push_back(y + step - line.descent);
             y += step;
             out.lines.push_back(line);
             first = false;
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().height, scale_);
+        if (!out.lines.empty()) y += Space(para.spaceAfter, out.lines.front().pitch, scale_);
 
         pango_font_description_free(base);
         paragraphs.push_back(std::move(out));
@@ -325,13 +477,18 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         top += height - y;
     for (LaidOut& p : paragraphs) {
         for (size_t i = 0; i < p.lines.size(); ++i) {
+            const Line& line = p.lines[i];
             double baseline = top + p.baselines[i];
             if (!p.shadowed.empty()) {
-                double offset = std::max(px(4), p.lines[i].height / 20);
-                PaintShadow(p.layout, p.lines[i].line, p.shadowed, left + p.lines[i].x + offset, baseline + offset);
+                double offset = std::max(px(4), line.pitch / 20);
+                PaintRuns(p.layout, line.line, &p.shadowed, line.outlines, left + line.x + offset, baseline + offset);
             }
-            cairo_move_to(cr_, left + p.lines[i].x, baseline);
-            pango_cairo_show_layout_line(cr_, p.lines[i].line);
+            if (line.outlines) {
+                PaintRuns(p.layout, line.line, nullptr, true, left + line.x, baseline);
+            } else {
+                cairo_move_to(cr_, left + line.x, baseline);
+                pango_cairo_show_layout_line(cr_, line.line);
+            }
         }
         if (p.bullet && !p.lines.empty()) {
             cairo_move_to(cr_, left + p.bulletX, top + p.baselines[0] - p.bullet->ascent);

@@ -15,17 +15,21 @@
 #include <pango/pangocairo.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ppt7/host/slide_model.h"
+#include "ppt7/render/deck_renderer.h"
 
 namespace ppt7::render {
 
 class TextPainter {
 public:
-    TextPainter() = default;
+    // `warnings` hears, once per deck for each, the fonts drawn with a face
+    // of other widths (lines break elsewhere than in PowerPoint).
+    explicit TextPainter(WarningSink warnings = {}) : warnings_(std::move(warnings)) {}
     ~TextPainter();
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
@@ -47,9 +51,16 @@ private:
     // (a deck has a few kinds of bullet, on every slide).
     const Mark& BulletMark(const std::string& text, const std::string& font, uint32_t sizeEighths,
                            const host::Rgb& colour);
-    void PaintShadow(PangoLayout* layout, PangoLayoutLine* line, const std::vector<std::pair<size_t, size_t>>& shadowed,
-                     double x, double y);
+    // Draws the runs of a line run by run: with `shadowed`, those ranges
+    // only, grey (a shadow); with `outlines`, as filled outlines.
+    void PaintRuns(PangoLayout* layout, PangoLayoutLine* line, const std::vector<std::pair<size_t, size_t>>* shadowed,
+                   bool outlines, double x, double y);
 
+    // Says once that a font is drawn with a stand-in of other widths.
+    void NoteFace(const std::string& font);
+
+    WarningSink warnings_;
+    std::set<std::string> noted_;  // fonts already looked at
     cairo_t* cr_ = nullptr;
     double scale_ = 1;  // device units of a deck unit, in the frame being drawn
     PangoContext* context_ = nullptr;

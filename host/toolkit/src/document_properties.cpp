@@ -166,7 +166,10 @@ bool ItemOf(const Property& p, const std::vector<Property>& all, PropertyItem& i
         case Value::Type::Flag: item.kind = Kind::Flag; break;
         case Value::Type::Int:
         case Value::Type::UInt: item.kind = Kind::Number; break;
-        case Value::Type::Clip: item.kind = Kind::Bytes; break;
+        case Value::Type::Clip:
+            item.kind = Kind::Bytes;
+            item.data = v.data;
+            break;
         case Value::Type::Time: {
             const auto stored =
                 static_cast<uint32_t>((static_cast<uint64_t>(v.number) + kFiletimeTo1970) & 0xFFFFFFFFu);

@@ -62,7 +62,11 @@ Value ValueOf(const GValue* v) {
         GsfBlob* blob = clip != nullptr ? gsf_clip_data_get_data_blob(clip) : nullptr;
         out.type = Value::Type::Clip;
         out.number = blob != nullptr ? static_cast<int64_t>(gsf_blob_get_size(blob)) : 0;
-        if (blob != nullptr) g_object_unref(blob);
+        if (blob != nullptr) {
+            const auto* bytes = static_cast<const uint8_t*>(gsf_blob_peek_data(blob));
+            if (bytes != nullptr) out.data.assign(bytes, bytes + gsf_blob_get_size(blob));
+            g_object_unref(blob);
+        }
     } else if (VAL_IS_GSF_DOCPROP_VECTOR(v)) {
         // (The libgsf of Debian 12 exports only the GValueArray form.)
         out.type = Value::Type::Vector;

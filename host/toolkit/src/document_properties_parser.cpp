@@ -269,10 +269,12 @@ public:
                 if (size < 4) return std::nullopt;
                 at += 4;
                 if (!need(size)) return std::nullopt;
+                const uint8_t* data = at + 4;
                 at += size;
                 if (size == 4) return std::nullopt;  // no data
                 v.type = Value::Type::Clip;
                 v.number = size - 4;
+                v.data.assign(data, at);
                 return v;
             }
             // Types libgsf reads past but does not keep.

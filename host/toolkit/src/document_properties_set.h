@@ -23,7 +23,7 @@ struct Value {
         Int,     // number: a 32-bit signed value (VT_I2, VT_I4)
         UInt,    // number: a 32-bit unsigned value (VT_UI2, VT_UI4)
         Time,    // number: the stored FILETIME as seconds since 1970, modulo 2^32
-        Clip,    // number: the size of the clipboard data
+        Clip,    // number: the size of the clipboard data; data: the data after its 32-bit format tag
         Vector,  // elements
         Other,   // text: a value shown as text (64-bit and 8-bit integers, floats)
     };
@@ -31,6 +31,7 @@ struct Value {
     std::string text;
     int64_t number = 0;
     std::vector<Value> elements;
+    std::vector<uint8_t> data;
 };
 
 struct Property {

@@ -24,6 +24,7 @@ void Reader::SetOptions(ReaderOptions options) { impl_->options = std::move(opti
 const ReaderOptions& Reader::options() const { return impl_->options; }
 void Reader::SetStopAtObjects(bool stop) { impl_->options.stopAtObjects = stop; }
 void Reader::SetTextOnly(bool textOnly) { impl_->options.textOnly = textOnly; }
+void Reader::SetLineEnds(bool lineEnds) { impl_->options.lineEnds = lineEnds; }
 void Reader::SetCallObserver(CallObserver* observer) { impl_->options.observer = observer; }
 void Reader::SetAmplificationLimit(AmplificationLimit limit) { impl_->options.limit = limit; }
 void Reader::SetMasterObjects(MasterObjects which) { impl_->options.masterObjects = which; }
@@ -52,7 +53,7 @@ void Reader::Open(HostFile* file, const std::string& name, uint64_t inputBytes) 
     r.proc = r.library->allocProc()();
     if (r.proc == nullptr) throw Error(ErrorKind::Memory, name, "out of memory for the filter instance");
     r.InstallRoutines();
-    int16_t status = r.library->streamOpen()(file, 0, 0, &r.info, r.proc);
+    int16_t status = r.library->streamOpen()(file, r.OpenOptions(), 0, &r.info, r.proc);
     r.open = true;
     r.RethrowFailure();
     if (status == KX_ERR_NO_STREAM)
@@ -227,7 +228,7 @@ bool Reader::StartInstance() {
     if (r.proc == nullptr) return false;
     r.InstallRoutines();
     FilterInfo info{};
-    int16_t status = r.library->streamOpen()(r.file, 0, 0, &info, r.proc);
+    int16_t status = r.library->streamOpen()(r.file, r.OpenOptions(), 0, &info, r.proc);
     r.open = true;
     r.RethrowFailure();
     return status == KX_OK && !r.aborted;

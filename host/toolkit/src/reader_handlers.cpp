@@ -264,6 +264,13 @@ void ReaderImpl::DrawAttr(uint32_t code, uint16_t size, const void* data) {
     Emit(Raw(false, code, size, data));
 }
 
+void ReaderImpl::LineEnds(const LineEndsInfo* ends) {
+    if (ends == nullptr) return;
+    counts.bytes += sizeof(LineEndsInfo);
+    auto e = Copy<LineEndsInfo>(ends);
+    Emit(LineEndsEvent{e.start, e.end});
+}
+
 void ReaderImpl::GraphicObject(const GraphicDescriptor* descriptor) {
     auto d = Copy<GraphicDescriptor>(descriptor);
     if (!picture) picture = PictureEvent{};

@@ -28,6 +28,8 @@ struct ReaderImpl {
 
     // Installs the output routines and the user words on the instance.
     void InstallRoutines();
+    // The KX_OPEN_* bits the Reader's options ask for.
+    uint32_t OpenOptions() const { return options.lineEnds && !options.textOnly ? KX_OPEN_LINE_ENDS : 0u; }
 
     void Emit(Event event);
     // After every event handed to the sink: the text target is asked anew.
@@ -61,6 +63,7 @@ struct ReaderImpl {
     void DrawingHeaderOut(const DrawingHeader* header);
     void DrawObject(uint32_t code, uint16_t size, const void* data);
     void DrawAttr(uint32_t code, uint16_t size, const void* data);
+    void LineEnds(const LineEndsInfo* ends);
     void GraphicObject(const GraphicDescriptor* descriptor);
     void TagOpen(uint32_t kind, uint32_t id, const void* data);
     void TagClose(uint32_t kind, uint32_t id);

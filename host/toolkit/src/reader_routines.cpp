@@ -40,6 +40,7 @@ void Handle(RoutineTag<SO_DRAW_OBJECT>, ReaderImpl& r, uint32_t code, uint16_t s
 void Handle(RoutineTag<SO_DRAW_ATTR>, ReaderImpl& r, uint32_t code, uint16_t size, const void* data) {
     r.DrawAttr(code, size, data);
 }
+void Handle(RoutineTag<SO_LINE_ENDS>, ReaderImpl& r, const LineEndsInfo* ends) { r.LineEnds(ends); }
 void Handle(RoutineTag<SO_GRAPHIC_OBJECT>, ReaderImpl& r, const GraphicDescriptor* descriptor) {
     r.GraphicObject(descriptor);
 }

@@ -214,6 +214,7 @@ void SlideAssembler::EndObject() {
     pendingPattern_.reset();
     pendingGradient_.reset();
     transform_.clear();
+    lineEnds_ = LineEnds{};
     inPath_ = false;
     paragraphOpen_ = false;
 }
@@ -238,6 +239,7 @@ void SlideAssembler::OnEvent(const Event& event) {
         if (!shape_) {
             shape_ = Shape{};
             shape_->pen = pen_;
+            shape_->lineEnds = lineEnds_;
             shape_->brush = brush_;
             shape_->transform = transform_;
             shape_->rop = rop_;
@@ -306,6 +308,9 @@ void SlideAssembler::OnEvent(const Event& event) {
                    },
                    [&](const TransformEvent& e) {
                        if (!e.reset()) transform_ = e.entries;
+                   },
+                   [&](const LineEndsEvent& e) {
+                       lineEnds_ = LineEnds{e.start, e.end};
                    },
                    [&](const ModeEvent& e) {
                        if (e.code == KX_ATTR_ROP) rop_ = e.value;
@@ -449,7 +454,14 @@ void SlideAssembler::OnEvent(const Event& event) {
                    },
                    [&](const ParagraphBreak&) {
                        if (!frame_) return;
-                       CurrentParagraph();  // an empty paragraph when nothing was written since the last break
+                       // An empty paragraph when nothing was written since the last
+                       // break: it keeps the format in force, which gives its line
+                       // its height (shared, as the runs' formats are).
+                       if (CurrentParagraph().runs.empty()) {
+                           if (!sharedFormat_ || !(*sharedFormat_ == format_))
+                               sharedFormat_ = std::make_shared<const RunFormat>(format_);
+                           ChangeParagraph([&](ParagraphFormat& p) { p.emptyLine = sharedFormat_; });
+                       }
                        paragraphOpen_ = false;
                    },
                    [&](const ObjectBreak&) { EndObject(); },

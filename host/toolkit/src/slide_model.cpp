@@ -54,6 +54,14 @@ const char* PenStyleName(uint32_t style) {
     }
 }
 
+const char* LineEndName(uint32_t code) {
+    switch (code) {
+        case KX_LINE_END_NONE: return "none";
+        case KX_LINE_END_ARROW: return "arrow";
+        default: return "other";
+    }
+}
+
 const char* BrushStyleName(uint32_t style) {
     switch (style) {
         case 0: return "solid";

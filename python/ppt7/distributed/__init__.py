@@ -25,10 +25,12 @@ from __future__ import annotations
 import json
 import math
 import os
+import shutil
+import time
 import uuid
 from typing import Any, Callable, Dict, Iterable, List, Optional, Tuple, Union
 
-from .. import _ppt7
+from .. import _isolated, _ppt7
 from .._errors import OutputError
 
 __all__ = ["extract", "read_bag", "local_cluster", "Extraction", "FORMATS", "EXTRACT_FORMATS"]
@@ -48,14 +50,75 @@ SINGLE_FILE_ATTEMPTS = 2
 Job = Tuple[int, str, str, str]  # index, input, its relative path, output
 
 
-def _convert_chunk(jobs: List[Job], to: str, fields: str, timeout: float) -> List[Tuple[int, str, Optional[str]]]:
+class _Conversion:
+    """How every file of an extract is converted: the batch's options, and
+    whether in a child process (``isolate``) with its memory limit."""
+
+    def __init__(self, to: str, fields: str, timeout: float, slides: str, master: bool, isolate: bool,
+                 memory: int) -> None:
+        self.to, self.fields, self.timeout, self.slides, self.master = to, fields, timeout, slides, master
+        self.isolate, self.memory = isolate, memory
+
+
+def _unfinished_line(job: Job, status: str, kind: str, why: str, milliseconds: int = 0) -> str:
+    """The manifest line of a file that could not be converted to its end."""
+    _, file, relative, _ = job
+    record = {"file": file, "relative": relative, "output": None, "status": status, "slides": 0, "characters": 0,
+              "lostSlides": [], "missingBytes": 0, "warnings": [], "milliseconds": milliseconds,
+              "error": f"{file}: {why}", "errorKind": kind}
+    return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
+
+
+def _convert_isolated(jobs: List[Job], how: _Conversion) -> List[str]:
+    """The jobs converted one after the other in a child process, killed at
+    the time limit (a second after the one reading honours itself) and
+    replaced when it dies or is killed."""
+    lines: List[str] = []
+    child: Optional[_isolated.Child] = None
+    try:
+        for job in jobs:
+            _, file, relative, output = job
+            if child is None:
+                child = _isolated.Child(how.memory)
+            request = {"op": "batch", "to": how.to, "input": file, "relative": relative, "output": output,
+                       "fields": how.fields, "timeout": how.timeout, "slides": how.slides, "master": how.master}
+            started = time.monotonic()
+            try:
+                answer, _ = child.ask(request, [], how.timeout + 1 if how.timeout > 0 else 0)
+                line = answer.get("line")
+                if not isinstance(line, str):
+                    raise _isolated.ChildDied("answered what is not understood")
+                lines.append(line)
+                continue
+            except _isolated.ChildTimeout:
+                line = _unfinished_line(job, "stopped", "stopped", "stopped: reading took longer than its time limit",
+                                        int((time.monotonic() - started) * 1000))
+            except _isolated.ChildDied as died:
+                line = _unfinished_line(job, "failed", "worker-lost", f"the process converting it {died.how}",
+                                        int((time.monotonic() - started) * 1000))
+            child.kill()
+            child = None
+            _remove_partial_files([output])
+            lines.append(line)
+    finally:
+        if child is not None:
+            child.close()
+    return lines
+
+
+def _convert_chunk(jobs: List[Job], how: _Conversion) -> List[Tuple[int, str, Optional[str]]]:
     """On a worker: converts each job as ``ppt7 batch`` does.
     Returns (index, manifest line, info JSON or None) for each."""
+    if how.isolate:
+        lines = _convert_isolated(jobs, how)
+    else:
+        lines = [_ppt7.batch_job(how.to, os.fsencode(file), os.fsencode(relative), os.fsencode(output), how.fields,
+                                 how.timeout, how.slides, how.master)
+                 for _, file, relative, output in jobs]
     results = []
-    for index, file, relative, output in jobs:
-        line = _ppt7.batch_job(to, os.fsencode(file), os.fsencode(relative), os.fsencode(output), fields, timeout)
+    for (index, _, _, output), line in zip(jobs, lines):
         info = None
-        if to == "info" and json.loads(line)["output"] is not None:
+        if how.to == "info" and json.loads(line)["output"] is not None:
             with open(output, encoding="utf-8") as f:
                 info = f.read()
         results.append((index, line, info))
@@ -64,14 +127,10 @@ def _convert_chunk(jobs: List[Job], to: str, fields: str, timeout: float) -> Lis
 
 def _lost_line(job: Job, error: BaseException) -> str:
     """The manifest line of a file whose task could not be run to its end."""
-    _, file, relative, _ = job
     name = type(error).__name__
     kind = "worker-lost" if name == "KilledWorker" else "internal"
     why = "the workers reading it died" if kind == "worker-lost" else f"the task failed: {name}: {error}"
-    record = {"file": file, "relative": relative, "output": None, "status": "failed", "slides": 0, "characters": 0,
-              "lostSlides": [], "missingBytes": 0, "warnings": [], "milliseconds": 0, "error": f"{file}: {why}",
-              "errorKind": kind}
-    return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
+    return _unfinished_line(job, "failed", kind, why)
 
 
 class Extraction:
@@ -127,6 +186,9 @@ class Extraction:
         import pandas
 
         rows = []
+        whole = ["slides", "characters", "lost_slides", "milliseconds"]
+        if self.to == "info":
+            whole += ["fonts", "pictures", "picture_bytes", "shapes", "text_frames", "paragraphs"]
         for record, info in zip(self.records, self._infos):
             row = {"path": record["file"], "relative": record["relative"], "status": record["status"],
                    "slides": record["slides"], "characters": record["characters"],
@@ -147,7 +209,12 @@ class Extraction:
                         if not isinstance(value, (dict, list)):
                             row.setdefault(key, value)
             rows.append(row)
-        return pandas.DataFrame(rows)
+        frame = pandas.DataFrame(rows)
+        # Counts are whole numbers, and stay so where a file failed (pandas' Int64 holds a missing value).
+        for column in whole:
+            if column in frame:
+                frame[column] = frame[column].astype("Int64")
+        return frame
 
     def __repr__(self) -> str:
         return (f"<ppt7.distributed.Extraction {self.to}: {self.converted} converted, {self.damaged} damaged, "
@@ -185,20 +252,42 @@ def _default_chunk_size(client: Any, count: int) -> int:
 
 
 def _remove_partial_files(outputs: List[str]) -> None:
-    """Removes the temporary files (".NAME.partial-XXXXXX") that a worker dying
-    while it wrote NAME leaves behind."""
+    """Removes the temporary files and folders (".NAME.partial-XXXXXX") that a
+    worker dying while it wrote NAME leaves behind."""
     names: Dict[str, set] = {}
     for output in outputs:
         directory, name = os.path.split(output)
-        names.setdefault(directory, set()).add(name)
+        names.setdefault(directory, set()).add(name[:200])
     for directory, planned in names.items():
-        for entry in os.listdir(directory):
+        try:
+            entries = os.listdir(directory)
+        except OSError:
+            continue
+        for entry in entries:
             base, mark, _ = entry.rpartition(".partial-")
             if mark and base.startswith(".") and base[1:] in planned:
+                path = os.path.join(directory, entry)
                 try:
-                    os.remove(os.path.join(directory, entry))
+                    if os.path.isdir(path) and not os.path.islink(path):
+                        shutil.rmtree(path)
+                    else:
+                        os.remove(path)
                 except OSError:
                     pass
+
+
+def _remove_empty_folders(out: str, records: List[Dict[str, Any]]) -> None:
+    """Removes the folders made for files that were not written, when nothing is left in them."""
+    for record in records:
+        if record["output"] is not None:
+            continue
+        folder = os.path.dirname(record["relative"])
+        while folder:
+            try:
+                os.rmdir(os.path.join(out, folder))
+            except OSError:
+                break
+            folder = os.path.dirname(folder)
 
 
 class _Tasks:
@@ -207,17 +296,16 @@ class _Tasks:
     split into single files; a single file is tried once more (its worker may
     have died of another file), then given the line of a lost file."""
 
-    def __init__(self, client: Any, to: str, fields: str, timeout: float) -> None:
-        self.client, self.to, self.fields, self.timeout = client, to, fields, timeout
-        self.name = f"ppt7-{to}-{uuid.uuid4().hex[:12]}"
+    def __init__(self, client: Any, how: _Conversion) -> None:
+        self.client, self.how = client, how
+        self.name = f"ppt7-{how.to}-{uuid.uuid4().hex[:12]}"
         self.count = 0
         self.chunks: Dict[Any, List[Job]] = {}
         self.failures: Dict[int, int] = {}  # failed tasks of single files, by input
 
     def submit(self, chunk: List[Job]) -> Any:
         self.count += 1
-        future = self.client.submit(_convert_chunk, chunk, self.to, self.fields, self.timeout,
-                                    key=f"{self.name}-{self.count}", pure=False)
+        future = self.client.submit(_convert_chunk, chunk, self.how, key=f"{self.name}-{self.count}", pure=False)
         self.chunks[future] = chunk
         return future
 
@@ -245,6 +333,8 @@ class _Tasks:
 
 def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out: Optional[PathType] = None, *,
             chunk_size: Optional[int] = None, fields: str = "now", timeout: float = 60,
+            slides: Union[None, str, Iterable[int]] = None, master: bool = True, isolate: Optional[bool] = None,
+            memory: int = _isolated.DEFAULT_MEMORY,
             on_result: Optional[Callable[[Dict[str, Any]], None]] = None) -> Extraction:
     """Converts files on a Dask cluster into ``out``, as ``ppt7 batch --format TO --out OUT`` does.
 
@@ -261,17 +351,37 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         fields: "now" or "placeholders", as :func:`ppt7.open`.
         timeout: seconds a file may take (0: no limit); a file that takes longer
             is "stopped", as in ``ppt7 batch --timeout``.
+        slides: the slides to convert, as ``ppt7 batch --slides`` takes them
+            ("1-3,7", "5-") or as numbers (default: all).
+        master: False leaves out what the masters draw, as ``--no-master``.
+        isolate: convert each file in a child process of the worker, killed
+            when it passes ``timeout`` and limited to ``memory`` bytes of
+            address space, so that a file that crashes or hangs the renderer
+            costs that file only (its status "failed", errorKind "worker-lost",
+            or "stopped"). Default: for the drawn formats (pdf, svg, png,
+            html), whose drawing only a child process can stop at the time
+            limit; the others stop at it themselves.
+        memory: the address space of each child process, in bytes (0: no limit).
         on_result: called on the client with each record as it arrives.
 
     Returns:
         An :class:`Extraction`, after every file is done and the manifest written.
 
     Raises:
-        ValueError: an unknown format. OutputError: the folder or the manifest
-        cannot be written.
+        ValueError: an unknown format, a malformed slide list, a name with a
+        NUL character. OutputError: the folder or the manifest cannot be written.
     """
     if to not in EXTRACT_FORMATS:
         raise ValueError(f"to must be one of {', '.join(EXTRACT_FORMATS)}, not {to!r}")
+    if slides is not None and not isinstance(slides, str):
+        numbers = list(slides)
+        if not numbers or any(isinstance(n, bool) or not isinstance(n, int) or n < 1 for n in numbers):
+            raise ValueError(f"slides must be a list as --slides takes it or slide numbers from 1, not {numbers!r}")
+        slides = ",".join(str(n) for n in sorted(set(numbers)))
+    slides = slides or ""
+    if slides:
+        _ppt7.check_slides(slides)
+    how = _Conversion(to, fields, timeout, slides, master, to not in FORMATS if isolate is None else isolate, memory)
     if out is None:
         raise ValueError("extract needs an output folder (out=DIR)")
     if client is None:
@@ -280,6 +390,8 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         client = get_client()
     files = [os.fspath(p) for p in paths]
     out = os.fspath(out)
+    if any(("\0" if isinstance(f, str) else b"\0") in f for f in files + [out]):
+        raise ValueError("embedded null byte")  # as open() says it
     try:
         os.makedirs(out, exist_ok=True)
     except OSError as e:
@@ -301,7 +413,7 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
         raise OutputError(f"{manifest}: cannot create the manifest: {e.strerror}", file=manifest) from e
     with sink:
         chunks = [jobs[i:i + size] for i in range(0, len(jobs), size)]
-        for index, line, info in _Tasks(client, to, fields, timeout).run(chunks):
+        for index, line, info in _Tasks(client, how).run(chunks):
             if lines[index] is not None:  # never twice in the manifest
                 continue
             lines[index] = line
@@ -312,7 +424,9 @@ def extract(paths: Iterable[PathType], client: Any = None, to: str = "text", out
                 on_result(json.loads(line))
     os.replace(partial, manifest)
     _remove_partial_files(outputs)
-    return Extraction(to, manifest, [json.loads(line) for line in lines if line is not None], infos)
+    records = [json.loads(line) for line in lines if line is not None]
+    _remove_empty_folders(out, records)
+    return Extraction(to, manifest, records, infos)
 
 
 def _read_partition(files: List[str], to: str, fields: str) -> List[Dict[str, Any]]:

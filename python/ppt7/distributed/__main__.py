@@ -2,6 +2,7 @@
 
     python3 -m ppt7.distributed --scheduler tcp://host:8786 --out DIR [--to text|json|info] FILES...
     python3 -m ppt7.distributed --local 8 --out DIR FILES...      (a cluster of 8 processes here)
+    ... [--slides LIST] [--no-master] [--isolate | --no-isolate] [--memory MB]
 
 FILES "-" alone reads the list from standard input, one name a line. The
 exit status is that of ``ppt7 batch``: 0 when every file converted, 10 when
@@ -16,6 +17,7 @@ import sys
 from typing import List, Optional
 
 from . import EXTRACT_FORMATS, extract, local_cluster
+from .. import _ppt7
 from .._errors import OutputError
 
 
@@ -36,6 +38,17 @@ def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
                         help="what date and time fields become (default: now)")
     parser.add_argument("--timeout", type=float, default=60, metavar="SECONDS",
                         help="seconds a file may take, 0 for no limit (default: 60)")
+    parser.add_argument("--slides", metavar="LIST", help='the slides to convert, as ppt7 batch takes them ("1-3,7")')
+    parser.add_argument("--no-master", action="store_true",
+                        help="leave out what the masters draw, as ppt7 batch --no-master")
+    isolation = parser.add_mutually_exclusive_group()
+    isolation.add_argument("--isolate", dest="isolate", action="store_true", default=None,
+                           help="convert each file in a child process of its worker (the default for pdf, svg, png "
+                                "and html)")
+    isolation.add_argument("--no-isolate", dest="isolate", action="store_false",
+                           help="convert in the workers themselves")
+    parser.add_argument("--memory", type=int, metavar="MB",
+                        help="the address space of each child process in megabytes (default: 2048; 0: no limit)")
     parser.add_argument("files", nargs="+", metavar="FILE",
                         help='the presentations, or folders of them ("-": a list on standard input)')
     args = parser.parse_args(argv)
@@ -43,6 +56,13 @@ def _arguments(argv: Optional[List[str]]) -> argparse.Namespace:
         parser.error("--local needs at least one process")
     if args.chunk_size is not None and args.chunk_size < 1:
         parser.error("--chunk-size needs at least one file")
+    if args.memory is not None and args.memory < 0:
+        parser.error("--memory cannot be negative")
+    if args.slides is not None:
+        try:
+            _ppt7.check_slides(args.slides)
+        except ValueError as e:
+            parser.error(f"--slides: {e}")
     return args
 
 
@@ -61,8 +81,10 @@ def main(argv: Optional[List[str]] = None) -> int:
         cluster = None
         client = Client(args.scheduler)
     try:
+        options = {} if args.memory is None else {"memory": args.memory << 20}
         result = extract(files, client, to=args.to, out=args.out, chunk_size=args.chunk_size, fields=args.fields,
-                         timeout=args.timeout,
+                         timeout=args.timeout, slides=args.slides, master=not args.no_master, isolate=args.isolate,
+                         **options,
                          on_result=lambda r: r["status"] == "ok" or print(f"ppt7: {r['error']}", file=sys.stderr))
     except OutputError as e:
         print(f"ppt7: {e}", file=sys.stderr)

@@ -34,6 +34,9 @@ struct PropertyItem {
     std::string text;
     int64_t number = 0;
     std::vector<std::pair<std::string, std::vector<std::string>>> parts;
+    // Bytes: the block itself (a thumbnail: its clipboard data after the
+    // 32-bit format tag; thumbnail.h reads it).
+    std::vector<uint8_t> data;
 };
 
 struct PropertySet {

@@ -85,6 +85,12 @@ struct TransformEvent {
     std::vector<Transform> entries;
     bool reset() const { return entries.size() == 1 && entries[0].flags == KX_TRANSFORM_RESET; }
 };
+// The line ends of the outline that follows (a Reader that asked for them,
+// ReaderOptions::lineEnds): the deck's line-end codes at its first and its
+// last point, KX_LINE_END_* (0 none). Only for an outline that has one.
+struct LineEndsEvent {
+    uint32_t start = 0, end = 0;
+};
 // Attributes of one 32-bit value: raster operation, background mode.
 struct ModeEvent {
     uint32_t code = 0;  // KX_ATTR_ROP or KX_ATTR_BK_MODE
@@ -238,7 +244,7 @@ using Event = std::variant<SectionBegin, PropertyEvent, PaletteEvent, DrawingHea
                            PathEnd, PathDraw, TurnedFrameBegin, TurnedFrameEnd, PictureEvent, TextFrameBegin, TextBegin,
                            TextEnd, TextFrameEnd, TextEvent, SpecialCharEvent, ParagraphBreak, TabStopsBegin,
                            TabStopsEnd, TabStopEvent, FontEvent, TextColourEvent, TextAttrEvent, BulletEvent,
-                           ObjectBreak, SectionBreak, EndBreak, AbortEvent, ReadingState, MasterShown>;
+                           ObjectBreak, SectionBreak, EndBreak, AbortEvent, ReadingState, MasterShown, LineEndsEvent>;
 
 class EventSink {
 public:

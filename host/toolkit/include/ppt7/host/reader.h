@@ -99,6 +99,7 @@ struct ReaderOptions {
     StreamBytes salvage;                                            // SetSalvage: on when set
     AmplificationLimit limit;                                       // SetAmplificationLimit
     MasterObjects masterObjects = MasterObjects::Every;             // SetMasterObjects
+    bool lineEnds = true;                                           // SetLineEnds
     // The bytes of the presentation stream, for the stored date and footer
     // texts a kept master's state holds (without it, their places stand for
     // them).
@@ -129,6 +130,12 @@ public:
     // Takes effect at the next Open.
     void SetTextOnly(bool textOnly);
     void SetCallObserver(CallObserver* observer);
+    // Line ends (on by default): the filter is asked for them
+    // (KX_OPEN_LINE_ENDS) and a LineEndsEvent comes before the outline of
+    // every shape that has one. Off, the filter's calls are the historic
+    // ones, call for call. Plain text never asks. Takes effect at the next
+    // Open.
+    void SetLineEnds(bool lineEnds);
     // The amplification limit (the default: AmplificationLimit{}).
     void SetAmplificationLimit(AmplificationLimit limit);
     // A slide whose master's objects are not drawn is read as the filter

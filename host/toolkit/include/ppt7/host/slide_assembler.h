@@ -80,6 +80,7 @@ private:
     Slide slide_;
     // The object being drawn.
     Pen pen_;
+    LineEnds lineEnds_;  // the next outline's, until the object ends
     Brush brush_;
     std::vector<Transform> transform_;
     uint32_t rop_ = 13, backgroundMode_ = 1;

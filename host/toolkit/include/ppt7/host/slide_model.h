@@ -37,6 +37,15 @@ struct Pen {
     Colour colour;
 };
 
+// The line ends of an open outline (a line, an arc, an open point list):
+// the deck's line-end code at its first and its last point, KX_LINE_END_*
+// (0 none; any other value is drawn as an arrowhead, which real decks show).
+struct LineEnds {
+    uint32_t start = 0, end = 0;
+    bool any() const { return start != 0 || end != 0; }
+    bool operator==(const LineEnds&) const = default;
+};
+
 struct Brush {
     uint32_t style = 0;  // 0 solid, 1 none, 3 pattern, 6 shaded, 7 plain, 8 picture
     Colour colour;
@@ -79,6 +88,7 @@ struct Shape {
     bool closed = false;  // point lists: the outline closes (lists of forms, paths drawn with mode 3)
     bool inPath = false;  // the point lists came inside a path (0x30a ... 0x30b)
     Pen pen;
+    LineEnds lineEnds;  // from a Reader that asked for them (ReaderOptions::lineEnds)
     Brush brush;
     std::vector<Transform> transform;
     // The raster operation and background mode the shape was drawn with
@@ -140,12 +150,17 @@ struct ParagraphFormat {
     uint32_t indentFirst = 0, indentSecond = 0;
     Spacing lineSpacing{true, 240}, spaceBefore{true, 0}, spaceAfter{true, 0};
     std::optional<Bullet> bullet;
+    // The character format in force at the break of an empty paragraph: the
+    // font and size of its empty line. Set on the paragraphs that hold no
+    // runs (and left in the format a paragraph after it shares); null when
+    // the filter sent none.
+    std::shared_ptr<const RunFormat> emptyLine;
     bool operator==(const ParagraphFormat&) const = default;
 };
 
 struct Paragraph {
     std::shared_ptr<const ParagraphFormat> format = DefaultFormat();  // shared, never null
-    std::vector<Run> runs;
+    std::vector<Run> runs;  // none in an empty paragraph (its format's emptyLine says how it looks)
     std::string Text() const;
     static std::shared_ptr<const ParagraphFormat> DefaultFormat();
 };
@@ -240,6 +255,8 @@ struct FontUse {
 // Names of the drawing codes: "left", "centre", ... and pen styles.
 const char* AlignmentName(uint32_t hostAlignment);
 const char* PenStyleName(uint32_t style);
+// "none", "arrow" (KX_LINE_END_ARROW) or "other".
+const char* LineEndName(uint32_t code);
 const char* BrushStyleName(uint32_t style);
 const char* TabKindName(uint32_t kind);
 
