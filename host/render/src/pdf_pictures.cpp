@@ -32,6 +32,9 @@ constexpr size_t kStandInBytes = 3 * kStandInWidth;
 // How far a stand-in's dictionary and its data may reach from its head.
 constexpr size_t kLongestDictionary = 512, kLongestData = 256;
 
+// The bytes handed on at once.
+constexpr size_t kBlock = 64 * 1024;
+
 using std::string_view;
 
 // The integer after `key` in a dictionary's text, or -1.
@@ -156,7 +159,15 @@ bool PdfPictures::Emit(const char* data, size_t size) {
         end_.append(data, size);
         return true;
     }
-    return sink_(reinterpret_cast<const uint8_t*>(data), size);
+    // cairo writes in pieces of a few bytes: they go on in blocks.
+    out_.append(data, size);
+    return out_.size() < kBlock || Flush();
+}
+
+bool PdfPictures::Flush() {
+    bool ok = out_.empty() || sink_(reinterpret_cast<const uint8_t*>(out_.data()), out_.size());
+    out_.clear();
+    return ok;
 }
 
 bool PdfPictures::Pass(size_t count) {
@@ -308,6 +319,7 @@ int PdfPictures::Replace(size_t head, size_t length, const std::string& text) {
 }
 
 void PdfPictures::BeginEnd() {
+    if (!Flush()) failed_ = true;
     ending_ = true;
     endAt_ = written_;
 }

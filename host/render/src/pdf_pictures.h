@@ -111,6 +111,7 @@ private:
     // or -1 when the sink refused it.
     int Replace(size_t head, size_t length, const std::string& text);
     bool Emit(const char* data, size_t size);
+    bool Flush();  // hands out_ on
     bool Pass(size_t count);  // emits the first `count` held bytes as they are
     size_t Moved(size_t cairoOffset) const;
 
@@ -124,6 +125,7 @@ private:
     size_t heldAt_ = 0;     // cairo's offset of held_[0]
     size_t scanned_ = 0;    // held_ before this holds no object's head
     size_t written_ = 0;    // bytes emitted
+    std::string out_;       // emitted, not handed on yet
     std::vector<Change> changes_;
     // Where cairo wrote each object's head ("N 0 obj"), and its number.
     std::vector<std::pair<size_t, uint32_t>> heads_;
