@@ -331,69 +331,9 @@ TEST(DocumentPropertySets, DurationText) {
 namespace ppt7 {
 namespace {
 
-void Put16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-// A bitmap: a 40-byte header, `colours` (blue, green, red, 0 each), rows.
-Bytes Dib(int32_t width, int32_t height, uint16_t bits, const Bytes& colours, const Bytes& rows,
-          uint32_t compression = 0) {
-    Bytes b;
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(width));
-    Put32(b, static_cast<uint32_t>(height));
-    Put16(b, 1);
-    Put16(b, bits);
-    Put32(b, compression);
-    for (int i = 0; i < 3; ++i) Put32(b, 0);
-    Put32(b, static_cast<uint32_t>(colours.size() / 4));  // the colours used
-    Put32(b, 0);
-    b.insert(b.end(), colours.begin(), colours.end());
-    b.insert(b.end(), rows.begin(), rows.end());
-    return b;
-}
-
-// The clipboard data of a thumbnail as PowerPoint 7 saves it: the format 3
-// (a metafile picture), its 8-byte header, then a metafile whose records
-// are a SetMapMode, a StretchDIBits of `dib` and the end record.
-Bytes MetafileClip(const Bytes& dib, uint32_t stretchWords = 0) {
-    Bytes records;
-    Put32(records, 4);  // SetMapMode(8)
-    Put16(records, 0x0103);
-    Put16(records, 8);
-    Put32(records, stretchWords != 0 ? stretchWords : static_cast<uint32_t>((28 + dib.size() + 1) / 2));
-    Put16(records, 0x0F43);
-    Put32(records, 0x00CC0020);  // SRCCOPY
-    for (int i = 0; i < 9; ++i) Put16(records, 0);  // colour use, source and destination
-    records.insert(records.end(), dib.begin(), dib.end());
-    if (dib.size() % 2 != 0) records.push_back(0);
-    Put32(records, 3);
-    Put16(records, 0);
-    Bytes clip;
-    Put32(clip, 3);
-    for (int i = 0; i < 4; ++i) Put16(clip, 0);
-    Put16(clip, 1);  // the metafile's header: in memory, 9 words, version 3
-    Put16(clip, 9);
-    Put16(clip, 0x300);
-    Put32(clip, static_cast<uint32_t>(9 + records.size() / 2));
-    Put16(clip, 0);
-    Put32(clip, 0);
-    Put16(clip, 0);
-    clip.insert(clip.end(), records.begin(), records.end());
-    return clip;
-}
-
-Bytes DibClip(const Bytes& dib) {
-    Bytes clip;
-    Put32(clip, 8);
-    clip.insert(clip.end(), dib.begin(), dib.end());
-    return clip;
-}
+using test::Dib;
+using test::DibClip;
+using test::MetafileClip;
 
 // Two colours: 0 red, 1 blue.
 const Bytes kRedBlue = {0, 0, 255, 0, 255, 0, 0, 0};
@@ -436,15 +376,17 @@ TEST(Thumbnail, TheBitmapOfTheClipboardDataDecoded) {
         EXPECT_EQ(t->height, c.height);
         EXPECT_EQ(t->rgb, c.rgb);
         EXPECT_EQ(Long(40), Bytes(t->dib.begin(), t->dib.begin() + 4)) << "the bitmap's own bytes";
+        std::optional<host::Thumbnail> size = host::ThumbnailFromClip(c.clip, false);
+        ASSERT_TRUE(size.has_value()) << "checked alike without its pixels";
+        EXPECT_EQ(size->width, c.width);
+        EXPECT_TRUE(size->rgb.empty());
     }
 }
 
 // Property 17 of a summary set (VT_CF, the Windows clipboard's tag -1)
 // carries its bytes to the item, where ReadThumbnail finds them.
 TEST(Thumbnail, ReadFromTheSummarysProperty17) {
-    const Bytes clip = MetafileClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0}));
-    const Bytes set = PropertySetOf(
-        {{kSummary, {CodePage(1252), {17, 71, Concat({Long(static_cast<uint32_t>(clip.size() + 4)), Long(uint32_t(-1)), clip})}}}});
+    const Bytes set = test::ThumbnailPropertySet(MetafileClip(Dib(2, 2, 8, kRedBlue, {1, 0, 0, 0, 0, 1, 0, 0})));
     std::vector<PropertySet> sets = {host::ReadPropertySet("summaryInformation", set)};
     std::optional<host::Thumbnail> t = host::ReadThumbnail(sets);
     ASSERT_TRUE(t.has_value());

@@ -26,6 +26,7 @@
 #include "manifest_file.h"
 #include "output.h"
 #include "ppt7/host/error.h"
+#include "pptx_command.h"
 #include "render_command.h"
 #include "text_writer.h"
 #ifndef _WIN32
@@ -179,6 +180,7 @@ std::vector<Job> PlanJobs(const std::vector<std::pair<std::string, fs::path>>& i
     const std::string extension = format == "text"         ? ".txt"
                                   : format == "json"       ? ".json"
                                   : format == "pdf"        ? ".pdf"
+                                  : format == "pptx"       ? ".pptx"
                                   : IsRenderFormat(format) ? ""  // a directory
                                                            : ".info.json";
     std::set<fs::path> used = {"manifest.jsonl"};
@@ -230,6 +232,16 @@ Outcome Run(const ConversionOptions& options, const std::string& format, const J
                 stopped = e;
             }
             if (drawn) drawn->Commit();
+        } else if (format == "pptx") {
+            // libzip writes the package beside its name and renames it into place.
+            document = host::Document::Open(job.input);
+            outcome.warnings = document->warnings();
+            try {
+                WritePptx(limited, *document, job.output, outcome.stats);
+            } catch (const host::Error& e) {
+                if (!KeepsWhatWasRead(e) || !outcome.stats.opened) throw;
+                stopped = e;
+            }
         } else {
             document = host::Document::Open(job.input);
             outcome.warnings = document->warnings();

@@ -1,5 +1,5 @@
 // ppt7: the command line of the filter. Subcommands text, info, json,
-// pictures, trace, grep, batch, render and html; `ppt7 SUBCOMMAND --help` explains each.
+// pictures, trace, grep, batch, render, html and pptx; `ppt7 SUBCOMMAND --help` explains each.
 #include <CLI/CLI.hpp>
 
 #ifdef _WIN32
@@ -20,6 +20,7 @@
 #include "files/host_files.h"
 #include "grep_command.h"
 #include "ppt7/filter.h"
+#include "pptx_command.h"
 #include "render_command.h"
 
 using namespace ppt7::cli;
@@ -36,7 +37,8 @@ void AddAmplification(CLI::App* command, CommonOptions& common) {
         ->default_str(std::to_string(common.maxAmplification));
 }
 
-constexpr const char* kSubcommands[] = {"text", "info", "json", "pictures", "trace", "grep", "render", "html", "batch"};
+constexpr const char* kSubcommands[] = {"text",   "info", "json", "pictures", "trace", "grep",
+                                        "render", "html", "pptx", "batch"};
 
 // The first word that is not an option (nor the value of --filter), when it
 // names no subcommand.
@@ -224,6 +226,11 @@ int main(int argc, char** argv) {
                           "so, and the pages keep the slides' numbers)");
     });
 
+    PptxCommandLine pptxLine;
+    AddPptxSubcommand(app, pptxLine);
+    AddCommon(pptxLine.command, common, true, false);
+    AddSalvage(pptxLine.command, common);
+
     BatchOptions batch;
     CLI::App* batchCommand = app.add_subcommand(
         "batch", "Convert many files in parallel into a directory, with a JSON-lines manifest (manifest.jsonl)");
@@ -252,8 +259,9 @@ int main(int argc, char** argv) {
         ->default_str("text");
     batchCommand
         ->add_option("--to", batch.format,
-                     "Render each file: a PDF (NAME.pdf), or a directory NAME/ of SVG or PNG files or of a viewer")
-        ->check(CLI::IsMember({"pdf", "svg", "png", "html"}))
+                     "Render each file: a PDF (NAME.pdf), a directory NAME/ of SVG or PNG files or of a viewer, or "
+                     "a package (NAME.pptx)")
+        ->check(CLI::IsMember({"pdf", "svg", "png", "html", "pptx"}))
         ->excludes("--format");
     batchCommand->add_flag("!--no-progress", batch.progress,
                            "No progress bar on standard error (there is none when it is not a terminal)");
@@ -268,7 +276,7 @@ int main(int argc, char** argv) {
     if (const char* unknown = UnknownSubcommand(argc, argv)) {
         std::fprintf(stderr,
                      "ppt7: unknown subcommand \"%s\" (the subcommands: text, info, json, pictures, trace, grep, "
-                     "render, html, batch)\n"
+                     "render, html, pptx, batch)\n"
                      "Run 'ppt7 --help' for usage.\n",
                      unknown);
         return kExitUsage;
@@ -297,6 +305,7 @@ int main(int argc, char** argv) {
         if (*batchCommand) return RunBatch(common, batch);
         int status = kExitUsage;
         if (RunRenderSubcommands(common, renderLine, &status)) return status;
+        if (RunPptxSubcommand(common, pptxLine, &status)) return status;
     } catch (const std::bad_alloc&) {
         Report("out of memory");
         return kExitMemory;

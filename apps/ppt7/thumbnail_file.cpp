@@ -75,7 +75,7 @@ const char* ThumbnailFileName() {
 
 std::optional<host::Thumbnail> ThumbnailOfItem(const host::PropertyItem& item) {
     if (item.key != "thumbnail" || item.kind != host::PropertyItem::Kind::Bytes) return std::nullopt;
-    return host::ThumbnailFromClip(item.data);
+    return host::ThumbnailFromClip(item.data, false);
 }
 
 ThumbnailFile FileOf(const host::Thumbnail& thumbnail) {
@@ -91,7 +91,9 @@ void WriteThumbnail(const host::Document& document, const std::string& directory
     ThumbnailFile file = FileOf(*thumbnail);
     std::string path = NameOf(PathOf(directory) / file.name);
     WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
-    std::printf("%s\tthumbnail\t%zu bytes\n", path.c_str(), thumbnail->dib.size());
+    // As the pictures' lines: the file's size, and the bitmap's in the presentation.
+    std::printf("%s\tthumbnail\t%zu bytes (a %u x %u bitmap of %zu bytes in the presentation)\n", path.c_str(),
+                file.bytes.size(), thumbnail->width, thumbnail->height, thumbnail->dib.size());
 }
 
 }  // namespace ppt7::cli

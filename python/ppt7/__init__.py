@@ -21,6 +21,7 @@ cluster and writes what ``ppt7 batch`` writes.
 
 from __future__ import annotations
 
+import io
 import json
 import math
 import os
@@ -289,6 +290,28 @@ class Presentation:
         for message in answer.get("warnings", []):
             warnings.warn(str(message), RuntimeWarning, stacklevel=3)
         return files
+
+    def to_pptx(self, path_or_file: Union[str, "os.PathLike[str]", BinaryIO]) -> None:
+        """Writes the slides read as an Office Open XML presentation, as ``ppt7 pptx``
+        writes it: to a path (replaced only by a whole package), or to a binary file
+        object open for writing.
+
+        Raises OutputError when the package cannot be written."""
+        deck = self._open_deck()
+        if isinstance(path_or_file, (str, os.PathLike)):
+            deck.write_pptx(os.fspath(path_or_file))
+            return
+        # libzip writes to a path: a private temporary one, then the bytes to the file.
+        import tempfile
+        with tempfile.TemporaryDirectory(prefix="ppt7-pptx-") as folder:
+            path = os.path.join(folder, "presentation.pptx")
+            deck.write_pptx(path)
+            with io.open(path, "rb") as package:
+                while True:
+                    block = package.read(1 << 20)
+                    if not block:
+                        break
+                    path_or_file.write(block)
 
     def pictures(self) -> Iterator[Picture]:
         """Every picture once, named and typed as ``ppt7 pictures`` writes them; the bytes

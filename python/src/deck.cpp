@@ -1,6 +1,8 @@
 // Deck: a presentation read into memory, written out by the command's writers.
 #include "deck.h"
 
+#include "ppt7/pptx/package_writer.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -130,6 +132,18 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Deck::Render(const cli
             renderer->AddSlide(slide);
     renderer->Finish();
     return files;
+}
+
+void Deck::WritePptx(const std::string& path) const {
+    pptx::PackageWriter writer(path, [this](const host::PictureEvent& p) {
+        if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
+        std::lock_guard<std::mutex> guard(documentLock_);
+        return document_->ReadStream(p.dataPosition, p.dataLength);
+    });
+    writer.SetPropertySets(propertySets_);
+    writer.OnProperties(properties_);
+    for (const host::Slide& slide : slides_) writer.OnSlide(slide);
+    writer.Finish();
 }
 
 std::vector<PictureEntry> Deck::Pictures() const {

@@ -67,6 +67,10 @@ public:
                                                                      const std::vector<int>& numbers,
                                                                      std::vector<std::string>& warnings) const;
 
+    // The slides read written as an Office Open XML package at `path`, as
+    // `ppt7 pptx` writes it. Throws host::Error(Output).
+    void WritePptx(const std::string& path) const;
+
     std::vector<PictureEntry> Pictures() const;
     // The bytes of the picture's file (a bitmap gets its file header).
     std::vector<uint8_t> PictureFile(const PictureEntry& picture) const;

@@ -81,6 +81,26 @@ def test_pictures_are_the_files_of_ppt7_pictures(deck_path, run_ppt7, tmp_path):
         assert p.name.startswith(f"slide{p.slide:03d}-")
 
 
+def test_to_pptx_writes_the_package_of_ppt7_pptx(deck_path, run_ppt7, tmp_path):
+    import zipfile
+    status, _, err = run_ppt7("pptx", "--fields", "placeholders", deck_path, "-o", tmp_path / "command.pptx")
+    assert status == 0, err
+    with ppt7.open(deck_path, fields="placeholders") as deck:
+        deck.to_pptx(tmp_path / "path.pptx")
+        into = io.BytesIO()
+        deck.to_pptx(into)
+    def parts(source):
+        with zipfile.ZipFile(source) as package:
+            return {name: package.read(name) for name in package.namelist()}
+    expected = parts(tmp_path / "command.pptx")
+    assert "ppt/presentation.xml" in expected
+    assert parts(tmp_path / "path.pptx") == expected
+    assert parts(io.BytesIO(into.getvalue())) == expected
+    with pytest.raises(ppt7.OutputError):
+        with ppt7.open(deck_path) as deck:
+            deck.to_pptx(tmp_path / "no" / "such" / "folder" / "out.pptx")
+
+
 def test_the_slide_model(decks, sample):
     with ppt7.open(decks / "lecture.ppt") as deck:
         assert deck.properties == {"title": "A lecture", "author": "The Python tests"}

@@ -332,7 +332,12 @@ TEST(Corpus, PicturesAreWrittenOnceAsMetafilesOfTheirFrame) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names = dir.List();
     EXPECT_EQ(names.size(), count + 1) << "the pictures and the thumbnail";
-    EXPECT_NE(r.out.find("/thumbnail.png\tthumbnail\t20264 bytes\n"), std::string::npos) << r.out;
+    const std::string png = ReadFile(dir / "thumbnail.png");
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_NE(r.out.find("/thumbnail.png\tthumbnail\t" + std::to_string(png.size()) +
+                         " bytes (a 160 x 120 bitmap of 20264 bytes in the presentation)\n"),
+              std::string::npos)
+        << r.out;
     for (const std::string& name : names) {
         if (name == "thumbnail.png") continue;
         EXPECT_EQ(name.substr(name.size() - 4), ".wmf");

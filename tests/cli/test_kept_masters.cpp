@@ -104,9 +104,53 @@ test::PresentationPlan Placeholders() {
     return plan;
 }
 
-struct Read {
-    std::vector<Slide> slides;
-};
+// Tab stops left open from slide to slide: slides 1 and 3 end with a frame
+// of tab stops, slides 2 and 4 with one without; under a master that draws
+// a text box (its ruler has none, so it clears what it finds open), and
+// under one that draws only rectangles (and leaves them as they are).
+test::PresentationPlan TabsLeftOpen(bool masterText) {
+    test::PresentationPlan plan;
+    test::RulerPlan tabs;
+    tabs.tabs = {{576, 0}, {1152, 1}};
+    plan.rulers.push_back(tabs);
+    plan.mainMaster.body = [masterText](test::StreamWriter& w) {
+        SchemeRectangle(w, 1);
+        if (masterText) TextBox(w, Text("master text"));
+        SchemeRectangle(w, 2);
+    };
+    plan.slides.resize(4);
+    for (size_t i = 0; i < plan.slides.size(); ++i) {
+        test::SlidePlan& s = plan.slides[i];
+        s.identifier = 256 + static_cast<uint32_t>(i);
+        s.showMasterObjects = true;
+        const bool withTabs = i % 2 == 0;
+        s.body = [withTabs](test::StreamWriter& w) {
+            TextBox(w, Text("plain\tframe", 0));
+            test::TextFramePlan t = Text("tabbed\tframe", 1);
+            t.rulerIndex = withTabs ? 1 : 0;
+            TextBox(w, t);
+        };
+    }
+    return plan;
+}
+
+// A master of three rectangles under `slides` slides, each in a scheme of
+// its own.
+test::PresentationPlan SchemeASlide(size_t slides) {
+    test::PresentationPlan plan;
+    plan.mainMaster.body = [](test::StreamWriter& w) {
+        for (uint8_t i = 0; i < 3; ++i) SchemeRectangle(w, i);
+    };
+    plan.slides.resize(slides);
+    for (size_t i = 0; i < slides; ++i) {
+        test::SlidePlan& s = plan.slides[i];
+        s.identifier = 256 + static_cast<uint32_t>(i);
+        s.showMasterObjects = true;
+        s.followMasterScheme = false;
+        s.colours = Scheme(test::Colour{static_cast<uint8_t>(i), 0, 0});
+    }
+    return plan;
+}
 
 class Keeper : public SlideHandler {
 public:
@@ -124,6 +168,7 @@ std::vector<Slide> ReadSlides(const test::Bytes& stream, MasterObjects masters) 
     reader.SetMasterObjects(masters);
     ReaderOptions settings = reader.options();
     settings.streamBytes = [&document](uint32_t offset, uint32_t length) { return document->ReadStream(offset, length); };
+    settings.salvage = settings.streamBytes;
     reader.SetOptions(settings);
     reader.Open(document->file(), document->name(), document->streamSize());
     reader.ReadToEnd();
@@ -151,6 +196,15 @@ TEST(KeptMasters, EverySlideShowsWhatItShowedWhenItReadItsMasterAgain) {
         {"schemes and numbers", test::BuildPresentation(SchemesAndNumbers()), 2},
         {"placeholders", test::BuildPresentation(Placeholders()), 1},
         {"a master of 50 shapes under 20 slides", test::MasterReplay(50, 20), 19},
+        {"tab stops left open, a master's text box", test::BuildPresentation(TabsLeftOpen(true)), 2},
+        {"a scheme a slide", test::BuildPresentation(SchemeASlide(8)), 0},
+        {"tab stops left open, a master of rectangles", test::BuildPresentation(TabsLeftOpen(false)), 3},
+        // Slide 2 given up: slide 4 passes over the master slide 2 would have
+        // shared, read by a fresh instance restored to slide 2's start.
+        {"schemes and numbers, slide 2 damaged", test::BuildWithDamagedSlide(SchemesAndNumbers(), 1), 1},
+        // Slide 1 given up after its master's phase: the master it read is
+        // kept all the same, for slide 3.
+        {"schemes and numbers, slide 1 damaged", test::BuildWithDamagedSlide(SchemesAndNumbers(), 0), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,6 +309,28 @@ TEST(KeptMasters, APdfHoldsTheMastersObjectsOnceAsAForm) {
         };
         EXPECT_EQ(count("/Type /Page") - count("/Type /Pages"), c.plan.slides.size());
         EXPECT_EQ(count("/Subtype /Form"), c.forms);
+    }
+}
+
+// A new state on every slide keeps no more than kMostKeptMasters masters:
+// the slides after them carry their master's objects among their own, as
+// when every slide read its master again, so that such a deck is held a
+// slide at a time.
+TEST(KeptMasters, NoMoreThanTheMostAreKept) {
+    const size_t slides = kMostKeptMasters + 6;
+    const test::Bytes deck = test::BuildPresentation(SchemeASlide(slides));
+    const std::vector<Slide> kept = ReadSlides(deck, MasterObjects::Kept);
+    const std::vector<Slide> every = ReadSlides(deck, MasterObjects::Every);
+    ASSERT_EQ(kept.size(), slides);
+    for (size_t i = 0; i < slides; ++i) {
+        SCOPED_TRACE("slide " + std::to_string(i + 1));
+        const bool keeps = i < static_cast<size_t>(kMostKeptMasters);
+        ASSERT_EQ(static_cast<bool>(kept[i].master), keeps);
+        if (keeps) {
+            EXPECT_EQ(kept[i].master->id, static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(kept[i].objects.size(), keeps ? 0u : 3u);
+        EXPECT_EQ(Shown(kept[i]), Shown(every[i]));
     }
 }
 

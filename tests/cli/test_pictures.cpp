@@ -1,5 +1,9 @@
 // ppt7 pictures: every picture written once, named by slide and index, its
 // type told from its bytes.
+#include <cairo.h>
+
+#include <cstring>
+
 #include "cli_support.h"
 #include "ppt7/host/picture_type.h"
 
@@ -213,6 +217,63 @@ TEST(Pictures, NamesAreTheDecksWhateverTheSelection) {
         EXPECT_EQ(dir.List(out), c.files);
         EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), c.files.size()) << r.out;
     }
+}
+
+// PowerPoint's own picture of slide 1, the thumbnail of the summary's
+// property 17, is written first as thumbnail.png with the bitmap's pixels,
+// whenever slide 1 is asked for; info and the JSON give its size and file.
+// A thumbnail whose bitmap does not fit its bytes is no picture.
+TEST(Pictures, TheThumbnailIsWrittenAsAPng) {
+    // 2 x 2 at 8 bits, bottom row first: blue red, then red blue.
+    const Bytes dib = test::Dib(2, 2, 8, {0, 0, 255, 0, 255, 0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0});
+    ScratchDir dir;
+    auto deck = [&](const Bytes& clip) {
+        return dir.Write("deck.ppt", test::BuildCompoundFile(test::BuildPresentation(TextDeck({"One", "Two"})), nullptr,
+                                                             {{"\005SummaryInformation", test::ThumbnailPropertySet(clip)}}));
+    };
+    std::string file = deck(test::MetafileClip(dib));
+    Result r = Ppt7({"pictures", file, "-o", dir / "all"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\t')), dir / "all/thumbnail.png");
+    EXPECT_NE(r.out.find("\tthumbnail\t"), std::string::npos) << r.out;
+    cairo_surface_t* png = cairo_image_surface_create_from_png((dir / "all/thumbnail.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(png), 2);
+    ASSERT_EQ(cairo_image_surface_get_height(png), 2);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    auto rgb = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, data + y * stride + x * 4, 4);
+        return v & 0xFFFFFF;
+    };
+    EXPECT_EQ(rgb(0, 0), 0xFF0000u);
+    EXPECT_EQ(rgb(1, 0), 0x0000FFu);
+    EXPECT_EQ(rgb(0, 1), 0x0000FFu);
+    EXPECT_EQ(rgb(1, 1), 0xFF0000u);
+    cairo_surface_destroy(png);
+
+    Result two = Ppt7({"pictures", file, "--slides", "2", "-o", dir / "two"});
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_TRUE(dir.List("two").empty()) << "the thumbnail is slide 1's";
+    Result info = Ppt7({"info", file});
+    EXPECT_NE(info.out.find("2 x 2 pixels"), std::string::npos) << info.out;
+    Result json = Ppt7({"json", file});
+    nlohmann::json thumbnail = ParseJson(json.out)["documentProperties"]["summaryInformation"]["thumbnail"];
+    EXPECT_EQ(thumbnail["width"], 2);
+    EXPECT_EQ(thumbnail["height"], 2);
+    EXPECT_EQ(thumbnail["file"], "thumbnail.png");
+
+    Bytes cut = dib;
+    cut.resize(cut.size() - 4);  // its bottom row only
+    file = deck(test::MetafileClip(cut));
+    Result damaged = Ppt7({"pictures", file, "-o", dir / "cut"});
+    ASSERT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_TRUE(dir.List("cut").empty());
+    json = Ppt7({"json", file});
+    thumbnail = ParseJson(json.out)["documentProperties"]["summaryInformation"]["thumbnail"];
+    EXPECT_FALSE(thumbnail.contains("file")) << thumbnail;
+    EXPECT_GT(thumbnail["bytes"].get<int>(), 0);
 }
 
 TEST(Pictures, AnOutputThatIsAFileIsRefused) {

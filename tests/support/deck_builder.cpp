@@ -573,4 +573,74 @@ PresentationPlan WithLongMasterList(PresentationPlan plan, uint32_t bytes) {
     return plan;
 }
 
+namespace {
+void PutLe16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutLe32(Bytes& b, uint32_t v) {
+    PutLe16(b, v & 0xFFFF);
+    PutLe16(b, v >> 16);
+}
+}  // namespace
+
+Bytes Dib(int32_t width, int32_t height, uint16_t bits, const Bytes& colours, const Bytes& rows,
+          uint32_t compression) {
+    Bytes b;
+    PutLe32(b, 40);
+    PutLe32(b, static_cast<uint32_t>(width));
+    PutLe32(b, static_cast<uint32_t>(height));
+    PutLe16(b, 1);
+    PutLe16(b, bits);
+    PutLe32(b, compression);
+    for (int i = 0; i < 3; ++i) PutLe32(b, 0);
+    PutLe32(b, static_cast<uint32_t>(colours.size() / 4));  // the colours used
+    PutLe32(b, 0);
+    b.insert(b.end(), colours.begin(), colours.end());
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+Bytes MetafileClip(const Bytes& dib, uint32_t stretchWords) {
+    Bytes records;
+    PutLe32(records, 4);  // SetMapMode(8)
+    PutLe16(records, 0x0103);
+    PutLe16(records, 8);
+    PutLe32(records, stretchWords != 0 ? stretchWords : static_cast<uint32_t>((28 + dib.size() + 1) / 2));
+    PutLe16(records, 0x0F43);
+    PutLe32(records, 0x00CC0020);                     // SRCCOPY
+    for (int i = 0; i < 9; ++i) PutLe16(records, 0);  // colour use, source and destination
+    records.insert(records.end(), dib.begin(), dib.end());
+    if (dib.size() % 2 != 0) records.push_back(0);
+    PutLe32(records, 3);
+    PutLe16(records, 0);
+    Bytes clip;
+    PutLe32(clip, 3);
+    for (int i = 0; i < 4; ++i) PutLe16(clip, 0);
+    PutLe16(clip, 1);  // the metafile's header: in memory, 9 words, version 3
+    PutLe16(clip, 9);
+    PutLe16(clip, 0x300);
+    PutLe32(clip, static_cast<uint32_t>(9 + records.size() / 2));
+    PutLe16(clip, 0);
+    PutLe32(clip, 0);
+    PutLe16(clip, 0);
+    clip.insert(clip.end(), records.begin(), records.end());
+    return clip;
+}
+
+Bytes DibClip(const Bytes& dib) {
+    Bytes clip;
+    PutLe32(clip, 8);
+    clip.insert(clip.end(), dib.begin(), dib.end());
+    return clip;
+}
+
+Bytes ThumbnailPropertySet(const Bytes& clip) {
+    Bytes value;
+    PutLe32(value, static_cast<uint32_t>(clip.size() + 4));
+    PutLe32(value, 0xFFFFFFFFu);  // the Windows clipboard
+    value.insert(value.end(), clip.begin(), clip.end());
+    return BuildRawPropertySet(PropertySetFormat::Summary, {{1, 2, PropertyShort(1252)}, {17, 71, value}});
+}
+
 }  // namespace ppt7::test

@@ -310,6 +310,21 @@ extern const Bytes kSummaryFormat, kDocumentSummaryFormat, kUserDefinedFormat;
 // it stands inside a vector (PowerPoint packs the strings of a vector).
 Bytes PropertyString(const std::string& text, bool padded = true);
 Bytes PropertyLong(int32_t v);
+
+// Thumbnails, the clipboard data of SummaryInformation's property 17 (after
+// the 32-bit clipboard tag): a bitmap of a 40-byte header (the colours used
+// as many as given), `colours` (blue, green, red, 0 each) and rows.
+Bytes Dib(int32_t width, int32_t height, uint16_t bits, const Bytes& colours, const Bytes& rows,
+          uint32_t compression = 0);
+// As PowerPoint 7 saves it: the format 3 (a metafile picture), its 8-byte
+// header, then a metafile whose records are a SetMapMode, a StretchDIBits of
+// `dib` (its size in words `stretchWords`, or its own) and the end record.
+Bytes MetafileClip(const Bytes& dib, uint32_t stretchWords = 0);
+// The format 8 (a bitmap) and the bitmap.
+Bytes DibClip(const Bytes& dib);
+// A summary property set holding the code page 1252 and the clip as its
+// thumbnail.
+Bytes ThumbnailPropertySet(const Bytes& clip);
 Bytes PropertyShort(int16_t v);  // two bytes (the value pads them to four)
 Bytes PropertyFiletime(uint64_t hundredNanoseconds);
 // A UTF-16 string: its length in characters with the terminator, the

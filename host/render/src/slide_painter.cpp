@@ -89,6 +89,8 @@ PenLayout ApplyPen(cairo_t* cr, const host::Pen& pen) {
     double width = std::max<double>(pen.width, pixel);
     bool hairline = pen.width < pixel * 1.5 &&
                     cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+    // (A kept master is recorded in deck units, where no pen is thinner than
+    // a unit: its hairlines are drawn at their width, scaled at the replay.)
     if (hairline) width = pixel;
     cairo_set_antialias(cr, hairline ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_line_width(cr, width);

@@ -27,8 +27,19 @@ constexpr uint32_t kLargestSizeEighths = 4000 * 8;
 constexpr double kLinePitch = 1.2;
 // Glyphs larger than this many device pixels are drawn as outlines, not as
 // the cached images of the font (a letter of a few thousand pixels is
-// megabytes).
-constexpr double kLargestCachedGlyph = 256;
+// megabytes). PDF and SVG pages keep every glyph as text (cairo makes no
+// images of them there); a recording (a kept master, drawn once in deck
+// units and replayed at the page's scale) draws outlines above 256 points.
+constexpr double kLargestCachedGlyph = 256, kLargestRecordedGlyph = 256 * kUnitsPerPoint;
+
+double LargestGlyph(cairo_t* cr) {
+    switch (cairo_surface_get_type(cairo_get_target(cr))) {
+        case CAIRO_SURFACE_TYPE_PDF:
+        case CAIRO_SURFACE_TYPE_SVG: return HUGE_VAL;
+        case CAIRO_SURFACE_TYPE_RECORDING: return kLargestRecordedGlyph;
+        default: return kLargestCachedGlyph;
+    }
+}
 // Font sizes in device pixels, within what cairo's fonts can be made at.
 constexpr double kSmallestDeviceSize = 1.0 / 16, kLargestDeviceSize = 16384;
 
@@ -144,6 +155,21 @@ void LimitBreaks(PangoAttrList* attrs, const std::string& text, const std::vecto
             piece = end;
         }
     }
+}
+
+// Whether every line of the layout begins after a space, a tab, a hyphen or
+// a line break (pango's own breaks mostly are there: then the layout stands
+// as it is, without the dearer attributes of LimitBreaks).
+bool BreaksAtGaps(PangoLayout* layout, const std::string& text) {
+    GSList* lines = pango_layout_get_lines_readonly(layout);
+    for (GSList* l = lines != nullptr ? lines->next : nullptr; l != nullptr; l = l->next) {
+        auto start = static_cast<size_t>(static_cast<PangoLayoutLine*>(l->data)->start_index);
+        if (start == 0 || start > text.size()) continue;
+        unsigned char before = static_cast<unsigned char>(text[start - 1]);
+        bool lineBreak = start >= 3 && text.compare(start - 3, 3, "\xE2\x80\xA8") == 0;
+        if (before != ' ' && before != '\t' && before != '-' && !lineBreak) return false;
+    }
+    return true;
 }
 
 // The words of the lines that are wider than the layout (a word longer than
@@ -305,6 +331,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
     const host::Rect& r = frame.rect;
     double frameWidth = px(std::max(1.0, host::Width(r)));
     const bool wraps = (frame.flags & kNoWrap) == 0;
+    const double largestGlyph = LargestGlyph(cr_);
     pango_cairo_update_context(cr_, context_);
 
     // Pass one: every paragraph laid out and its lines placed.
@@ -423,14 +450,20 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
         // Lines break where PowerPoint broke them; a word wider than the
         // whole line breaks at the line's end, with no hyphen added.
         PangoAttrList* breaks = pango_attr_list_copy(attrs);
-        LimitBreaks(breaks, text, {});
+        pango_attr_list_insert(breaks, pango_attr_insert_hyphens_new(FALSE));
         pango_layout_set_attributes(layout, breaks);
         pango_attr_list_unref(breaks);
-        if (std::vector<std::pair<size_t, size_t>> overlong = OverlongLines(layout); !overlong.empty()) {
+        if (wraps && !BreaksAtGaps(layout, text)) {
             breaks = pango_attr_list_copy(attrs);
-            LimitBreaks(breaks, text, overlong);
+            LimitBreaks(breaks, text, {});
             pango_layout_set_attributes(layout, breaks);
             pango_attr_list_unref(breaks);
+            if (std::vector<std::pair<size_t, size_t>> overlong = OverlongLines(layout); !overlong.empty()) {
+                breaks = pango_attr_list_copy(attrs);
+                LimitBreaks(breaks, text, overlong);
+                pango_layout_set_attributes(layout, breaks);
+                pango_attr_list_unref(breaks);
+            }
         }
         pango_attr_list_unref(attrs);
 
@@ -450,7 +483,7 @@ void TextPainter::Paint(cairo_t* cr, const host::TextFrame& frame) {
             double size = LineSize(sizes, static_cast<size_t>(line.line->start_index),
                                    static_cast<size_t>(line.line->length));
             line.pitch = size * kLinePitch;
-            line.outlines = size > kLargestCachedGlyph;
+            line.outlines = size > largestGlyph;
             // (In doubles: a damaged deck's positions may be near int's ends.)
             double baseline = pango_layout_iter_get_baseline(iter);
             line.descent = (double(logical.y) + logical.height - baseline) / PANGO_SCALE;

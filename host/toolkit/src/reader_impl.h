@@ -107,8 +107,9 @@ struct ReaderImpl {
     struct KeptState {
         int id = 0;
         SaveBytes before{}, after{};
+        bool readsTabs = false;  // it draws text frames: the tab stops left open are part of its state
     };
-    std::map<std::string, KeptState> keptMasters;
+    std::map<std::string, std::vector<KeptState>> keptMasters;
     int nextMasterId = 1;
     // The master being read now: its key and the state at the section
     // start, and at the last stop inside its phase.

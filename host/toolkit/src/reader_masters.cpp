@@ -43,37 +43,49 @@ constexpr uint32_t kLongestKeyText = 4096;
 
 }  // namespace
 
+// What the master phase reads of the slide's state, and no more (two slides
+// that differ elsewhere share the master): the master, the palette bases,
+// the flags that choose the colour mode (the slide flags' bytes 16 and 17:
+// shows the master's objects, follows its scheme), which placeholders are
+// drawn and with what text (the header and footer words: show date,
+// automatic date, a 16-bit date format, fixed date, show number, a flag,
+// show footer; and the stored date and footer texts they show, by their
+// bytes when the stream can be read beside the filter), a turned shape left
+// open, and the colours of the palette. The tab stops an earlier frame left
+// are read only by a master that draws text frames (KeptState::readsTabs).
 std::string ReaderImpl::MasterKey(const uint8_t* data) const {
     std::string key;
     Append(key, data, KX_SAVE_MASTER_REF_OFFSET, 4);
     Append(key, data, KX_SAVE_PALETTE_BASES_OFFSET, 4);
-    Append(key, data, KX_SAVE_SLIDE_FLAGS_OFFSET, KX_SAVE_SLIDE_FLAGS_SIZE);
-    Append(key, data, KX_SAVE_HEADER_FOOTER_OFFSET, KX_SAVE_HEADER_FOOTER_SIZE);
+    Append(key, data, KX_SAVE_SLIDE_FLAGS_OFFSET + 16, 2);
     Append(key, data, KX_SAVE_PLACEHOLDER_KIND_OFFSET, 1);
     Append(key, data, KX_SAVE_SHAPE_ROTATED_OFFSET, 4);
-    Append(key, data, KX_SAVE_TABS_ACTIVE_OFFSET, 4);
-    // The stored date and footer texts when a placeholder shows them (the
-    // header and footer settings say; their words: show date, automatic
-    // date, a 16-bit date format, fixed date, show number, a flag, show
-    // footer), by their bytes when the stream can be read beside the
-    // filter.
     const uint8_t* settings = data + KX_SAVE_HEADER_FOOTER_OFFSET;
-    const bool storedDate = SavedWord(settings, 0) != 0 && SavedWord(settings, 4) == 0 && SavedWord(settings, 10) != 0;
-    const bool footer = SavedWord(settings, 22) != 0;
-    for (auto [pos, length, shown] : {std::tuple{KX_SAVE_HF_TEXT1_POS_OFFSET, KX_SAVE_HF_TEXT1_LENGTH_OFFSET, storedDate},
-                                      std::tuple{KX_SAVE_HF_TEXT3_POS_OFFSET, KX_SAVE_HF_TEXT3_LENGTH_OFFSET, footer}}) {
-        const uint32_t at = SavedWord(data, pos), n = SavedWord(data, length);
-        AppendWord(key, n);
+    const bool showDate = SavedWord(settings, 0) != 0, autoDate = SavedWord(settings, 4) != 0;
+    uint16_t dateFormat;
+    std::memcpy(&dateFormat, settings + 8, 2);
+    const bool fixedDate = SavedWord(settings, 10) != 0, showNumber = SavedWord(settings, 14) != 0;
+    const bool showFooter = SavedWord(settings, 22) != 0;
+    const uint32_t text1 = SavedWord(data, KX_SAVE_HF_TEXT1_LENGTH_OFFSET);
+    const uint32_t text3 = SavedWord(data, KX_SAVE_HF_TEXT3_LENGTH_OFFSET);
+    const bool storedDate = showDate && !autoDate && fixedDate && text1 != 0;
+    const bool footer = showFooter && text3 != 0;
+    key += {static_cast<char>(showDate), static_cast<char>(autoDate), static_cast<char>(storedDate),
+            static_cast<char>(showNumber), static_cast<char>(showFooter), static_cast<char>(footer)};
+    AppendWord(key, showDate && autoDate ? dateFormat : 0);
+    for (auto [pos, length, shown] : {std::tuple{KX_SAVE_HF_TEXT1_POS_OFFSET, text1, storedDate},
+                                      std::tuple{KX_SAVE_HF_TEXT3_POS_OFFSET, text3, footer}}) {
         if (!shown) continue;
-        if (options.streamBytes && n <= kLongestKeyText) {
-            std::vector<uint8_t> text = options.streamBytes(at, n);
+        const uint32_t at = SavedWord(data, pos);
+        AppendWord(key, length);
+        if (options.streamBytes && length <= kLongestKeyText) {
+            std::vector<uint8_t> text = options.streamBytes(at, length);
             AppendWord(key, static_cast<uint32_t>(text.size()));
             key.append(text.begin(), text.end());
         } else {
             AppendWord(key, at);
         }
     }
-    // The colours the master's objects resolve to.
     AppendWord(key, static_cast<uint32_t>(palette.size()));
     for (const Rgb& c : palette) key += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
     return key;
@@ -82,8 +94,17 @@ std::string ReaderImpl::MasterKey(const uint8_t* data) const {
 bool ReaderImpl::KeepMaster(uint8_t* data) {
     std::string key = MasterKey(data);
     const uint32_t number = (SavedWord(data, KX_SAVE_SECTION_COUNT_OFFSET) & 0xFFFF) + 1;
-    auto kept = keptMasters.find(key);
-    if (kept == keptMasters.end()) {
+    const uint32_t tabs = SavedWord(data, KX_SAVE_TABS_ACTIVE_OFFSET);
+    auto found = keptMasters.find(key);
+    const KeptState* match = nullptr;
+    if (found != keptMasters.end())
+        for (const KeptState& k : found->second)
+            if (!k.readsTabs || SavedWord(k.before.data(), KX_SAVE_TABS_ACTIVE_OFFSET) == tabs) match = &k;
+    if (match == nullptr) {
+        // Past the most kept, a master is read on every slide that shows it,
+        // as without keeping: a deck of a new state a slide costs a slide's
+        // memory at a time, not its masters all together.
+        if (nextMasterId > kMostKeptMasters) return false;
         PendingMaster pending;
         pending.key = std::move(key);
         std::memcpy(pending.before.data(), data, KX_SAVE_DATA_SIZE);
@@ -91,8 +112,9 @@ bool ReaderImpl::KeepMaster(uint8_t* data) {
         Emit(MasterShown{nextMasterId, false, number});
         return false;
     }
-    const KeptState& k = kept->second;
+    const KeptState& k = *match;
     for (const Span& span : kLeftBehind) std::memcpy(data + span.offset, k.after.data() + span.offset, span.size);
+    if (!k.readsTabs) PutWord(data, KX_SAVE_TABS_ACTIVE_OFFSET, tabs);  // as this slide's earlier frames left them
     for (size_t counter : kCounters)
         PutWord(data, counter, SavedWord(data, counter) + (SavedWord(k.after.data(), counter) - SavedWord(k.before.data(), counter)));
     uint16_t items, itemsBefore, itemsAfter;
@@ -137,8 +159,12 @@ void ReaderImpl::NoteMasterStop(const uint8_t* data, bool atBodyStart) {
         pendingMaster.reset();  // it drew nothing: nothing to keep
         return;
     }
+    // A master without text frames (nor picture fills: the frame counter
+    // counts both) never reads or changes the tab stops left open.
+    kept.readsTabs = std::memcmp(kept.before.data() + KX_SAVE_ITEM_COUNTER_OFFSET,
+                                 kept.after.data() + KX_SAVE_ITEM_COUNTER_OFFSET, 2) != 0;
     kept.id = nextMasterId++;
-    keptMasters.emplace(std::move(p.key), kept);
+    keptMasters[std::move(p.key)].push_back(kept);
     pendingMaster.reset();
 }
 

@@ -59,7 +59,7 @@ std::optional<std::vector<uint8_t>> MetafileBitmap(const uint8_t* data, size_t s
 
 }  // namespace
 
-std::optional<Thumbnail> DecodeBitmap(std::vector<uint8_t> dib) {
+std::optional<Thumbnail> DecodeBitmap(std::vector<uint8_t> dib, bool pixels) {
     const size_t size = dib.size();
     if (size < 12) return std::nullopt;
     const uint8_t* h = dib.data();
@@ -95,9 +95,9 @@ std::optional<Thumbnail> DecodeBitmap(std::vector<uint8_t> dib) {
     Thumbnail out;
     out.width = static_cast<uint32_t>(width);
     out.height = static_cast<uint32_t>(height);
-    out.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    if (pixels) out.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     const uint8_t* palette = h + headerSize;
-    for (uint32_t row = 0; row < out.height; ++row) {
+    for (uint32_t row = 0; pixels && row < out.height; ++row) {
         const uint8_t* line = h + table + stride * (topDown ? row : out.height - 1 - row);
         uint8_t* to = out.rgb.data() + static_cast<size_t>(row) * out.width * 3;
         for (uint32_t x = 0; x < out.width; ++x, to += 3) {
@@ -125,15 +125,15 @@ std::optional<Thumbnail> DecodeBitmap(std::vector<uint8_t> dib) {
     return out;
 }
 
-std::optional<Thumbnail> ThumbnailFromClip(const std::vector<uint8_t>& clip) {
+std::optional<Thumbnail> ThumbnailFromClip(const std::vector<uint8_t>& clip, bool pixels) {
     if (clip.size() < 4) return std::nullopt;
     const uint32_t format = U32(clip.data());
-    if (format == kFormatDib) return DecodeBitmap(std::vector<uint8_t>(clip.begin() + 4, clip.end()));
+    if (format == kFormatDib) return DecodeBitmap(std::vector<uint8_t>(clip.begin() + 4, clip.end()), pixels);
     // The metafile after its picture header (mapping mode, extents, handle).
     if (format != kFormatMetafile || clip.size() < 12) return std::nullopt;
     std::optional<std::vector<uint8_t>> bitmap = MetafileBitmap(clip.data() + 12, clip.size() - 12);
     if (!bitmap) return std::nullopt;
-    return DecodeBitmap(std::move(*bitmap));
+    return DecodeBitmap(std::move(*bitmap), pixels);
 }
 
 std::optional<Thumbnail> ReadThumbnail(const std::vector<PropertySet>& sets) {

@@ -73,8 +73,11 @@ enum class MasterObjects {
     // texts) reads its objects, every later one passes over them and is
     // sent a MasterShown event naming them instead (SlideAssembler keeps
     // them as a KeptMaster). The slide's own objects come as with Every.
+    // At most kMostKeptMasters are kept; a master in a state met after them
+    // is read on every slide that shows it, as with Every.
     Kept,
 };
+constexpr int kMostKeptMasters = 64;
 // Damaged data that a salvaging Reader read past: the slide it gave up.
 struct Damage {
     int slide = 0;                     // the slide given up, from 1

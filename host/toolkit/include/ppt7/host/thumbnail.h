@@ -29,9 +29,11 @@ struct Thumbnail {
 std::optional<Thumbnail> ReadThumbnail(const std::vector<PropertySet>& sets);
 
 // The same for the clipboard data of the property (after its format tag).
-std::optional<Thumbnail> ThumbnailFromClip(const std::vector<uint8_t>& clip);
+// Without `pixels`, the bitmap is checked whole but `rgb` is left empty
+// (what `info` and the JSON say of it needs its size alone).
+std::optional<Thumbnail> ThumbnailFromClip(const std::vector<uint8_t>& clip, bool pixels = true);
 
 // A bitmap ("dib" bytes: header, colours, bits) decoded; nullopt as above.
-std::optional<Thumbnail> DecodeBitmap(std::vector<uint8_t> dib);
+std::optional<Thumbnail> DecodeBitmap(std::vector<uint8_t> dib, bool pixels = true);
 
 }  // namespace ppt7::host

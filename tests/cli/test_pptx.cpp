@@ -1,0 +1,613 @@
+// ppt7 pptx: the packages it writes validate against the Office Open XML
+// schemas, hold together (relationships, content types, ids, names), carry
+// the text ppt7 text reads, and damaged decks give the statuses of the other
+// outputs.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "cli_support.h"
+#include "pptx_package.h"
+#include "pptx_slide_reader.h"
+#include "render_library.h"
+#include "support/recording_host.h"
+
+namespace ppt7::clitest {
+namespace {
+
+// Document colours given explicitly (not from the scheme).
+constexpr uint32_t Explicit(uint8_t r, uint8_t g, uint8_t b) {
+    return 0xFE000000u | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) | r;
+}
+constexpr uint32_t kWhite = Explicit(255, 255, 255), kRed = Explicit(220, 0, 0), kBlue = Explicit(0, 0, 200);
+
+test::StyleFields Filled(uint32_t colour) {
+    test::StyleFields s;
+    s.lineNone = 1;
+    s.fillColour = colour;
+    return s;
+}
+
+test::StyleFields Outlined(uint32_t colour, uint8_t dash = 0) {
+    test::StyleFields s;
+    s.fillNone = 1;
+    s.lineColour = colour;
+    s.lineWidth = 4;
+    s.lineDash = dash;
+    return s;
+}
+
+void Form(test::StreamWriter& w, uint32_t form, test::Rect frame, const test::StyleFields& style, int32_t rotation = 0,
+          uint8_t flip = 0, uint32_t adjust = 5400) {
+    test::ShapeFields shape;
+    shape.shapeKind = form;
+    shape.frame = frame;
+    shape.rotation = rotation;
+    shape.flip = flip;
+    shape.adjust = adjust;
+    test::Shape(w, shape);
+    test::Style(w, style);
+}
+
+test::TextFramePlan Text(const std::string& text, uint32_t textKind, uint16_t styleBits = 0) {
+    test::TextFramePlan t = TextOf(text, 24, styleBits);
+    t.textKind = textKind;
+    return t;
+}
+
+// A master placeholder as PowerPoint writes one: its container with the
+// placeholder atom, the shape, its style and the text.
+void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text) {
+    w.Container(3010, [&](test::StreamWriter& c) {
+        test::Placeholder(c, kind);
+        TextBox(c, Text(text, 4));
+    });
+}
+
+// A 20 x 10 PNG, red.
+test::Bytes SmallPng() {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    test::Bytes bytes;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* b = static_cast<test::Bytes*>(closure);
+            b->insert(b->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
+
+void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
+    test::ShapeFields shape;
+    shape.frame = frame;
+    shape.pictureFlag = 1;
+    test::Shape(w, shape);
+    test::Style(w, test::StyleFields{});
+    test::Crop(w, cropLeft, 0, 0, 0);
+    test::PictureRef(w, index);
+}
+
+// Decks of every kind of shape, fill, picture and text: a slide a body.
+struct DeckCase {
+    const char* what;
+    std::function<void(test::StreamWriter&)> body;
+};
+
+std::vector<DeckCase> Bodies() {
+    std::vector<DeckCase> cases = {
+        {"rectangle, ellipse and rounded rectangle",
+         [](test::StreamWriter& w) {
+             Form(w, 4095, {600, 600, 1800, 1800}, Filled(kRed));
+             Form(w, 4093, {2000, 600, 3600, 1800}, Filled(kBlue));
+             Form(w, 4094, {600, 2000, 2400, 3000}, Outlined(kRed));
+         }},
+        {"turned and mirrored forms",
+         [](test::StreamWriter& w) {
+             Form(w, 4095, {900, 2220, 3900, 2580}, Filled(kRed), 1440);
+             Form(w, 2, {1200, 1200, 2400, 2400}, Filled(kBlue), 0, 1);
+             Form(w, 4093, {3000, 600, 4800, 1200}, Outlined(kBlue), 720, 1);
+         }},
+        {"lines, open and closed polygons, an arc",
+         [](test::StreamWriter& w) {
+             test::Line(w, 100, 100, 2000, 900);
+             test::Style(w, Outlined(kRed, 1));
+             test::Line(w, 3000, 3000, 2000, 100);
+             test::Style(w, Outlined(kBlue, 2));
+             test::Rect frame{1000, 1000, 2000, 2000};
+             test::Polygon(w, frame, frame, 3, false);
+             test::Style(w, Outlined(kBlue, 3));
+             test::PolygonPointsRecord(w, {{1000, 1000}, {1000, 2000}, {2000, 2000}});
+             test::Polygon(w, {3000, 1000, 4000, 2000}, {3000, 1000, 4000, 2000}, 3, true);
+             test::Style(w, Filled(kRed));
+             test::PolygonPointsRecord(w, {{3000, 1000}, {3000, 2000}, {4000, 2000}});
+             test::ShapeFields shape;
+             shape.frame = {1200, 2400, 3600, 4000};
+             test::Shape(w, shape);
+             test::Arc(w, {1200, 2400, 3600, 4000}, 0, 1440, 0);
+             test::Style(w, Outlined(kBlue));
+         }},
+        {"patterns, shadings and the background's colour",
+         [](test::StreamWriter& w) {
+             test::StyleFields pattern = Filled(kRed);
+             pattern.fillKind = 4;
+             pattern.fillParam = 11;
+             pattern.fillBackColour = kBlue;
+             Form(w, 4095, {600, 600, 1800, 1800}, pattern);
+             test::StyleFields linear = Filled(kRed);
+             linear.fillKind = 5;
+             linear.fillParam = 0x01000000 | 257;
+             linear.fillBackColour = kBlue;
+             Form(w, 4095, {2000, 600, 4800, 1800}, linear);
+             test::StyleFields plain = Filled(kRed);
+             plain.fillKind = 2;
+             Form(w, 4093, {600, 2000, 1800, 3000}, plain);
+         }},
+        {"pictures, one cropped",
+         [](test::StreamWriter& w) {
+             PictureShape(w, 0, {1200, 1200, 2400, 1800}, 5000);
+             PictureShape(w, 0, {3000, 1200, 4200, 1800});
+         }},
+        {"text of every format",
+         [](test::StreamWriter& w) {
+             TextBox(w, Text("A title", 0, 0x01));
+             TextBox(w, Text("Bold, italic, underlined, shadowed\rsecond\vline\tafter a tab", 1, 0x17));
+             TextBox(w, Text("a note <&> \"quoted\"", 4));
+         }},
+    };
+    // The forms the renderer draws from their outlines, one a slide.
+    for (uint32_t form = 0; form <= 14; ++form) {
+        cases.push_back({"form", [form](test::StreamWriter& w) {
+                             Form(w, form, {600, 600, 3000, 2400}, Filled(kBlue));
+                             Form(w, form | 0x1000, {3200, 600, 5000, 2400}, Outlined(kRed));
+                         }});
+    }
+    return cases;
+}
+
+test::PresentationPlan ShapeDeck() {
+    std::vector<DeckCase> cases = Bodies();
+    test::PresentationPlan plan;
+    plan.pictures = {SmallPng()};
+    plan.slides.resize(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].body = cases[i].body;
+    }
+    return plan;
+}
+
+// Slide 1 shows the main master (a line, a text box, its date,
+// slide-number and footer placeholders); slide 2 the title master; slide 3
+// hides its master.
+test::PresentationPlan MasteredDeck() {
+    test::PresentationPlan plan;
+    plan.mainMaster.body = [](test::StreamWriter& w) {
+        test::Line(w, 0, 0, 100, 100);
+        test::Style(w, test::StyleFields{});
+        TextBox(w, Text("Company confidential", 4));
+        MasterPlaceholder(w, 1, "master title");
+        MasterPlaceholder(w, 6, "date placeholder");
+        MasterPlaceholder(w, 7, "#");
+        MasterPlaceholder(w, 8, "footer placeholder");
+    };
+    plan.secondMaster.body = [](test::StreamWriter& w) { TextBox(w, Text("Title master text", 4)); };
+    plan.slides.resize(3);
+    plan.slides[0].showMasterObjects = true;
+    plan.slides[0].headerFooter.showDate = 1;
+    plan.slides[0].headerFooter.autoDate = 1;
+    plan.slides[0].headerFooter.showSlideNumber = 1;
+    plan.slides[0].headerFooter.showFooter = 1;
+    plan.slides[0].footerText = "the footer";
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        TextBox(w, Text("Budget\vplan", 0));
+        TextBox(w, Text("Costs\rMore", 1));
+    };
+    plan.slides[1].identifier = 257;
+    plan.slides[1].masterRef = 0x80000001;
+    plan.slides[1].showMasterObjects = true;
+    plan.slides[1].body = [](test::StreamWriter& w) { TextBox(w, Text("Cover", 6)); };
+    plan.slides[2].identifier = 258;
+    plan.slides[2].body = [](test::StreamWriter& w) { TextBox(w, Text("plain", 4)); };
+    return plan;
+}
+
+struct Converted {
+    ScratchDir dir;
+    std::string deck, out;
+    Result run;
+    Package package;
+};
+
+void Convert(Converted& c, const std::string& deck, const std::vector<std::string>& extra = {}) {
+    c.deck = deck;
+    c.out = c.dir / "out.pptx";
+    std::vector<std::string> args = {"pptx", deck, "-o", c.out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    c.run = Ppt7(args);
+    c.package = ReadPackage(c.out);
+}
+
+// The decks of the checks: the sample when it is there, and the built ones.
+std::vector<std::pair<std::string, std::string>> Decks(const ScratchDir& dir) {
+    std::vector<std::pair<std::string, std::string>> decks = {
+        {"shapes, fills, pictures and text", dir.Write("shapes.ppt", CompoundDeck(ShapeDeck()))},
+        {"masters and their placeholders", dir.Write("mastered.ppt", CompoundDeck(MasteredDeck()))},
+    };
+    std::string sample = test::CorpusFile("PPT95.ppt");
+    if (!sample.empty()) decks.emplace_back("the sample deck", sample);
+    return decks;
+}
+
+TEST(Pptx, EveryXmlPartValidatesAgainstTheSchemas) {
+    if (SchemaDirectory().empty()) GTEST_SKIP() << "the Office Open XML schemas are absent";
+    ScratchDir decks;
+    for (const auto& [what, deck] : Decks(decks)) {
+        SCOPED_TRACE(what);
+        Converted c;
+        Convert(c, deck);
+        ASSERT_EQ(c.run.status, 0) << c.run.err;
+        ASSERT_TRUE(c.package.opened) << c.package.error;
+        size_t checked = 0;
+        for (const auto& [name, bytes] : c.package.parts) {
+            std::string schema = SchemaFor(name);
+            if (schema.empty()) continue;
+            EXPECT_EQ(SchemaErrors(schema, bytes), "") << name;
+            ++checked;
+        }
+        // Every slide, master, layout and theme, and the package's own parts.
+        EXPECT_GE(checked, 2 * c.package.slides.size() + 8);
+        std::string why;
+        ASSERT_TRUE(c.package.parts.count("docProps/core.xml"));
+        EXPECT_TRUE(WellFormed(c.package.parts["docProps/core.xml"], &why)) << why;
+    }
+}
+
+// Every relationship's target is a part, every part has a content type,
+// each name is in the ZIP once, the ids of each shape tree are unique, and
+// the text of each slide is what ppt7 text reads from it.
+TEST(Pptx, PackagesHoldTogetherAndCarryTheText) {
+    ScratchDir decks;
+    for (const auto& [what, deck] : Decks(decks)) {
+        SCOPED_TRACE(what);
+        Converted c;
+        Convert(c, deck);
+        ASSERT_EQ(c.run.status, 0) << c.run.err;
+        ASSERT_TRUE(c.package.opened) << c.package.error;
+        const Package& p = c.package;
+
+        std::set<std::string> unique(p.names.begin(), p.names.end());
+        EXPECT_EQ(unique.size(), p.names.size()) << "a name twice in the ZIP";
+
+        ASSERT_TRUE(p.parts.count("[Content_Types].xml"));
+        const std::string& types = p.parts.at("[Content_Types].xml");
+        std::vector<std::string> extensions = AttributeValues(types, "Default", "Extension");
+        std::vector<std::string> overrides = AttributeValues(types, "Override", "PartName");
+        for (const std::string& name : p.names) {
+            if (name == "[Content_Types].xml") continue;
+            std::string extension = name.substr(name.rfind('.') + 1);
+            bool typed = std::count(overrides.begin(), overrides.end(), "/" + name) != 0 ||
+                         std::count(extensions.begin(), extensions.end(), extension) != 0;
+            EXPECT_TRUE(typed) << name << " has no content type";
+        }
+        for (const std::string& part : overrides) EXPECT_TRUE(p.parts.count(part.substr(1))) << part;
+
+        for (const auto& [name, bytes] : p.parts) {
+            if (name.size() < 5 || name.substr(name.size() - 5) != ".rels") continue;
+            // _rels/x.xml.rels belongs to x.xml.
+            std::string folder = name.substr(0, name.find("_rels/"));
+            std::string source = folder + name.substr(name.find("_rels/") + 6, name.size() - name.find("_rels/") - 11);
+            std::set<std::string> ids;
+            for (const Relationship& r : Relationships(bytes)) {
+                EXPECT_TRUE(ids.insert(r.id).second) << name << ": " << r.id << " twice";
+                EXPECT_TRUE(p.parts.count(ResolveTarget(source, r.target))) << name << ": " << r.target;
+            }
+        }
+        for (const auto& [name, bytes] : p.parts) {
+            if (SchemaFor(name) != "pml.xsd") continue;
+            std::vector<std::string> ids = AttributeValues(bytes, "p:cNvPr", "id");
+            EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << name;
+        }
+        std::vector<std::string> slideIds = AttributeValues(p.parts.at("ppt/presentation.xml"), "p:sldId", "id");
+        std::vector<std::string> masterIds =
+            AttributeValues(p.parts.at("ppt/presentation.xml"), "p:sldMasterId", "id");
+        for (const auto& [name, bytes] : p.parts)
+            if (name.rfind("ppt/slideMasters/", 0) == 0 && SchemaFor(name) == "pml.xsd")
+                for (const std::string& id : AttributeValues(bytes, "p:sldLayoutId", "id")) masterIds.push_back(id);
+        EXPECT_EQ(std::set<std::string>(slideIds.begin(), slideIds.end()).size(), slideIds.size());
+        EXPECT_EQ(std::set<std::string>(masterIds.begin(), masterIds.end()).size(), masterIds.size());
+
+        // The text: each slide's own, after the text its master draws on it.
+        Result text = Ppt7({"text", deck});
+        ASSERT_EQ(text.status, 0) << text.err;
+        std::string back;
+        for (size_t i = 0; i < p.slides.size(); ++i) {
+            if (i > 0) back += '\f';
+            const std::string& slide = p.parts.at(p.slides[i]);
+            if (slide.find("showMasterSp=\"0\"") == std::string::npos) {
+                std::string rels = p.parts.at(p.slides[i].substr(0, p.slides[i].rfind('/')) + "/_rels/" +
+                                              p.slides[i].substr(p.slides[i].rfind('/') + 1) + ".rels");
+                for (const Relationship& r : Relationships(rels)) {
+                    if (r.type.find("/slideLayout") == std::string::npos) continue;
+                    std::string layout = ResolveTarget(p.slides[i], r.target);
+                    std::string layoutRels = layout.substr(0, layout.rfind('/')) + "/_rels/" +
+                                             layout.substr(layout.rfind('/') + 1) + ".rels";
+                    for (const Relationship& m : Relationships(p.parts.at(layoutRels)))
+                        back += PartText(p.parts.at(ResolveTarget(layout, m.target)), true);
+                }
+            }
+            back += PartText(slide);
+        }
+        EXPECT_EQ(back, text.out);
+    }
+}
+
+// The masters: one part each, with their objects once; a slide that hides
+// its master's objects says so; the master's slide number and date are
+// fields, on the master and on the slide that shows them.
+TEST(Pptx, MastersAreWrittenOnceAndSlidesNameTheirOwn) {
+    ScratchDir dir;
+    Converted c;
+    Convert(c, dir.Write("mastered.ppt", CompoundDeck(MasteredDeck())));
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    const Package& p = c.package;
+    ASSERT_EQ(p.slides.size(), 3u);
+    ASSERT_TRUE(p.parts.count("ppt/slideMasters/slideMaster1.xml"));
+    ASSERT_TRUE(p.parts.count("ppt/slideMasters/slideMaster2.xml"));
+    EXPECT_FALSE(p.parts.count("ppt/slideMasters/slideMaster3.xml"));
+    const std::string& main = p.parts.at("ppt/slideMasters/slideMaster1.xml");
+    EXPECT_EQ(PartText(main, true), "Company confidential\n");
+    EXPECT_NE(main.find("<p:ph type=\"sldNum\"/>"), std::string::npos);
+    EXPECT_NE(main.find("type=\"slidenum\""), std::string::npos);
+    EXPECT_EQ(PartText(p.parts.at("ppt/slideMasters/slideMaster2.xml"), true), "Title master text\n");
+
+    const std::string& first = p.parts.at(p.slides[0]);
+    EXPECT_EQ(first.find("showMasterSp"), std::string::npos);
+    EXPECT_NE(first.find("type=\"slidenum\""), std::string::npos) << "the slide shows its number as a field";
+    EXPECT_EQ(first.find("Company confidential"), std::string::npos) << "the master's objects stay on the master";
+    EXPECT_NE(first.find("<p:ph type=\"title\"/>"), std::string::npos);
+    EXPECT_NE(first.find("<p:ph type=\"body\" idx=\"1\"/>"), std::string::npos);
+    EXPECT_NE(p.parts.at("ppt/slides/_rels/slide2.xml.rels").find("slideLayout2.xml"), std::string::npos);
+    EXPECT_NE(p.parts.at(p.slides[2]).find("showMasterSp=\"0\""), std::string::npos);
+}
+
+// Where things go, in EMU: the frame's corner is the slide's top left, and
+// 576 units are 914,400 EMU; a quarter turn is rot 270 degrees (turns are
+// counter-clockwise on the page, DrawingML's clockwise).
+TEST(Pptx, PlacesSizesAndTurnsInEmu) {
+    test::PresentationPlan plan;
+    plan.slides[0].frame.frame = {-2880, -2160, 2880, 2160};
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        Form(w, 4095, {-2880, -2160, -2304, -1584}, Filled(kRed));
+        Form(w, 4095, {-1500, -180, 1500, 180}, Filled(kBlue), 1440);
+    };
+    plan.mainMaster.frame.frame = {-2880, -2160, 2880, 2160};
+    ScratchDir dir;
+    Converted c;
+    Convert(c, dir.Write("placed.ppt", CompoundDeck(plan)));
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    const Package& p = c.package;
+    const std::string& pres = p.parts.at("ppt/presentation.xml");
+    EXPECT_EQ(AttributeValues(pres, "p:sldSz", "cx"), std::vector<std::string>{"9144000"});
+    EXPECT_EQ(AttributeValues(pres, "p:sldSz", "cy"), std::vector<std::string>{"6858000"});
+    const std::string& slide = p.parts.at(p.slides[0]);
+    EXPECT_EQ(AttributeValues(slide, "a:off", "x"), (std::vector<std::string>{"0", "2190750"}));
+    EXPECT_EQ(AttributeValues(slide, "a:off", "y"), (std::vector<std::string>{"0", "3143250"}));
+    EXPECT_EQ(AttributeValues(slide, "a:ext", "cx"), (std::vector<std::string>{"914400", "4762500"}));
+    EXPECT_EQ(AttributeValues(slide, "a:xfrm", "rot"), (std::vector<std::string>{"", "16200000"}));
+}
+
+// A damaged slide costs that slide only, as for the other outputs; a read
+// stopped at the damage writes the slides before it; files that are no
+// presentation write nothing; each with the status ppt7 text gives.
+TEST(Pptx, DamagedAndForeignFilesGiveTheStatusesOfTheOtherOutputs) {
+    ScratchDir dir;
+    std::vector<std::string> texts = {"one", "two", "three", "four", "five"};
+    std::string damaged = dir.Write("damaged.ppt", test::BuildCompoundFile(test::BuildWithDamagedSlide(TextDeck(texts), 2)));
+    std::string foreign = dir.Write("notes.txt", std::string("not a presentation at all\n"));
+    struct Case {
+        const char* what;
+        std::string deck;
+        std::vector<std::string> extra;
+        int status;
+        size_t slides;  // in the package; 0: none written
+    } cases[] = {
+        {"a damaged slide", damaged, {}, 7, 4},
+        {"stopped at the damage", damaged, {"--no-salvage"}, 7, 2},
+        {"not a presentation", foreign, {}, 0, 0},
+        {"no such file", dir / "missing.ppt", {}, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> textArgs = {"text", k.deck};
+        textArgs.insert(textArgs.end(), k.extra.begin(), k.extra.end());
+        Result text = Ppt7(textArgs);
+        Converted c;
+        Convert(c, k.deck, k.extra);
+        EXPECT_EQ(c.run.status, text.status) << c.run.err;
+        if (k.status != 0) {
+            EXPECT_EQ(c.run.status, k.status);
+        }
+        EXPECT_NE(c.run.status, 0);
+        if (k.slides == 0) {
+            EXPECT_FALSE(c.package.opened) << "nothing is written";
+            continue;
+        }
+        ASSERT_TRUE(c.package.opened) << c.package.error;
+        EXPECT_EQ(c.package.slides.size(), k.slides);
+        if (SchemaDirectory().empty()) continue;
+        for (const std::string& slide : c.package.slides) {
+            EXPECT_EQ(SchemaErrors("pml.xsd", c.package.parts.at(slide)), "") << slide;
+        }
+    }
+}
+
+// batch --to pptx: a package a deck, named as the batch names results, the
+// damaged one with the slides it read.
+TEST(Pptx, BatchWritesAPackageADeck) {
+    ScratchDir dir;
+    std::string good = dir.Write("good.ppt", CompoundDeck(TextDeck({"fine", "also fine"})));
+    std::string damaged = dir.Write(
+        "damaged.ppt",
+        test::BuildCompoundFile(test::BuildWithDamagedSlide(TextDeck({"one", "two", "three", "four"}), 2)));
+    Result r = Ppt7({"batch", "--to", "pptx", "--no-progress", "--out", dir / "out", good, damaged});
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_NE(r.err.find("2 files: 1 converted, 1 damaged, 0 failed"), std::string::npos) << r.err;
+    Package fine = ReadPackage(dir / "out/good.pptx");
+    ASSERT_EQ(fine.slides.size(), 2u) << fine.error;
+    EXPECT_EQ(PartText(fine.parts.at(fine.slides[1])), "also fine\n");
+    Package lost = ReadPackage(dir / "out/damaged.pptx");
+    EXPECT_EQ(lost.slides.size(), 3u) << lost.error;
+    std::string manifest = ReadFile(dir / "out/manifest.jsonl");
+    EXPECT_NE(manifest.find("\"output\":\"" + (dir / "out/damaged.pptx") + "\""), std::string::npos) << manifest;
+}
+
+// The pixels of a PNG, decoded by cairo.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+Pixels Decode(const std::vector<uint8_t>& png) {
+    struct Cursor {
+        const std::vector<uint8_t>* bytes;
+        size_t at = 0;
+    } cursor{&png};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto* c = static_cast<Cursor*>(closure);
+            if (c->at + length > c->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, c->bytes->data() + c->at, length);
+            c->at += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &cursor);
+    Pixels out;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        out.width = cairo_image_surface_get_width(s), out.height = cairo_image_surface_get_height(s);
+        int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                out.argb.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] | 0xFF000000u);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// The share of pixels whose colour differs by more than a quarter in some channel.
+double Differing(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height || a.argb.empty()) return 1;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.argb.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a.argb[i] >> shift) & 0xFF) - int((b.argb[i] >> shift) & 0xFF)) > 64) {
+                ++differ;
+                break;
+            }
+    return double(differ) / a.argb.size();
+}
+
+// The shapes and text frames of the written slides, read back into the
+// slide model and drawn by the renderer, give the pixels of the deck drawn
+// directly.
+TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
+    std::vector<DeckCase> all = Bodies();
+    // Arcs and pattern fills are left out: the slide model has no way to say
+    // "filled, not stroked" of a path, nor patterns but as bits.
+    std::vector<DeckCase> cases;
+    for (const DeckCase& c : all)
+        if (std::string(c.what).find("arc") == std::string::npos && std::string(c.what).find("pattern") == std::string::npos)
+            cases.push_back(c);
+    test::PresentationPlan plan;
+    plan.pictures = {SmallPng()};
+    plan.mainMaster.style.fillColour = kWhite;
+    plan.slides.resize(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+        plan.slides[i].body = cases[i].body;
+    }
+    ScratchDir dir;
+    std::string deck = dir.Write("deck.ppt", CompoundDeck(plan));
+    Result direct = Ppt7({"render", deck, "--format", "png", "-o", dir / "direct"});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    Converted c;
+    Convert(c, deck);
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    ASSERT_EQ(c.package.slides.size(), cases.size());
+
+    const std::string& pres = c.package.parts.at("ppt/presentation.xml");
+    host::Rect frame{0, 0, static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cx").at(0)) / 1587.5),
+                     static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cy").at(0)) / 1587.5)};
+    std::vector<std::string> media;
+    std::vector<host::Slide> slides;
+    for (size_t i = 0; i < c.package.slides.size(); ++i) {
+        const std::string& name = c.package.slides[i];
+        std::string rels = "ppt/slides/_rels/" + name.substr(name.rfind('/') + 1) + ".rels";
+        slides.push_back(ReadSlideBack(c.package.parts.at(name), c.package.parts.at(rels), frame, media));
+        slides.back().number = static_cast<int>(i) + 1;
+    }
+    std::shared_ptr<const cli::RenderLibrary> library = cli::RenderLibrary::Load(PPT7_FILTER_SO);
+    render::RenderSettings settings;
+    settings.format = render::Format::Png;
+    settings.name = "back";
+    std::map<std::string, std::vector<uint8_t>> drawn;
+    const Package& package = c.package;
+    auto pictures = [&](const host::PictureEvent& p) {
+        if (p.dataPosition >= media.size() || !package.parts.count(media[p.dataPosition])) return std::vector<uint8_t>{};
+        const std::string& bytes = package.parts.at(media[p.dataPosition]);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::vector<std::string> warnings;
+    std::unique_ptr<render::DeckRenderer> renderer = library->Create(
+        settings, pictures,
+        [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+            drawn[name] = bytes;
+            return true;
+        },
+        [&](const std::string& message) { warnings.push_back(message); });
+    for (const host::Slide& slide : slides) renderer->AddSlide(slide);
+    ASSERT_TRUE(renderer->Finish());
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        char name[32];
+        std::snprintf(name, sizeof name, "-%03zu.png", i + 1);
+        std::string bytes = ReadFile(dir / ("direct/deck" + std::string(name)));
+        Pixels want = Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        Pixels got = Decode(drawn["back" + std::string(name)]);
+        ASSERT_GT(want.width, 0);
+        EXPECT_LT(Differing(want, got), 0.002) << "slide " << i + 1;
+    }
+}
+
+TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {
+    ScratchDir dir;
+    test::Bytes deck = CompoundDeck(TextDeck({"from a pipe"}));
+    std::string file = dir.Write("deck.ppt", deck);
+    Result piped = RunProgram("/bin/sh", {"-c", std::string("'") + PPT7_CLI + "' pptx - -o '" + (dir / "in.pptx") +
+                                                   "' < '" + file + "'"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    Package p = ReadPackage(dir / "in.pptx");
+    ASSERT_EQ(p.slides.size(), 1u);
+    EXPECT_EQ(PartText(p.parts.at(p.slides[0])), "from a pipe\n");
+
+    Result refused = Ppt7({"pptx", file, "-o", dir / "no/such/dir/out.pptx"});
+    EXPECT_EQ(refused.status, 8) << refused.err;
+    EXPECT_NE(refused.err.find("out.pptx"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+}  // namespace ppt7::clitest
