@@ -1,6 +1,8 @@
 // The generated decks of the benchmarks and the record count of a stream.
 #include "decks.h"
 
+#include "support/metafile_builder.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -312,7 +314,7 @@ Bytes ScreenshotMetafile(uint32_t seed) {
 
 }  // namespace
 
-Deck TextHeavyDeck(uint32_t slides) {
+test::PresentationPlan TextHeavyLayout(uint32_t slides) {
     test::PresentationPlan layout;
     layout.fonts = Fonts();
     layout.rulers = TextRulers();
@@ -325,8 +327,10 @@ Deck TextHeavyDeck(uint32_t slides) {
             w.End();
         };
     }
-    return Finish(layout, slides);
+    return layout;
 }
+
+Deck TextHeavyDeck(uint32_t slides) { return Finish(TextHeavyLayout(slides), slides); }
 
 Deck ShapeHeavyDeck(uint32_t slides) {
     test::PresentationPlan layout;
@@ -368,6 +372,42 @@ Deck ScreenshotDeck(uint32_t slides) {
     return Finish(layout, slides);
 }
 
+// A logo as real decks' masters hold it: a 1-bit mask ORed and an 8-bit
+// image ANDed onto the page, 400 x 48 pixels stretched over 5,184 x 242
+// units of a window of 5,193 x 251 from x = -887, the bitmaps from -888.
+Bytes LogoMetafile() {
+    constexpr int kWidth = 400, kHeight = 48;
+    Bytes mask, image;
+    for (int row = 0; row < kHeight; ++row) {
+        for (int col = 0; col < kWidth / 8; ++col) mask.push_back(row % 12 < 6 ? 0x0F : 0xF0);
+        for (int col = 0; col < kWidth; ++col) image.push_back(static_cast<uint8_t>((row * 7 + col) % 32));
+    }
+    std::vector<uint32_t> greys;
+    for (uint32_t i = 0; i < 32; ++i) greys.push_back(0x010101u * (i * 8));
+    test::MetafileBuilder m;
+    m.Window(-887, 0, 5193, 251);
+    m.StretchDib(0x00EE0086, -888, 0, 5184, 242, test::MakeDib(kWidth, kHeight, 1, {0, 0xFFFFFF}, mask), kWidth, kHeight);
+    m.StretchDib(0x008800C6, -888, 0, 5184, 242, test::MakeDib(kWidth, kHeight, 8, greys, image), kWidth, kHeight);
+    return m.Build();
+}
+
+Deck LogoMasterDeck(uint32_t slides) {
+    test::PresentationPlan layout = TextHeavyLayout(slides);
+    layout.pictures.push_back(LogoMetafile());
+    const uint32_t logo = static_cast<uint32_t>(layout.pictures.size() - 1);
+    layout.mainMaster.body = [logo](StreamWriter& w) {
+        test::ShapeFields shape;
+        shape.frame = Box(100, 1100, 5600, 260);
+        shape.pictureFlag = 1;
+        test::Shape(w, shape);
+        test::Style(w, test::StyleFields{});
+        test::Crop(w, 0, 0, 0, 0);
+        test::PictureRef(w, logo);
+    };
+    for (test::SlidePlan& slide : layout.slides) slide.showMasterObjects = true;
+    return Finish(layout, slides);
+}
+
 Deck IndexDeck(uint32_t entries) {
     test::PresentationPlan layout;
     const uint32_t fonts = std::min<uint32_t>(255, std::max<uint32_t>(1, entries / 16));
@@ -394,6 +434,7 @@ Deck DeckByName(const std::string& name, uint32_t slides) {
     if (name == "shape") return ShapeHeavyDeck(slides);
     if (name == "picture") return PictureHeavyDeck(slides);
     if (name == "screenshot") return ScreenshotDeck(slides);
+    if (name == "logo") return LogoMasterDeck(slides);
     // The hostile decks: `slides` frames of 65,535 paragraph marks on one
     // slide; a master of `slides` objects shown by `slides` slides.
     if (name == "marks") return Deck{test::ParagraphMarkFlood(slides, 65535), 1, 0, 0};

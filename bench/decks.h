@@ -16,6 +16,9 @@
 //    wraps an 8-bit DIB of 640 x 480 (64 colours), as real decks hold
 //    screenshots: the pictures a renderer draws (the other decks' pictures
 //    are bytes no decoder reads).
+//  - LogoMasterDeck: the text-heavy slides over a master that shows a logo,
+//    a metafile of a mask and an image whose bitmaps start one unit left of
+//    its window (as a real deck's master does).
 //  - IndexDeck: one small slide behind an environment of `entries` index
 //    entries (pictures, rulers with their tab stops, fonts, reserved slots):
 //    the work of the open alone.
@@ -39,9 +42,10 @@ Deck TextHeavyDeck(uint32_t slides);
 Deck ShapeHeavyDeck(uint32_t slides);
 Deck PictureHeavyDeck(uint32_t slides);
 Deck ScreenshotDeck(uint32_t slides);
+Deck LogoMasterDeck(uint32_t slides);
 Deck IndexDeck(uint32_t entries);
 
-// A deck by name ("text", "shape", "picture", "screenshot"); an empty deck for any other.
+// A deck by name ("text", "shape", "picture", "screenshot", "logo"); an empty deck for any other.
 Deck DeckByName(const std::string& name, uint32_t slides);
 
 // Every record header of the stream's tree: containers are counted and

@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s text|shape|picture|screenshot|marks|master SLIDES OUT [--stream]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s text|shape|picture|screenshot|logo|marks|master SLIDES OUT [--stream]\n", argv[0]);
         return 2;
     }
     const std::string kind = argv[1];

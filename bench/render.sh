@@ -3,8 +3,9 @@
 #
 #   1. instructions (callgrind, every thread) and CPU time (user + system,
 #      the best of five runs) of PPT95.ppt, when present, and of generated
-#      text-, shape- and picture-heavy decks and decks of a screenshot a
-#      slide, of 10 and 100 slides, with
+#      text-, shape- and picture-heavy decks, decks of a screenshot a
+#      slide and text decks over a master's logo (a metafile of a mask and
+#      an image a unit outside its window), of 10 and 100 slides, with
 #      the peak resident memory (GNU time), to show the cost per slide and
 #      that memory stays flat;
 #   2. `ppt7 batch --to pdf` over COPIES copies of PPT95.ppt (or of the
@@ -24,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 
 decks=()
 if [ -f "$corpus" ]; then decks+=("$corpus"); fi
-for kind in text shape picture screenshot; do
+for kind in text shape picture screenshot logo; do
   for slides in 10 100; do
     "$build/bin/bench_make_deck" "$kind" "$slides" "$work/$kind-$slides.ppt" >/dev/null
     decks+=("$work/$kind-$slides.ppt")

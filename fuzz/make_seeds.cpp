@@ -2,6 +2,7 @@
 //
 //   make_seeds fuzz_stream|fuzz_compound DIR   the seed corpus of one target
 //   make_seeds headers FILE                    the record-header dictionary
+//   make_seeds fuzz_metafile DIR               the metafile player's seeds (metafile_seeds.cpp)
 //   make_seeds regressions DIR                 the inputs of fuzz/regressions/
 //
 // Seeds: every deck of the catalogue (seed_decks.h) in both byte orders, the
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "decks.h"
+#include "metafile_seeds.h"
 #include "ppt7/filter.h"
 #include "real_cuts.h"
 #include "record_tree.h"
@@ -178,6 +180,7 @@ int main(int argc, char** argv) {
     const std::string what = argc == 3 ? argv[1] : "";
     if (what == "fuzz_stream" || what == "fuzz_compound") return writeSeeds(what, argv[2]);
     if (what == "headers") return writeHeaders(argv[2]);
+    if (what == "fuzz_metafile") return ppt7::fuzz::WriteMetafileSeeds(argv[2]);
     if (what == "regressions") return writeRegressions(argv[2]);
     std::fprintf(stderr, "usage: make_seeds fuzz_stream|fuzz_compound DIR | headers FILE | regressions DIR\n");
     return 2;

@@ -17,7 +17,7 @@ packages=(
   libgsf-1-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
   clang-tidy
-  libzip-dev libxml2-dev libxml2-utils libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libwmf-dev libpng-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core
+  libzip-dev libxml2-dev libxml2-utils libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libpng-dev zlib1g-dev fonts-liberation2 fonts-dejavu-core
   chromium poppler-utils
   pybind11-dev python3-dev python3-distributed python3-pandas python3-pytest python3-setuptools
   # The Windows build (presets win32, win64) and its tests under Wine.

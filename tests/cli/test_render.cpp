@@ -170,7 +170,8 @@ void Le32(test::Bytes& b, uint32_t v) { test::PutLE32(b, v); }
 // records (StretchDIBits) that each put a DIB (of `width` x `height` pixels)
 // on `cover` x `cover` of it, from its top left corner, with their raster
 // operation. With `outline`, a rectangle is drawn around the bitmaps as
-// well, so that the metafile is played, not only composed.
+// well (with a hollow brush: a new device context's brush is white), so
+// that the metafile is played, not only composed.
 test::Bytes BitmapsMetafile(const std::vector<std::pair<uint32_t, test::Bytes>>& bitmaps, uint16_t width,
                             uint16_t height, bool outline = false, uint16_t cover = 100) {
     test::Bytes records;
@@ -188,7 +189,9 @@ test::Bytes BitmapsMetafile(const std::vector<std::pair<uint32_t, test::Bytes>>&
     test::Bytes window;  // SetWindowOrg 0, 0, SetWindowExt 100 x 100
     Le32(window, 5), Le16(window, 0x020B), Le16(window, 0), Le16(window, 0);
     Le32(window, 5), Le16(window, 0x020C), Le16(window, 100), Le16(window, 100);
-    if (outline) {  // Rectangle: bottom, right, top, left
+    if (outline) {  // a hollow brush (CreateBrushIndirect BS_NULL, SelectObject 0), Rectangle: bottom, right, top, left
+        Le32(records, 7), Le16(records, 0x02FC), Le16(records, 1), Le32(records, 0), Le16(records, 0);
+        Le32(records, 4), Le16(records, 0x012D), Le16(records, 0);
         Le32(records, 7), Le16(records, 0x041B);
         for (uint16_t v : {100, 100, 0, 0}) Le16(records, v);
     }
@@ -260,7 +263,7 @@ std::vector<PixelCase> PixelCases() {
          },
          {{4110, 1764, kRed, "beside the line near its end"},
           {4110, 1836, kRed, "on the other side"},
-          {4230, 1800, kWhite, "beyond the tip"},
+          {4212, 1800, kWhite, "just beyond the tip, where the line's round cap would reach"},
           {1290, 1764, kWhite, "beside the line near its start"},
           {2700, 1764, kWhite, "beside its middle"}}},
         {"an open freeform with line ends at both ends: each head along its own stretch",
@@ -1012,7 +1015,7 @@ TEST(Render, AnUndecodablePictureIsAPlaceholderAndAWarning) {
 // Pictures with each byte of their headers and records set to values that
 // break them (sizes, counts, bits, offsets), a slide each, drawn to PDF and
 // to PNG: a metafile of a bitmap copied (which the renderer composes
-// itself), one with a rectangle around it (which libwmf plays), a PNG and a
+// itself), one with a rectangle around it (which the metafile player plays), a PNG and a
 // JPEG (which gdk-pixbuf reads). Every slide is drawn, as a picture or as a
 // placeholder box, the command succeeds, and the PDF's table holds.
 TEST(Render, DamagedPicturesAreDrawnOrBoxedNeverACrash) {
@@ -1045,7 +1048,7 @@ TEST(Render, DamagedPicturesAreDrawnOrBoxedNeverACrash) {
                 damaged[at] = value;
                 add(damaged);
             }
-    // The DIB header's own size, of every kind (libwmf read some without end).
+    // The DIB header's own size, of every kind (a player once read some without end).
     for (uint32_t header : {2u, 11u, 12u, 13u, 39u, 41u, 1080u, 1081u, 70000u}) {
         test::Bytes damaged = BlueMetafile(true);
         for (int i = 0; i < 4; ++i) damaged[dib + static_cast<size_t>(i)] = static_cast<uint8_t>(header >> (8 * i));

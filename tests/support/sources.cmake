@@ -3,6 +3,7 @@
 # Compound files are written with libgsf, on Windows with ole32.
 set(PPT7_SUPPORT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/deck_builder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/metafile_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raw_property_set.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recording_host.cpp)
 if(WIN32)

@@ -1,19 +1,16 @@
-// Pictures: gdk-pixbuf for bitmaps, libwmf for metafiles.
+// Pictures: each decoded once per deck, by the bitmap decoder, the
+// metafile composer below or the metafile player.
 #include "picture_decoder.h"
 
-#include <fontconfig/fontconfig.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <libwmf/api.h>
-#include <libwmf/gd.h>
-
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-#include "font_map.h"
+#include "bitmap_decoder.h"
+#include "bitmap_header.h"
+#include "byte_order.h"
+#include "dib_image.h"
+#include "metafile_player.h"
 #include "mime_data.h"
 #include "png_writer.h"
 #include "ppt7/host/picture_type.h"
@@ -22,202 +19,10 @@ namespace ppt7::render {
 
 namespace {
 
-uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-constexpr int kMaxSide = 4096;  // pixels: larger pictures are decoded smaller
-
-// An image surface from a pixbuf: cairo wants premultiplied native-endian
-// ARGB, or RGB with an unused byte when the pixbuf has no alpha channel
-// (then a PDF writes no soft mask for it).
-cairo_surface_t* SurfaceFromPixbuf(const GdkPixbuf* pixbuf) {
-    int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-    int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
-    bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
-    cairo_surface_flush(surface);
-    unsigned char* out = cairo_image_surface_get_data(surface);
-    int outStride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y) {
-        const guchar* in = pixels + static_cast<size_t>(y) * stride;
-        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outStride);
-        if (!alpha) {
-            for (int x = 0; x < w; ++x, in += channels)
-                row[x] = 0xFF000000u | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
-            continue;
-        }
-        for (int x = 0; x < w; ++x, in += channels) {
-            uint32_t a = in[3];
-            uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-// A bitmap larger than kMaxSide either way is decoded smaller.
-void LimitSize(GdkPixbufLoader* loader, int width, int height, gpointer) {
-    if (width <= kMaxSide && height <= kMaxSide) return;
-    double f = std::min(double(kMaxSide) / width, double(kMaxSide) / height);
-    gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f)),
-                               std::max(1, static_cast<int>(height * f)));
-}
-
-// A bitmap file decoded by gdk-pixbuf (a reference the caller releases), or
-// nullptr with the reason in *why.
-GdkPixbuf* DecodePixbuf(const std::vector<uint8_t>& bytes, std::string* why) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(LimitSize), nullptr);
-    GError* error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
-              gdk_pixbuf_loader_close(loader, error == nullptr ? &error : nullptr);
-    if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf != nullptr)
-        g_object_ref(pixbuf);
-    else
-        *why = error != nullptr ? error->message : "the bitmap cannot be decoded";
-    if (error != nullptr) g_error_free(error);
-    g_object_unref(loader);
-    return pixbuf;
-}
-
-cairo_surface_t* DecodeBitmap(const std::vector<uint8_t>& bytes, std::string* why) {
-    GdkPixbuf* pixbuf = DecodePixbuf(bytes, why);
-    if (pixbuf == nullptr) return nullptr;
-    cairo_surface_t* surface = SurfaceFromPixbuf(pixbuf);
-    g_object_unref(pixbuf);
-    return surface;
-}
-
-// The DIBs that metafiles wrap, in their common form: an info header,
-// uncompressed rows of 1, 4, 8 or 24 bits, a palette of BGR entries. They
-// are read here, straight into an RGB image or a palette image: gdk-pixbuf
-// would read them into its own buffer first, and take three times as long
-// with the conversion after it. Other forms go to gdk-pixbuf.
-struct DibLayout {
-    int width = 0, height = 0;
-    unsigned bits = 0;
-    bool topDown = false;
-    uint32_t colours = 0;  // palette entries stored
-    uint64_t palette = 0, pixels = 0, rowBytes = 0;
-};
-
-bool ReadDibLayout(const uint8_t* dib, size_t size, DibLayout* out) {
-    if (size < 40 || LE32(dib) < 40 || LE16(dib + 12) != 1 || LE32(dib + 16) != 0) return false;
-    int64_t width = static_cast<int32_t>(LE32(dib + 4)), height = static_cast<int32_t>(LE32(dib + 8));
-    unsigned bits = LE16(dib + 14);
-    uint32_t used = LE32(dib + 32);
-    bool topDown = height < 0;
-    if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
-    uint32_t colours = bits == 24 ? 0 : 1u << bits;
-    if (bits != 24 && used != 0) {
-        if (used > colours) return false;
-        colours = used;
-    }
-    DibLayout d;
-    d.width = static_cast<int>(width), d.height = static_cast<int>(height), d.bits = bits, d.topDown = topDown;
-    d.colours = colours;
-    d.palette = LE32(dib);
-    d.pixels = d.palette + 4ull * (bits == 24 ? used : colours);
-    d.rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-    if (d.pixels + d.rowBytes * d.height > size) return false;
-    *out = d;
-    return true;
-}
-
-// The stored row that is `y` rows from the top.
-const uint8_t* DibRow(const uint8_t* dib, const DibLayout& d, int y) {
-    return dib + d.pixels + d.rowBytes * static_cast<uint64_t>(d.topDown ? y : d.height - 1 - y);
-}
-
-// nullptr for a DIB of another form.
-cairo_surface_t* SurfaceFromDib(const uint8_t* dib, size_t size) {
-    DibLayout d;
-    if (!ReadDibLayout(dib, size, &d)) return nullptr;
-    uint32_t palette[256] = {};
-    for (uint32_t i = 0; i < d.colours; ++i) {
-        const uint8_t* e = dib + d.palette + 4 * i;
-        palette[i] = 0xFF000000u | (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
-    }
-    int w = d.width, h = d.height;
-    unsigned bits = d.bits;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
-    cairo_surface_flush(surface);
-    unsigned char* out = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    unsigned mask = (1u << (bits == 24 ? 0 : bits)) - 1, perByte = bits == 24 ? 1 : 8 / bits;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* in = DibRow(dib, d, y);
-        auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
-        if (bits == 24) {
-            for (int x = 0; x < w; ++x, in += 3)
-                row[x] = 0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
-        } else if (bits == 8) {
-            for (int x = 0; x < w; ++x) row[x] = palette[in[x]];  // past the palette: black, as 0
-        } else {
-            for (int x = 0; x < w; ++x) {
-                unsigned shift = 8 - bits * (1 + x % perByte);
-                row[x] = palette[(in[x / perByte] >> shift) & mask];
-            }
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-// The same DIB as a palette image, when it has a palette (1, 4 or 8 bits).
-// The palette is given all 1 << bits entries, those past the stored ones
-// black, as the RGB image shows them.
-bool PaletteFromDib(const uint8_t* dib, size_t size, PaletteImage* out) {
-    DibLayout d;
-    if (!ReadDibLayout(dib, size, &d) || d.bits == 24) return false;
-    PaletteImage image;
-    image.width = d.width, image.height = d.height, image.bits = static_cast<int>(d.bits);
-    image.palette.assign(3u << d.bits, 0);
-    for (uint32_t i = 0; i < d.colours; ++i) {
-        const uint8_t* e = dib + d.palette + 4 * i;
-        image.palette[3 * i] = e[2], image.palette[3 * i + 1] = e[1], image.palette[3 * i + 2] = e[0];
-    }
-    size_t rowBytes = (static_cast<size_t>(d.width) * d.bits + 7) / 8;
-    image.rows.resize(rowBytes * static_cast<size_t>(d.height));
-    for (int y = 0; y < d.height; ++y)
-        std::memcpy(image.rows.data() + rowBytes * static_cast<size_t>(y), DibRow(dib, d, y), rowBytes);
-    *out = std::move(image);
-    return true;
-}
-
-// The number of colour components a JPEG's frame header gives, or 0.
-int JpegComponents(const std::vector<uint8_t>& jpeg) {
-    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return 0;
-    size_t at = 2;
-    while (at + 4 <= jpeg.size()) {
-        if (jpeg[at] != 0xFF) return 0;
-        uint8_t marker = jpeg[at + 1];
-        if (marker == 0xFF) {  // fill
-            ++at;
-            continue;
-        }
-        size_t length = (size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) return at + 9 < jpeg.size() && length >= 8 ? jpeg[at + 9] : 0;
-        if (marker == 0xD9 || marker == 0xDA || length < 2) return 0;  // no frame before the data
-        at += 2 + length;
-    }
-    return 0;
-}
+constexpr int kMaxSide = 4096;  // pixels: metafiles are played at most this size
 
 // A bitmap file or DIB of a palette as a palette image (a file whose pixels
-// do not follow its palette is left to gdk-pixbuf).
+// do not follow its palette is left to the bitmap decoder).
 bool PaletteFromBitmapFile(const std::string& type, const std::vector<uint8_t>& bytes, PaletteImage* out) {
     if (type == "dib") return PaletteFromDib(bytes.data(), bytes.size(), out);
     if (type != "bmp" || bytes.size() < 14 + 40) return false;
@@ -227,68 +32,16 @@ bool PaletteFromBitmapFile(const std::string& type, const std::vector<uint8_t>& 
     return PaletteFromDib(bytes.data() + 14, bytes.size() - 14, out);
 }
 
-// libwmf keeps state of its own in globals (its font cache and gd's); one
-// metafile is played at a time in the process.
-std::mutex wmfLock;
-
-// libwmf draws a metafile's text in the 35 PostScript faces, which it looks
-// for as Type 1 files that few machines have; it is given the files of
-// their metric-compatible faces through fontconfig instead. Built once,
-// under the lock.
-wmfMapping* PostScriptFaces() {
-    static std::vector<std::string> files;
-    static std::vector<wmfMapping> table;
-    if (!table.empty()) return table.data();
-    struct Face {
-        const char* psName;
-        const char* family;
-        int weight, slant;
-    };
-    static const Face faces[] = {
-        {"Helvetica", "Liberation Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-        {"Helvetica-Bold", "Liberation Sans", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
-        {"Helvetica-Oblique", "Liberation Sans", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
-        {"Helvetica-BoldOblique", "Liberation Sans", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
-        {"Times-Roman", "Liberation Serif", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-        {"Times-Bold", "Liberation Serif", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
-        {"Times-Italic", "Liberation Serif", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
-        {"Times-BoldItalic", "Liberation Serif", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
-        {"Courier", "Liberation Mono", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-        {"Courier-Bold", "Liberation Mono", FC_WEIGHT_BOLD, FC_SLANT_ROMAN},
-        {"Courier-Oblique", "Liberation Mono", FC_WEIGHT_REGULAR, FC_SLANT_ITALIC},
-        {"Courier-BoldOblique", "Liberation Mono", FC_WEIGHT_BOLD, FC_SLANT_ITALIC},
-        {"Symbol", "DejaVu Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-        {"ZapfDingbats", "DejaVu Sans", FC_WEIGHT_REGULAR, FC_SLANT_ROMAN},
-    };
-    files.reserve(std::size(faces));
-    for (const Face& face : faces) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.family));
-        FcPatternAddInteger(pattern, FC_WEIGHT, face.weight);
-        FcPatternAddInteger(pattern, FC_SLANT, face.slant);
-        FcConfigSubstitute(RenderFontConfig(), pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcPattern* match = FcFontMatch(RenderFontConfig(), pattern, &result);
-        FcChar8* file = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            files.emplace_back(reinterpret_cast<const char*>(file));
-            table.push_back(wmfMapping{const_cast<char*>(face.psName), files.back().data(), FT_ENCODING_NONE});
-        }
-        if (match != nullptr) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    table.push_back(wmfMapping{nullptr, nullptr, FT_ENCODING_NONE});
-    return table.data();
-}
-
 // The metafiles of real decks are bitmaps and nothing else: a window, and
 // one bitmap stretched over all or most of it (copied), or two (ORed then
 // ANDed onto what lies beneath, which makes the parts around the picture
 // clear). Those are composed here straight from their DIBs, at the bitmaps'
 // own size, and placed where the bitmaps lie in the window (the rest of the
-// window is clear); libwmf plays every other metafile (and takes ten times
-// as long). An image without a surface: the metafile is not of that kind.
+// window is clear); the metafile player plays every other metafile. A
+// bitmap may start or end one unit outside the window (real decks' masters
+// show it: records from x = -888 in a window from -887), as Windows rounds
+// the edges of a picture it records. An image without a surface: the
+// metafile is not of that kind.
 // With `palette`, one copied bitmap of a palette is read into *palette
 // instead, and the image returned has its place but no surface.
 PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, PaletteImage* palette) {
@@ -343,6 +96,7 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, Pal
     // Each bitmap whole, all at the same place inside the window and of the
     // same size.
     constexpr uint32_t kCopy = 0x00CC0020, kOr = 0x00EE0086, kAnd = 0x008800C6;
+    constexpr int kSlack = 1;  // units a bitmap may lie outside the window, at each edge
     std::vector<cairo_surface_t*> bitmaps;
     auto release = [&] {
         for (cairo_surface_t* b : bitmaps) cairo_surface_destroy(b);
@@ -357,8 +111,8 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, Pal
         bool known = b.rop == kCopy || b.rop == kOr || b.rop == kAnd;
         bool placed = b.dx == first.dx && b.dy == first.dy && b.dw == first.dw && b.dh == first.dh &&
                       b.sw == first.sw && b.sh == first.sh;
-        bool inside = b.dw > 0 && b.dh > 0 && b.dx >= orgX && b.dy >= orgY && b.dx + b.dw <= orgX + extX + 1 &&
-                      b.dy + b.dh <= orgY + extY + 1;
+        bool inside = b.dw > 0 && b.dh > 0 && b.dx >= orgX - kSlack && b.dy >= orgY - kSlack &&
+                      b.dx + b.dw <= orgX + extX + kSlack && b.dy + b.dh <= orgY + extY + kSlack;
         if (!known || !placed || !inside || b.sx != 0 || b.sy != 0) return release(), none;
         if (palette != nullptr && blits.size() == 1 && b.rop == kCopy &&
             PaletteFromDib(wmf.data() + b.dib, b.dibSize, palette)) {
@@ -366,12 +120,6 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, Pal
             *palette = PaletteImage{};
         }
         cairo_surface_t* bitmap = SurfaceFromDib(wmf.data() + b.dib, b.dibSize);
-        if (bitmap == nullptr) {
-            std::vector<uint8_t> dib(wmf.begin() + static_cast<long>(b.dib),
-                                     wmf.begin() + static_cast<long>(b.dib + b.dibSize));
-            std::string why;
-            bitmap = DecodeBitmap(host::PictureFileBytes(host::PictureType{"dib", "bmp", false}, std::move(dib)), &why);
-        }
         if (bitmap == nullptr) return release(), none;
         bitmaps.push_back(bitmap);
         if (cairo_surface_status(bitmap) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(bitmap) != b.sw ||
@@ -430,118 +178,7 @@ PictureDecoder::Image ComposeBitmapMetafile(const std::vector<uint8_t>& wmf, Pal
     return out;
 }
 
-cairo_surface_t* PlayMetafile(std::vector<uint8_t> bytes, int width, int height, std::string* why) {
-    MetafileBitmaps bitmaps = PrepareMetafile(bytes);
-    if (bitmaps.damaged) {
-        *why = "a bitmap of the metafile is damaged";
-        return nullptr;
-    }
-    if (bitmaps.width > 0 && bitmaps.height > 0) {
-        double f = std::min(1.0, std::max(double(bitmaps.width) / width, double(bitmaps.height) / height));
-        width = std::max(1, static_cast<int>(std::ceil(width * f)));
-        height = std::max(1, static_cast<int>(std::ceil(height * f)));
-    }
-    std::lock_guard<std::mutex> guard(wmfLock);
-    wmfAPI* api = nullptr;
-    wmfAPI_Options options{};
-    options.function = wmf_gd_function;
-    options.font.ps = PostScriptFaces();
-    unsigned long flags =
-        WMF_OPT_FUNCTION | WMF_OPT_FONTMAP | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-        if (api != nullptr) wmf_api_destroy(api);
-        *why = "libwmf cannot start";
-        return nullptr;
-    }
-    cairo_surface_t* surface = nullptr;
-    wmfD_Rect bbox{};
-    if (wmf_mem_open(api, bytes.data(), static_cast<long>(bytes.size())) != wmf_E_None ||
-        wmf_scan(api, 0, &bbox) != wmf_E_None) {
-        *why = "the metafile cannot be read";
-    } else {
-        wmf_gd_t* gd = WMF_GD_GetData(api);
-        gd->type = wmf_gd_image;
-        gd->bbox = bbox;
-        gd->width = static_cast<unsigned>(width);
-        gd->height = static_cast<unsigned>(height);
-        int* pixels = nullptr;
-        if (wmf_play(api, 0, &bbox) == wmf_E_None && gd->gd_image != nullptr)
-            pixels = wmf_gd_image_pixels(gd->gd_image);
-        if (pixels == nullptr) {
-            *why = "the metafile cannot be played";
-        } else {
-            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-            cairo_surface_flush(surface);
-            unsigned char* out = cairo_image_surface_get_data(surface);
-            int stride = cairo_image_surface_get_stride(surface);
-            for (int y = 0; y < height; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * stride);
-                for (int x = 0; x < width; ++x) {
-                    uint32_t c = static_cast<uint32_t>(pixels[static_cast<size_t>(y) * width + x]);
-                    // gd keeps 7 bits of transparency (127 clear) above red, green, blue.
-                    uint32_t a = 255 - ((c >> 24) & 0x7F) * 255 / 127;
-                    uint32_t r = ((c >> 16) & 0xFF) * a / 255, g = ((c >> 8) & 0xFF) * a / 255,
-                             b = (c & 0xFF) * a / 255;
-                    row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-                }
-            }
-            cairo_surface_mark_dirty(surface);
-        }
-        wmf_mem_close(api);
-    }
-    wmf_api_destroy(api);
-    return surface;
-}
-
 }  // namespace
-
-MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf) {
-    MetafileBitmaps found;
-    size_t at = 0;
-    if (wmf.size() >= 22 && LE32(wmf.data()) == 0x9AC6CDD7u) at = 22;  // the placeable header
-    if (wmf.size() < at + 18) return found;
-    at += static_cast<size_t>(LE16(wmf.data() + at + 2)) * 2;  // the metafile header, in words
-    while (at + 6 <= wmf.size()) {
-        uint64_t size = static_cast<uint64_t>(LE32(wmf.data() + at)) * 2;
-        uint16_t function = LE16(wmf.data() + at + 4);
-        if (size < 6 || function == 0) break;  // the end record, or a broken one
-        // Where the DIB starts inside each bitmap record.
-        size_t dib = 0;
-        switch (function) {
-            case 0x0F43: dib = 28; break;  // StretchDIBits
-            case 0x0B41: dib = 26; break;  // DIBStretchBlt
-            case 0x0940: dib = 22; break;  // DIBBitBlt
-            case 0x0D33: dib = 24; break;  // SetDIBitsToDevice
-            case 0x0142: dib = 10; break;  // DIBCreatePatternBrush
-            default: break;
-        }
-        if (dib != 0 && at + size <= wmf.size()) {
-            // A DIB's header is a core header (12 bytes) or an info header
-            // (40 or more) inside its record; libwmf reads any other size
-            // without end.
-            uint32_t header = size >= dib + 4 ? LE32(wmf.data() + at + dib) : 0;
-            if (header != 12 && (header < 40 || header > size - dib)) found.damaged = true;
-        }
-        if (dib != 0 && size >= dib + 40 && at + size <= wmf.size()) {
-            uint8_t* h = wmf.data() + at + dib;
-            uint16_t bits = LE16(h + 14);
-            if (LE32(h) >= 40) {
-                int w = static_cast<int>(std::min<uint32_t>(LE32(h + 4), 1u << 16));
-                int32_t rawHeight = static_cast<int32_t>(LE32(h + 8));
-                int hh = rawHeight == INT32_MIN ? 1 << 16 : std::min(std::abs(rawHeight), 1 << 16);
-                if (static_cast<int64_t>(w) * hh > static_cast<int64_t>(found.width) * found.height)
-                    found.width = w, found.height = hh;
-            }
-            if (LE32(h) >= 40 && bits <= 8 && bits != 0 && LE32(h + 32) == 0) {
-                uint32_t count = 1u << bits;
-                for (int i = 0; i < 4; ++i) h[32 + i] = static_cast<uint8_t>(count >> (8 * i));
-                ++found.completed;
-            }
-        }
-        at += size;
-    }
-    return found;
-}
 
 PictureDecoder::~PictureDecoder() {
     for (auto& [key, entry] : cache_)
@@ -571,10 +208,10 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
         Entry entry;
         std::vector<uint8_t> bytes = bytes_(picture);
         PaletteImage palette;
+        bool cached = true;
         if (bytes.empty() || bytes.size() < picture.dataLength) {
             entry.why = "its bytes lie outside the file";
         } else if (metafile) {
-            PrepareMetafile(bytes);
             if (std::get<2>(key) == 0) entry.image = ComposeBitmapMetafile(bytes, pdf_ != nullptr ? &palette : nullptr);
             if (palette.width > 0) {
                 entry.palette = std::move(palette);
@@ -582,27 +219,43 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
                 // Not made of bitmaps: remembered as such, and played at this size.
                 if (std::get<2>(key) == 0) cache_.emplace(key, Entry{});
                 key = std::make_tuple(picture.dataPosition, picture.dataLength, pixelWidth, pixelHeight);
-                entry.image = Image{PlayMetafile(std::move(bytes), pixelWidth, pixelHeight, &entry.why)};
+                if (!Afford(int64_t{pixelWidth} * pixelHeight, &entry.why)) {
+                    cached = false;
+                } else {
+                    PlayedMetafile played = PlayMetafile(bytes.data(), bytes.size(), pixelWidth, pixelHeight, &entry.why);
+                    entry.image = Image{played.surface};
+                }
             }
         } else if (pdf_ != nullptr && PaletteFromBitmapFile(type.name, bytes, &palette)) {
             entry.image.width = palette.width, entry.image.height = palette.height;
             entry.palette = std::move(palette);
-        } else if (type.name == "jpeg") {
-            // A PDF or an SVG holds the JPEG itself (cairo writes it as it is),
-            // not its pixels again: grey and RGB ones (CMYK JPEGs of Adobe's
-            // store their inks inverted, which cairo does not say).
-            int components = JpegComponents(bytes);
-            std::vector<uint8_t> file = host::PictureFileBytes(type, std::move(bytes));
-            entry.image = Image{DecodeBitmap(file, &entry.why)};
-            if (entry.image.surface != nullptr && (components == 1 || components == 3))
-                AttachMimeData(entry.image.surface, CAIRO_MIME_TYPE_JPEG, file.data(), file.size());
         } else if (type.name == "png" || type.name == "bmp" || type.name == "dib" || type.name == "gif" ||
-                   type.name == "tiff") {
-            entry.image = Image{DecodeBitmap(host::PictureFileBytes(type, std::move(bytes)), &entry.why)};
+                   type.name == "tiff" || type.name == "jpeg") {
+            // (A file that claims more than any picture may have is refused
+            // by its header below, whatever the page holds.)
+            int64_t cost = DecodedPixels(type.name, bytes);
+            if (!Afford(cost > kMaxDecodedPixels ? 0 : cost, &entry.why)) {
+                cached = false;
+            } else {
+                entry.image = Image{DecodeBitmapFile(type.name, bytes, &entry.why)};
+                // A PDF or an SVG holds a JPEG itself (cairo writes it as it
+                // is), not its pixels again: grey and RGB ones (CMYK JPEGs of
+                // Adobe's store their inks inverted, which cairo does not say).
+                std::optional<BitmapHeader> header = ReadBitmapHeader(type.name, bytes.data(), bytes.size());
+                // (Not one whose rows did not all decode: its image is clear there.)
+                if (type.name == "jpeg" && entry.image.surface != nullptr && header &&
+                    cairo_image_surface_get_format(entry.image.surface) == CAIRO_FORMAT_RGB24 &&
+                    (header->components == 1 || header->components == 3))
+                    AttachMimeData(entry.image.surface, CAIRO_MIME_TYPE_JPEG, bytes.data(), bytes.size());
+            }
         } else {
             entry.why = "pictures of type " + type.name + " are not drawn";
         }
         if (entry.image.surface != nullptr) Tag(entry);
+        if (!cached) {  // over the page's budget: drawn where a later page has room
+            *why = entry.why;
+            return Image{};
+        }
         found = cache_.emplace(key, std::move(entry)).first;
     }
     Entry& entry = found->second;
@@ -621,6 +274,18 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
     }
     if (entry.image.surface == nullptr) *why = entry.why;
     return entry.image;
+}
+
+// Whether the pixels of a picture about to be decoded fit in the page's
+// budget (and takes them from it); else the reason in *why.
+bool PictureDecoder::Afford(int64_t pixels, std::string* why) {
+    if (pixels < 0) pixels = 0;  // the decoder tells what it cannot read
+    if (pixels > kPagePixels - pagePixels_) {
+        *why = "the page's pictures pass " + std::to_string(kPagePixels >> 20) + " M pixels";
+        return false;
+    }
+    pagePixels_ += pixels;
+    return true;
 }
 
 // Checks a new image, measures it and gives it an identifier of its own.

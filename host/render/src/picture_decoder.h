@@ -4,12 +4,13 @@
 // For a PDF, bitmaps of a palette are kept as such and drawn as stand-ins
 // (pdf_pictures.h): the PDF holds them as indexed images.
 //
-// PNG, JPEG, BMP and device-independent bitmaps go through gdk-pixbuf;
-// Windows metafiles are played through libwmf into an image of the size the
-// slide gives them. Metafiles of real decks wrap bitmaps (StretchDIBits,
-// often a mask and an image) whose 8-bit DIBs store a palette count of 0,
-// which means "a full palette" to Windows and "no palette" to libwmf; such
-// counts are written out in full before the metafile is played.
+// Bitmaps go through the bitmap decoder (bitmap_decoder.h: the renderer's
+// own DIB reader, gdk-pixbuf for PNG, JPEG, GIF and TIFF), within a budget
+// of pixels each; Windows metafiles that wrap bitmaps only are composed from
+// them, every other one is played by the renderer's metafile player
+// (metafile_player.h) into an image of the size the slide gives it. The
+// pictures first decoded for one page share a budget of pixels
+// (kPagePixels): past it a picture is not drawn on that page.
 #pragma once
 
 #include <cairo.h>
@@ -55,6 +56,10 @@ public:
     // its own size to the picture's frame, as every picture is.
     Image Get(const host::PictureEvent& picture, int pixelWidth, int pixelHeight, std::string* why);
 
+    // A new page: its pictures have the page's budget of pixels to decode.
+    void BeginPage() { pagePixels_ = 0; }
+    static constexpr int64_t kPagePixels = int64_t{64} << 20;
+
 private:
     struct Entry {
         Image image;  // for a palette bitmap: its place and size, no surface
@@ -63,6 +68,8 @@ private:
         Image standIn;                        // owned by pdf_
     };
     void Tag(Entry& entry);
+    bool Afford(int64_t pixels, std::string* why);
+    int64_t pagePixels_ = 0;
     PictureBytes bytes_;
     PdfPictures* pdf_;
     bool svg_;
@@ -72,18 +79,5 @@ private:
     // image says it is one of those).
     std::map<std::tuple<uint32_t, uint32_t, int, int>, Entry> cache_;
 };
-
-// What the bitmap records of a metafile hold.
-struct MetafileBitmaps {
-    int completed = 0;          // palettes given their full count
-    int width = 0, height = 0;  // the largest bitmap, in pixels
-    bool damaged = false;       // a bitmap's header is of no size a DIB's can be
-};
-// Gives every 1-, 4- and 8-bit DIB of a metafile's bitmap records whose
-// palette count is 0 its full count (2, 16, 256), in place, and measures
-// the bitmaps (a metafile is never played larger than its largest bitmap:
-// that would only cost time), and tells a bitmap whose header is damaged
-// (such a metafile is not played).
-MetafileBitmaps PrepareMetafile(std::vector<uint8_t>& wmf);
 
 }  // namespace ppt7::render

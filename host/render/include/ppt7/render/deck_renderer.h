@@ -3,7 +3,7 @@
 // slide.
 //
 // The renderer lives in its own library, libppt7render.so, over cairo,
-// pango, gdk-pixbuf and libwmf. Programs that render load it at run time
+// pango and gdk-pixbuf (it plays Windows metafiles itself). Programs that render load it at run time
 // (RenderLibrary in the command) and make a renderer through the one C entry
 // point below, so that programs which only read text never load a graphics
 // stack. The renderer draws from the toolkit's slide model: hand it the
