@@ -273,7 +273,7 @@ std::vector<PixelCase> PixelCases() {
          },
          {{4110, 1764, kRed, "beside the line near its end"},
           {4110, 1836, kRed, "on the other side"},
-          {4230, 1800, kWhite, "beyond the tip"},
+          {4212, 1800, kWhite, "just beyond the tip, where the line's round cap would reach"},
           {1290, 1764, kWhite, "beside the line near its start"},
           {2700, 1764, kWhite, "beside its middle"}}},
         {"an open freeform with line ends at both ends: each head along its own stretch",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "text_painter.h"
 
@@ -328,24 +329,23 @@ void OutlineEnds(const cairo_path_t* path, OutlineEnd& first, OutlineEnd& last) 
     if (havePrev) last = OutlineEnd{lastX, lastY, prevX, prevY, true};
 }
 
-void ArrowHeadPath(cairo_t* cr, const OutlineEnd& end, double length) {
-    const double dx = end.tipX - end.fromX, dy = end.tipY - end.fromY, d = std::hypot(dx, dy);
-    if (!(d > 0) || !std::isfinite(d)) return;
-    double deviceX = end.tipX, deviceY = end.tipY;
-    cairo_user_to_device(cr, &deviceX, &deviceY);
-    if (!(std::abs(deviceX) < kFarOff && std::abs(deviceY) < kFarOff)) return;
-    const double ux = dx / d, uy = dy / d, half = length / 2;
-    const double baseX = end.tipX - ux * length, baseY = end.tipY - uy * length;
-    cairo_move_to(cr, end.tipX, end.tipY);
-    cairo_line_to(cr, baseX - uy * half, baseY + ux * half);
-    cairo_line_to(cr, baseX + uy * half, baseY - ux * half);
-    cairo_close_path(cr);
-}
+// One arrowhead in the slide's frame: its tip, the unit vector from the
+// outline towards the tip, and its length (as wide as long).
+struct ArrowHead {
+    double tipX = 0, tipY = 0, ux = 0, uy = 0, length = 0;
+};
 
-// The arrowheads of a shape's line ends, in the slide's frame (the outline is
-// made in the shape's turned frame `turn`, as its stroke is).
-void PaintLineEnds(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn) {
-    if (!s.lineEnds.any() || !HasEnds(s)) return;
+// The arrowheads of a shape's line ends (none when it has no line end, or
+// no open outline), from its outline made in the turned frame `turn` as its
+// stroke is. Leaves no current path.
+struct ArrowHeads {
+    ArrowHead heads[2];
+    int count = 0;
+};
+
+ArrowHeads HeadsOf(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn) {
+    ArrowHeads out;
+    if (!s.lineEnds.any() || !HasEnds(s)) return out;
     cairo_matrix_t base;
     cairo_get_matrix(cr, &base);
     cairo_new_path(cr);
@@ -358,10 +358,75 @@ void PaintLineEnds(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn
     if (path->status == CAIRO_STATUS_SUCCESS) OutlineEnds(path, first, last);
     cairo_path_destroy(path);
     const double length = std::max(kArrowPerPen * s.pen.width, kLeastArrow);
-    if (s.lineEnds.start != KX_LINE_END_NONE && first.found) ArrowHeadPath(cr, first, length);
-    if (s.lineEnds.end != KX_LINE_END_NONE && last.found) ArrowHeadPath(cr, last, length);
-    SetColour(cr, s.pen.colour.rgb.value_or(host::Rgb{}));
+    auto add = [&](uint32_t code, const OutlineEnd& end) {
+        if (code == KX_LINE_END_NONE || !end.found) return;
+        const double dx = end.tipX - end.fromX, dy = end.tipY - end.fromY, d = std::hypot(dx, dy);
+        if (!(d > 0) || !std::isfinite(d)) return;
+        double deviceX = end.tipX, deviceY = end.tipY;
+        cairo_user_to_device(cr, &deviceX, &deviceY);
+        if (!(std::abs(deviceX) < kFarOff && std::abs(deviceY) < kFarOff)) return;
+        out.heads[out.count++] = ArrowHead{end.tipX, end.tipY, dx / d, dy / d, length};
+    };
+    add(s.lineEnds.start, first);
+    add(s.lineEnds.end, last);
+    return out;
+}
+
+// The quadrilateral of a head, from `from` (0 the base, 1 the tip) along its
+// axis to `to`, `half` to each side.
+void HeadBox(cairo_t* cr, const ArrowHead& h, double from, double to, double half) {
+    auto at = [&](double along, double side) {
+        const double bx = h.tipX - h.ux * h.length * (1 - along), by = h.tipY - h.uy * h.length * (1 - along);
+        return std::pair{bx - h.uy * side, by + h.ux * side};
+    };
+    auto [x0, y0] = at(from, -half);
+    auto [x1, y1] = at(from, half);
+    auto [x2, y2] = at(to, half);
+    auto [x3, y3] = at(to, -half);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_line_to(cr, x3, y3);
+    cairo_close_path(cr);
+}
+
+// While the outline is stroked: no stroke from a quarter into each head to
+// past its tip, so that the line ends under the head and its cap does not
+// stand out beyond the point. Paired with FillHeads, which ends it.
+void ClipUnderHeads(cairo_t* cr, const ArrowHeads& heads, double penWidth) {
+    if (heads.count == 0) return;
+    // The pen is drawn at least a device pixel wide (ApplyPen).
+    double px = 1, py = 0;
+    cairo_device_to_user_distance(cr, &px, &py);
+    penWidth = std::max(penWidth, std::hypot(px, py));
+    cairo_save(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+    for (int i = 0; i < heads.count; ++i) {
+        const ArrowHead& h = heads.heads[i];
+        HeadBox(cr, h, 0.25, 1 + penWidth / h.length, h.length / 2 + penWidth);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+// The heads, filled in the pen's colour, after the stroke.
+void FillHeads(cairo_t* cr, const ArrowHeads& heads, const host::Pen& pen) {
+    if (heads.count == 0) return;
+    cairo_restore(cr);  // the clip of ClipUnderHeads
+    cairo_new_path(cr);
+    for (int i = 0; i < heads.count; ++i) {
+        const ArrowHead& h = heads.heads[i];
+        const double baseX = h.tipX - h.ux * h.length, baseY = h.tipY - h.uy * h.length, half = h.length / 2;
+        cairo_move_to(cr, h.tipX, h.tipY);
+        cairo_line_to(cr, baseX - h.uy * half, baseY + h.ux * half);
+        cairo_line_to(cr, baseX + h.uy * half, baseY - h.ux * half);
+        cairo_close_path(cr);
+    }
+    SetColour(cr, pen.colour.rgb.value_or(host::Rgb{}));
     cairo_fill(cr);
 }
 
@@ -558,13 +623,15 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
     if (Visible(shape.pen)) {
         // The outline is made in the turned frame, the pen applied in the
         // slide's, so that a mirror or a scale does not change its width.
+        const ArrowHeads heads = HeadsOf(cr, shape, turn);
+        ClipUnderHeads(cr, heads, shape.pen.width);
         cairo_transform(cr, &turn);
         ShapePath(cr, shape, true);
         cairo_set_matrix(cr, &base);
         ApplyPen(cr, shape.pen);
         cairo_stroke(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        PaintLineEnds(cr, shape, turn);
+        FillHeads(cr, heads, shape.pen);
     }
     cairo_new_path(cr);
 }
