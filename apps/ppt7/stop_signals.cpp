@@ -22,7 +22,12 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes 
 
 extern "C" void NoteStop(int signal) {
     int none = 0;
-    gReceived.compare_exchange_strong(none, signal);
+    if (!gReceived.compare_exchange_strong(none, signal)) {
+        // Asked again while stopping: end now, as the signal would have.
+        ::signal(signal, SIG_DFL);
+        raise(signal);
+        return;
+    }
     const int saved = errno;
     char byte = 1;
     if (gPipe[1] >= 0) (void)!write(gPipe[1], &byte, 1);

@@ -3,8 +3,9 @@
 // finished before it ends as the signal would have ended it.
 //
 // While one is alive, the first of those signals is noted (received()) and
-// wakes whoever polls fd(); the process goes on. EndAsReceived() then ends
-// the process by that signal, its usual action restored. Signals ignored
+// wakes whoever polls fd(); the process goes on (a second one ends it at
+// once). EndAsReceived() then ends the process by that signal, its usual
+// action restored. Signals ignored
 // when it is made (nohup) stay ignored. One at a time in a process (POSIX).
 #pragma once
 

@@ -4,7 +4,8 @@
 # a plain name, in a directory named so too, read by name, as the only file
 # on the command line and among others, and `info` names the file in UTF-8;
 # and it writes such names: `text -o`, `pictures -o` and a batch of the
-# directory, whose results and manifest carry the name.
+# directory, whose results and manifest carry the name; the names it lists
+# have one kind of separator.
 #   check_unicode_names.sh WINE-RUN PREFIX PPT7.EXE DECK
 set -uo pipefail
 wine_run=$1 prefix=$2 exe=$3 deck=$4
@@ -44,5 +45,10 @@ check "batch of $name.d" "$expected" "$(cat "$work/$name-batch/$name.txt" 2>/dev
 relative=$(/usr/bin/python3 -c 'import json, sys; print(json.loads(open(sys.argv[1], encoding="utf-8").readline())["relative"])' \
   "$work/$name-batch/manifest.jsonl" 2>/dev/null)
 check "the name in the batch manifest" "$name.ppt" "$relative"
+# The names it lists are written with the separator they were given with,
+# not a backslash after the directory typed with slashes.
+listed=$("$wine_run" "$prefix" "$exe" pictures "$work/plain.ppt" -o "$work/plain-pictures" | tr -d '\r' | cut -f1)
+check "pictures' names with one kind of separator" "$(printf '%s' "$listed" | tr '\\' '/')" "$listed"
+check "pictures' names in the directory given" "$work/plain-pictures/slide" "$(printf '%s' "$listed" | head -1 | cut -c1-$((${#work} + 21)))"
 [ "$failures" -eq 0 ] && echo "ok: $name.ppt read and written by its name"
 [ "$failures" -eq 0 ]
