@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "exit_status.h"
 #include "file_names.h"
@@ -70,8 +71,11 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
         return document.ReadStream(p.dataPosition, p.dataLength);
     };
+    auto pathOf = [&](const std::string& name) {
+        return request.file.empty() ? NameOf(PathOf(request.directory) / name) : request.file;
+    };
     auto files = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = request.file.empty() ? NameOf(PathOf(request.directory) / name) : request.file;
+        std::string path = pathOf(name);
         try {
             WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const host::Error&) {
@@ -80,8 +84,24 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         }
         return true;
     };
+    // A PDF is written as its pages are drawn, under a temporary name until
+    // it is whole.
+    std::unique_ptr<AtomicFile> piecewise;
+    render::RenderSettings settings = request.settings;
+    settings.pieces = [&](const std::string& name, const uint8_t* data, size_t size, bool last) {
+        std::string path = pathOf(name);
+        try {
+            if (piecewise == nullptr) piecewise = std::make_unique<AtomicFile>(path);
+            piecewise->Write(std::string_view(reinterpret_cast<const char*>(data), size));
+            if (last) piecewise->Commit();
+        } catch (const host::Error&) {
+            failedFile = path;
+            return false;
+        }
+        return true;
+    };
     auto warnings = [&](const std::string& message) { warn(document.name() + ": " + message); };
-    std::unique_ptr<render::DeckRenderer> renderer = library.Create(request.settings, pictures, files, warnings);
+    std::unique_ptr<render::DeckRenderer> renderer = library.Create(settings, pictures, files, warnings);
     RenderingHandler handler(*renderer, request.observer);
     ConversionOptions drawing = options;
     if (request.placeholders)

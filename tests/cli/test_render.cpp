@@ -128,17 +128,7 @@ test::Bytes HalvesPng() {
     cairo_rectangle(cr, 10, 0, 10, 10);
     cairo_fill(cr);
     cairo_destroy(cr);
-    test::Bytes bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* b = static_cast<test::Bytes*>(closure);
-            b->insert(b->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
-    return bytes;
+    return PngOf(s);
 }
 
 // A JPEG of 20 x 10: red on the left half, green on the right.
