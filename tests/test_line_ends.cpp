@@ -136,6 +136,19 @@ TEST(LineEnds, AHostThatDoesNotAskSeesTheCallsOfADeckWithoutThem) {
     EXPECT_EQ(asked, plain);
 }
 
+TEST(LineEnds, AreTwoBytesInEitherByteOrder) {
+    for (test::Order order : {test::Order::Little, test::Order::Big}) {
+        test::PresentationPlan plan;
+        plan.order = order;
+        plan.slides[0].body = [](StreamWriter& w) { LineOf(w, Ends(4, 0)); };
+        test::RecordingHost host;
+        host.openOptions = KX_OPEN_LINE_ENDS;
+        auto file = test::MemoryFile(test::BuildPresentation(plan));
+        EXPECT_EQ(host.ReadAll(file->file()), KX_OK);
+        EXPECT_EQ(host.Matching("SoLineEnds"), Lines{"SoLineEnds LineEndsInfo{start=4,end=0}"});
+    }
+}
+
 TEST(LineEnds, AskedButNotInstalledCallsNothing) {
     test::RecordingHost host;
     host.openOptions = KX_OPEN_LINE_ENDS;

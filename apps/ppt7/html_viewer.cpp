@@ -20,7 +20,10 @@ namespace ppt7::cli {
 
 namespace {
 
-std::string Escape(const std::string& text) {
+// Text for the page's body, where a line break is a <br>; `plain` for the
+// places that hold text only (the <title>, an attribute), where it is a
+// space, as is every other control character.
+std::string Escape(const std::string& text, bool plain = false) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -29,12 +32,14 @@ std::string Escape(const std::string& text) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            case '\n': out += "<br>"; break;
-            default: out += c;
+            case '\n': out += plain ? " " : "<br>"; break;
+            default: out += plain && static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
         }
     }
     return out;
 }
+
+std::string Plain(const std::string& text) { return Escape(text, true); }
 
 struct ViewedSlide {
     int number = 0;
@@ -210,7 +215,7 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"generator\" content=\"ppt7 html\">\n<title>" +
-        Escape(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" + Escape(title) +
+        Plain(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<header>\n<h1>" + Escape(title) +
         "</h1>\n<dl>";
     html += "<div><dt>File</dt><dd>" + Escape(name) + "</dd></div>";
     for (const host::DocumentProperty& p : collector.properties())
@@ -232,7 +237,7 @@ void WriteViewer(const ConversionOptions& options, const RenderLibrary& library,
         std::string number = std::to_string(s.number);
         std::string picture = "slides/" + render::SlideFileName(files, s.number);
         html += "<section class=\"slide" + std::string(s.lost ? " lost" : "") + "\" id=\"slide-" + number + "\" data-number=\"" + number + "\">\n<img src=\"" +
-                picture + "\" alt=\"Slide " + number + ": " + Escape(s.title) + "\">\n<div class=\"text\"><h2>Slide " +
+                picture + "\" alt=\"Slide " + number + ": " + Plain(s.title) + "\">\n<div class=\"text\"><h2>Slide " +
                 number + "</h2>" + s.textHtml + "</div>\n</section>\n";
     }
     html += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";

@@ -1,16 +1,14 @@
 // RenderLibrary: dlopen of the renderer module, and a document rendered.
 #include "render_library.h"
 
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "exit_status.h"
 #include "file_names.h"
+#include "module_loader.h"
 #include "output.h"
 #include "ppt7/host/error.h"
 
@@ -23,22 +21,11 @@ std::shared_ptr<const RenderLibrary> RenderLibrary::Load(const std::string& filt
     throw host::Error(host::ErrorKind::FilterLoad, "renderer",
                       "cannot load the renderer: drawing slides is not available on Windows yet");
 #else
-    const char* fromEnvironment = std::getenv("PPT7_RENDER");
-    std::string path = fromEnvironment != nullptr && *fromEnvironment != '\0'
-                           ? fromEnvironment
-                           : (std::filesystem::path(filterPath).parent_path() / "libppt7render.so").string();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        throw host::Error(host::ErrorKind::FilterLoad, path,
-                          std::string("cannot load the renderer: ") + (why != nullptr ? why : "?") +
-                              " (set PPT7_RENDER to its path)");
-    }
-    void* symbol = dlsym(handle, PPT7_RENDER_ENTRY);
-    if (symbol == nullptr)
-        throw host::Error(host::ErrorKind::FilterLoad, path, "not the renderer: it has no " PPT7_RENDER_ENTRY);
+    LoadedEntry loaded =
+        LoadModuleEntry(filterPath, "PPT7_RENDER", "libppt7render.so", PPT7_RENDER_ENTRY, "the renderer");
+    void* symbol = loaded.entry;
     auto library = std::make_shared<RenderLibrary>();
-    library->path_ = path;
+    library->path_ = loaded.path;
     static_assert(sizeof library->create_ == sizeof symbol);
     std::memcpy(&library->create_, &symbol, sizeof symbol);
     return library;
@@ -84,8 +71,11 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
         return document.ReadStream(p.dataPosition, p.dataLength);
     };
+    auto pathOf = [&](const std::string& name) {
+        return request.file.empty() ? NameOf(PathOf(request.directory) / name) : request.file;
+    };
     auto files = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = request.file.empty() ? NameOf(PathOf(request.directory) / name) : request.file;
+        std::string path = pathOf(name);
         try {
             WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const host::Error&) {
@@ -94,8 +84,24 @@ void RenderDocument(const ConversionOptions& options, const RenderLibrary& libra
         }
         return true;
     };
+    // A PDF is written as its pages are drawn, under a temporary name until
+    // it is whole.
+    std::unique_ptr<AtomicFile> piecewise;
+    render::RenderSettings settings = request.settings;
+    settings.pieces = [&](const std::string& name, const uint8_t* data, size_t size, bool last) {
+        std::string path = pathOf(name);
+        try {
+            if (piecewise == nullptr) piecewise = std::make_unique<AtomicFile>(path);
+            piecewise->Write(std::string_view(reinterpret_cast<const char*>(data), size));
+            if (last) piecewise->Commit();
+        } catch (const host::Error&) {
+            failedFile = path;
+            return false;
+        }
+        return true;
+    };
     auto warnings = [&](const std::string& message) { warn(document.name() + ": " + message); };
-    std::unique_ptr<render::DeckRenderer> renderer = library.Create(request.settings, pictures, files, warnings);
+    std::unique_ptr<render::DeckRenderer> renderer = library.Create(settings, pictures, files, warnings);
     RenderingHandler handler(*renderer, request.observer);
     ConversionOptions drawing = options;
     if (request.placeholders)

@@ -160,6 +160,20 @@ bool CrossReferencesHold(const std::string& pdf, std::string* why) {
     return true;
 }
 
+test::Bytes PngOf(cairo_surface_t* surface) {
+    test::Bytes bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* b = static_cast<test::Bytes*>(closure);
+            b->insert(b->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
 test::TextFramePlan TextOfKind(const std::string& text, uint32_t textKind) {
     test::TextFramePlan t = TextOf(text);
     t.textKind = textKind;

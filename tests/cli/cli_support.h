@@ -2,6 +2,7 @@
 // directories, and decks written to disk.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -62,6 +63,9 @@ using test::TextBox;
 test::PresentationPlan TextDeck(const std::vector<std::string>& slideTexts);
 // The compound file of a presentation, with properties when given.
 test::Bytes CompoundDeck(const test::PresentationPlan& plan, const test::PropertyPlan* properties = nullptr);
+
+// The PNG file of a cairo image (written by cairo); the surface is destroyed.
+test::Bytes PngOf(cairo_surface_t* surface);
 
 // The parsed JSON of a command's output; fails the test when it does not parse.
 nlohmann::json ParseJson(const std::string& text);

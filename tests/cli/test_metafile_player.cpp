@@ -172,6 +172,14 @@ std::vector<Case> Cases() {
                      {{20, 40, 30, 30, kBlack, 0.05, 0.9, "left of the point"},
                       {50, 40, 30, 30, kBlack, 0.05, 0.9, "right of it"},
                       {0, 72, 100, 28, kPaper, 1, 1, "below the baseline"}}});
+    {
+        MetafileBuilder m;  // CreateFontIndirect of an average character width of 8 units: "HH" in half its width
+        Bytes face = {0, 0, 0, 0, 0, 0, 0, 0, 'A', 'r', 'i', 'a', 'l', 0};
+        m.Window(0, 0, 100, 100).Record(0x02FB, {-40, 8, 0, 0, 700}, face).Record(kSelectObject, {0});
+        m.Record(kSetBkMode, {1}).TextOut(10, 10, "HH");
+        cases.push_back({"a font's width narrows its text", m.Build(), {},
+                         {{10, 10, 25, 40, kBlack, 0.1, 0.9, "its ink"}, {45, 0, 55, 100, kPaper, 1, 1, "past half its width"}}});
+    }
     cases.push_back({"text in the opaque mode has its background", text(0, 10, 10, true), {},
                      {{10, 10, 40, 40, kGreen, 0.1, 0.9, "the background"}}});
     {
@@ -181,6 +189,14 @@ std::vector<Case> Cases() {
         cases.push_back({"ExtTextOut fills its opaque rectangle and clips its text to it", m.Build(),
                          {{38, 85, kGreen, "the rectangle"}},
                          {{10, 10, 30, 80, kBlack, 0.05, 0.9, "the text"}, {41, 0, 59, 100, kPaper, 1, 1, "past the rectangle"}}});
+    }
+    {
+        MetafileBuilder m;  // ExtTextOut: y, x, count, no options, "HH", widths of 45 units each
+        m.Window(0, 0, 100, 100).Font(-40, 700, "Arial", 0).Record(kSetBkMode, {1});
+        m.Record(kExtTextOut, {10, 5, 2, 0, 'H' | 'H' << 8, 45, 45});
+        cases.push_back({"ExtTextOut's character widths stretch its text", m.Build(), {},
+                         {{80, 10, 15, 40, kBlack, 0.05, 0.9, "ink near the end of the widths"},
+                          {98, 0, 2, 100, kPaper, 1, 1, "past them"}}});
     }
     cases.push_back({"an intersected clip keeps drawing inside it",
                      Filled(kRedRef, [](MetafileBuilder& m) {
@@ -374,7 +390,7 @@ TEST(MetafilePlayer, DamagedBitmapRecordsAreSkippedAndTheRestDrawn) {
 // A metafile's work is bounded: records that cover far more pixels than
 // the picture has are not played past a budget (a few dozen times the
 // picture's own), so the red of the first thousand rectangles is not
-// covered by the blue one after them.
+// covered by the blue one after them, and a warning says so.
 TEST(MetafilePlayer, WorkPastTheBudgetIsNotPlayed) {
     MetafileBuilder m;
     m.Window(0, 0, 100, 100).Pen(5, 0, 0, 0).Brush(0, kRedRef, 0, 1);
@@ -383,6 +399,8 @@ TEST(MetafilePlayer, WorkPastTheBudgetIsNotPlayed) {
     ScratchDir dir;
     Result run = RenderPictureDeck(dir, {m.Build()});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("slide 1: picture at byte"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("drawn in part: its records pass the metafile player's budget"), std::string::npos) << run.err;
     PngImage png(SlidePng(dir, 1));
     ASSERT_TRUE(png.ok());
     EXPECT_TRUE(png.At(50, 50).Near(kRed)) << png.At(50, 50).Show();

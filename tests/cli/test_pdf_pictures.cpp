@@ -1,11 +1,13 @@
 // The palette pictures of a PDF: stand-ins drawn by cairo into a real PDF
-// and replaced, the table rewritten; files that are not as cairo writes
-// them are refused and left as they were, whatever their bytes.
+// and replaced as cairo's bytes go by, however cairo cuts them, the table
+// rewritten; stand-ins of another document and files that are not as cairo
+// writes them are refused, whatever their bytes.
 #include "pdf_pictures.h"
 
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,6 @@
 
 namespace ppt7::clitest {
 namespace {
-
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
-    bytes->insert(bytes->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
 
 // A 2 x 2 picture of 4 bits: red, green on top; blue, past the palette below.
 render::PaletteImage Quarters() {
@@ -32,17 +28,51 @@ render::PaletteImage Quarters() {
     return image;
 }
 
-// A PDF of two pages: the picture on both (once smoothed, once sharp), and a
-// 3 x 1 RGB image of cairo's own that is no stand-in.
-std::vector<uint8_t> Document(render::PdfPictures& pictures) {
+// What a PdfPictures hands on, and whether it finished.
+struct Written {
     std::vector<uint8_t> bytes;
-    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(Append, &bytes, 200, 100);
+    bool finished = false;
+    render::PdfPictures::Sink Sink() {
+        return [this](const uint8_t* data, size_t size) {
+            bytes.insert(bytes.end(), data, data + size);
+            return true;
+        };
+    }
+};
+
+// Hands each of cairo's writes on to a PdfPictures in pieces of at most
+// `piece` bytes, keeping a copy of cairo's bytes.
+struct Cutter {
+    render::PdfPictures* pictures;
+    size_t piece;
+    std::vector<uint8_t> cairoBytes;
+    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+        auto* c = static_cast<Cutter*>(closure);
+        c->cairoBytes.insert(c->cairoBytes.end(), data, data + length);
+        for (unsigned int at = 0; at < length; at += static_cast<unsigned int>(c->piece)) {
+            unsigned int n = std::min(length - at, static_cast<unsigned int>(c->piece));
+            if (render::PdfPictures::Write(c->pictures, data + at, n) != CAIRO_STATUS_SUCCESS)
+                return CAIRO_STATUS_WRITE_ERROR;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+};
+
+// A PDF of two pages through `pictures`: the picture on both (once smoothed,
+// once sharp), and an 8 x 1 RGB image of cairo's own that starts as a
+// stand-in does. Returns cairo's bytes as they were before any change.
+std::vector<uint8_t> Document(render::PdfPictures& pictures, size_t piece = 1 << 20) {
+    Cutter cutter{&pictures, piece, {}};
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(Cutter::Write, &cutter, 200, 100);
     cairo_surface_t* standIn = pictures.Add(Quarters());
-    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 1);
+    cairo_surface_t* own = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 1);
+    cairo_surface_flush(own);
+    reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(own))[0] = 0x703721;
+    cairo_surface_mark_dirty(own);
     cairo_t* cr = cairo_create(pdf);
     for (cairo_filter_t filter : {CAIRO_FILTER_GOOD, CAIRO_FILTER_NEAREST}) {
         cairo_save(cr);
-        cairo_scale(cr, 100.0 / 3, 100.0);
+        cairo_scale(cr, 100.0 / 8, 100.0);
         cairo_set_source_surface(cr, standIn, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), filter);
         cairo_paint(cr);
@@ -52,9 +82,26 @@ std::vector<uint8_t> Document(render::PdfPictures& pictures) {
         cairo_show_page(cr);
     }
     cairo_destroy(cr);
+    pictures.BeginEnd();
+    cairo_surface_finish(pdf);
     cairo_surface_destroy(own);
     cairo_surface_destroy(pdf);
-    return bytes;
+    return cutter.cairoBytes;
+}
+
+// Bytes of a PDF given to a PdfPictures of its own (whose stand-ins no
+// earlier document's are), all of them held as the end of the file.
+Written Through(const std::vector<uint8_t>& bytes) {
+    Written out;
+    render::PdfPictures pictures(out.Sink());
+    pictures.Add(Quarters());
+    pictures.BeginEnd();
+    for (size_t at = 0; at < bytes.size(); at += 1000) {
+        unsigned int n = static_cast<unsigned int>(std::min<size_t>(1000, bytes.size() - at));
+        render::PdfPictures::Write(&pictures, bytes.data() + at, n);
+    }
+    out.finished = pictures.Finish();
+    return out;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -63,40 +110,107 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-TEST(PdfPictures, StandInsAreReplacedAndTheTableHolds) {
+TEST(PdfPictures, StandInsAreReplacedAndTheTableHoldsHoweverTheBytesAreCut) {
     if (!render::PdfPictures::Available()) GTEST_SKIP() << "this cairo's PDFs are not read back";
-    render::PdfPictures pictures;
-    std::vector<uint8_t> bytes = Document(pictures);
-    ASSERT_TRUE(pictures.Replace(bytes));
-    std::string pdf(bytes.begin(), bytes.end()), why;
-    EXPECT_TRUE(CrossReferencesHold(pdf, &why)) << why;
-    // The picture twice (each way it is drawn), cairo's own image untouched.
-    EXPECT_EQ(Count(pdf, "/ColorSpace [/Indexed /DeviceRGB 15 <DC000000A0000000C8"), 2u);
-    EXPECT_EQ(Count(pdf, "/BitsPerComponent 4\n   /Interpolate true\n"), 1u);
-    EXPECT_EQ(Count(pdf, "/BitsPerComponent 4\n   /Interpolate false\n"), 1u);
-    EXPECT_EQ(Count(pdf, "/Width 3\n"), 1u);
-    // poppler draws it: red, green / blue, black.
-    ScratchDir dir;
-    std::string file = dir.Write("p.pdf", pdf);
-    Result raster = RunProgram("/usr/bin/pdftoppm", {"-r", "72", "-f", "2", "-l", "2", file, dir / "p"});
-    ASSERT_EQ(raster.status, 0) << raster.err;
-    EXPECT_EQ(raster.err, "");
-    std::string ppm = ReadFile(dir / "p-2.ppm");
-    ASSERT_EQ(ppm.compare(0, 15, "P6\n200 100\n255\n"), 0);
-    auto at = [&](int x, int y) {
-        size_t p = 15 + 3 * (static_cast<size_t>(y) * 200 + static_cast<size_t>(x));
-        return std::to_string(static_cast<uint8_t>(ppm[p])) + "," + std::to_string(static_cast<uint8_t>(ppm[p + 1])) +
-               "," + std::to_string(static_cast<uint8_t>(ppm[p + 2]));
-    };
-    EXPECT_EQ(at(25, 25), "220,0,0");
-    EXPECT_EQ(at(75, 25), "0,160,0");
-    EXPECT_EQ(at(25, 75), "0,0,200");
-    EXPECT_EQ(at(75, 75), "0,0,0");
+    std::string first;
+    for (size_t piece : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        Written out;
+        render::PdfPictures pictures(out.Sink());
+        Document(pictures, piece);
+        ASSERT_TRUE(pictures.Finish());
+        std::string pdf(out.bytes.begin(), out.bytes.end()), why;
+        // Each document has a token of its own, which the file never shows:
+        // the same drawing gives the same file, however it was cut.
+        std::string undated = pdf;
+        size_t date = undated.find("/CreationDate (");
+        if (date != std::string::npos) undated.erase(date, undated.find(')', date) - date);
+        if (first.empty()) first = undated;
+        EXPECT_TRUE(undated == first);
+        EXPECT_TRUE(CrossReferencesHold(pdf, &why)) << why;
+        // The picture twice (each way it is drawn), cairo's own image
+        // untouched.
+        EXPECT_EQ(Count(pdf, "/ColorSpace [/Indexed /DeviceRGB 15 <DC000000A0000000C8"), 2u);
+        EXPECT_EQ(Count(pdf, "/BitsPerComponent 4\n   /Interpolate true\n"), 1u);
+        EXPECT_EQ(Count(pdf, "/BitsPerComponent 4\n   /Interpolate false\n"), 1u);
+        EXPECT_EQ(Count(pdf, "/Width 8\n"), 1u);
+        // poppler draws it: red, green / blue, black.
+        ScratchDir dir;
+        std::string file = dir.Write("p.pdf", pdf);
+        Result raster = RunProgram("/usr/bin/pdftoppm", {"-r", "72", "-f", "2", "-l", "2", file, dir / "p"});
+        ASSERT_EQ(raster.status, 0) << raster.err;
+        EXPECT_EQ(raster.err, "");
+        {
+            std::string ppm = ReadFile(dir / "p-2.ppm");
+            ASSERT_EQ(ppm.compare(0, 15, "P6\n200 100\n255\n"), 0);
+            auto at = [&](int x, int y) {
+                size_t p = 15 + 3 * (static_cast<size_t>(y) * 200 + static_cast<size_t>(x));
+                return std::to_string(static_cast<uint8_t>(ppm[p])) + "," +
+                       std::to_string(static_cast<uint8_t>(ppm[p + 1])) + "," +
+                       std::to_string(static_cast<uint8_t>(ppm[p + 2]));
+            };
+            EXPECT_EQ(at(25, 25), "220,0,0");
+            EXPECT_EQ(at(75, 25), "0,160,0");
+            EXPECT_EQ(at(25, 75), "0,0,200");
+            EXPECT_EQ(at(75, 75), "0,0,0");
+        }
+    }
 }
 
-TEST(PdfPictures, FilesNotAsCairoWritesThemAreLeftAlone) {
+TEST(PdfPictures, PastTheLimitOfIndicesKeptASecondDrawingIsAForm) {
     if (!render::PdfPictures::Available()) GTEST_SKIP() << "this cairo's PDFs are not read back";
-    render::PdfPictures pictures;
+    Written out;
+    render::PdfPictures pictures(out.Sink(), 0);
+    Document(pictures);
+    ASSERT_TRUE(pictures.Finish());
+    std::string pdf(out.bytes.begin(), out.bytes.end()), why;
+    EXPECT_TRUE(CrossReferencesHold(pdf, &why)) << why;
+    // The picture once, smoothed as it was first drawn; its sharp drawing a
+    // form that draws that image.
+    EXPECT_EQ(Count(pdf, "/ColorSpace [/Indexed /DeviceRGB 15 <DC000000A0000000C8"), 1u);
+    size_t image = pdf.find("/ColorSpace [/Indexed");
+    size_t head = pdf.rfind(" 0 obj\n", image), line = pdf.rfind('\n', head);
+    std::string number = pdf.substr(line + 1, head - line - 1);
+    EXPECT_EQ(Count(pdf, "/Subtype /Form\n   /BBox [0 0 1 1]\n   /Resources << /XObject << /I " + number + " 0 R >> >>"),
+              1u);
+    ScratchDir dir;
+    std::string file = dir.Write("p.pdf", pdf);
+    Result raster = RunProgram("/usr/bin/pdftoppm", {"-r", "72", file, dir / "p"});
+    ASSERT_EQ(raster.status, 0) << raster.err;
+    EXPECT_EQ(raster.err, "");
+    // The form draws the picture where it stands, as the first drawing (but
+    // for the edge, which the form's box cuts sharp).
+    std::string first = ReadFile(dir / "p-1.ppm"), second = ReadFile(dir / "p-2.ppm");
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_EQ(first.compare(0, 15, "P6\n200 100\n255\n"), 0);
+    size_t differ = 0;
+    for (size_t y = 0; y < 100; ++y)
+        for (size_t x = 0; x < 200; ++x)
+            for (size_t c = 0; c < 3; ++c) {
+                size_t i = 15 + 3 * (y * 200 + x) + c;
+                differ += x != 100 && std::abs(first[i] - second[i]) > 8;
+            }
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST(PdfPictures, AnotherDocumentsStandInsAreImagesLikeAnyOther) {
+    if (!render::PdfPictures::Available()) GTEST_SKIP() << "this cairo's PDFs are not read back";
+    Written first;
+    render::PdfPictures pictures(first.Sink());
+    std::vector<uint8_t> cairoBytes = Document(pictures);
+    ASSERT_TRUE(pictures.Finish());
+    ASSERT_NE(first.bytes, cairoBytes);
+    // The same bytes through another document's pictures: its token is
+    // another, nothing is replaced, the file passes as it is.
+    Written other = Through(cairoBytes);
+    EXPECT_TRUE(other.finished);
+    EXPECT_EQ(other.bytes, cairoBytes);
+}
+
+TEST(PdfPictures, FilesNotAsCairoWritesThemAreRefused) {
+    if (!render::PdfPictures::Available()) GTEST_SKIP() << "this cairo's PDFs are not read back";
+    Written drawn;
+    render::PdfPictures pictures(drawn.Sink());
     const std::vector<uint8_t> good = Document(pictures);
     std::string text(good.begin(), good.end());
     size_t table = text.rfind("\nxref\n") + 1, firstObject = text.find("1 0 obj");
@@ -118,22 +232,12 @@ TEST(PdfPictures, FilesNotAsCairoWritesThemAreLeftAlone) {
         {"an entry past the table", edited(table + text.substr(table).find(" n \n") - 16, "9999999")},
         {"an object not where its entry says", edited(firstObject, "7")},
     };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = c.bytes;
-        EXPECT_FALSE(pictures.Replace(bytes)) << c.name;
-        EXPECT_EQ(bytes, c.bytes) << c.name;
-    }
-    // Every cut of the file is refused and left as it was (only the end of
-    // file marker and the line end before it can go), and nothing is read
-    // past its end.
+    for (const Case& c : cases) EXPECT_FALSE(Through(c.bytes).finished) << c.name;
+    // Every cut of the file is refused (only the end of file marker and the
+    // line end before it can go), and nothing is read past its end.
     for (size_t cut = 0; cut <= good.size(); ++cut) {
-        const std::vector<uint8_t> whole(good.begin(), good.begin() + static_cast<long>(cut));
-        std::vector<uint8_t> bytes = whole;
-        bool replaced = pictures.Replace(bytes);
-        EXPECT_EQ(replaced, cut + 7 >= good.size()) << "cut at " << cut;
-        if (!replaced) {
-            EXPECT_EQ(bytes, whole) << "cut at " << cut;
-        }
+        Written out = Through(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut)));
+        EXPECT_EQ(out.finished, cut + 7 >= good.size()) << "cut at " << cut;
     }
 }
 

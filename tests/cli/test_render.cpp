@@ -128,17 +128,7 @@ test::Bytes HalvesPng() {
     cairo_rectangle(cr, 10, 0, 10, 10);
     cairo_fill(cr);
     cairo_destroy(cr);
-    test::Bytes bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* b = static_cast<test::Bytes*>(closure);
-            b->insert(b->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
-    return bytes;
+    return PngOf(s);
 }
 
 // A JPEG of 20 x 10: red on the left half, green on the right.
@@ -273,7 +263,7 @@ std::vector<PixelCase> PixelCases() {
          },
          {{4110, 1764, kRed, "beside the line near its end"},
           {4110, 1836, kRed, "on the other side"},
-          {4230, 1800, kWhite, "beyond the tip"},
+          {4212, 1800, kWhite, "just beyond the tip, where the line's round cap would reach"},
           {1290, 1764, kWhite, "beside the line near its start"},
           {2700, 1764, kWhite, "beside its middle"}}},
         {"an open freeform with line ends at both ends: each head along its own stretch",

@@ -227,6 +227,58 @@ TEST(SlideModel, InfoListsTheSlideTitles) {
         {"slide": 3, "title": "plain", "titleSource": "first-text"}])"));
 }
 
+// One title a slide, the same in every output: the title placeholder's text
+// (its lines joined), else the first line of the first text, else "Slide N";
+// the master's texts never name a slide.
+TEST(SlideModel, TheTitleRuleIsOneInEveryOutput) {
+    test::PresentationPlan plan;
+    plan.mainMaster.body = [](test::StreamWriter& w) { TextBox(w, Text("Company confidential", 4)); };
+    plan.slides.resize(4);
+    for (size_t i = 0; i < plan.slides.size(); ++i) plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        TextBox(w, Text("Other words first", 4));
+        TextBox(w, Text("Budget\vplan  1995", 0));
+    };
+    plan.slides[1].body = [](test::StreamWriter& w) {
+        TextBox(w, Text("  ", 0));  // an empty title placeholder
+        TextBox(w, Text("\rFirst line\vsecond line\rthird", 1));
+    };
+    plan.slides[2].body = [](test::StreamWriter& w) {
+        test::Line(w, 0, 0, 100, 100);
+        test::Style(w, test::StyleFields{});
+    };
+    plan.slides[3].showMasterObjects = true;
+    ScratchDir dir;
+    std::string file = dir.Write("titles.ppt", CompoundDeck(plan));
+    struct Case {
+        const char* title;
+        const char* source;
+    } cases[] = {{"Budget plan 1995", "placeholder"},
+                 {"First line", "first-text"},
+                 {"Slide 3", "number"},
+                 {"Slide 4", "number"}};
+
+    Result j = Ppt7({"json", file});
+    ASSERT_EQ(j.status, 0) << j.err;
+    json doc = ParseJson(j.out);
+    Result info = Ppt7({"info", "--json", file});
+    ASSERT_EQ(info.status, 0) << info.err;
+    json titles = ParseJson(info.out)["titles"];
+    Result marks = Ppt7({"text", "--slide-marks", file});
+    ASSERT_EQ(marks.status, 0) << marks.err;
+    ASSERT_EQ(doc["slides"].size(), 4u);
+    ASSERT_EQ(titles.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(doc["slides"][i]["title"], c.title);
+        EXPECT_EQ(doc["slides"][i]["titleSource"], c.source);
+        EXPECT_EQ(titles[i], json({{"slide", i + 1}, {"title", c.title}, {"titleSource", c.source}}));
+        std::string mark = "--- slide " + std::to_string(i + 1) + ": " + c.title + " ---\n";
+        EXPECT_NE(marks.out.find(mark), std::string::npos) << marks.out;
+    }
+}
+
 // Text and bullets set in symbol fonts come out as what those fonts show,
 // their codes and fonts kept beside them; in a full read and a text-only one.
 TEST(SlideModel, SymbolFontsShowTheirPictures) {

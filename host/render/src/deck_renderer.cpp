@@ -24,6 +24,8 @@ namespace {
 
 constexpr double kUnitsPerInch = 576;
 constexpr double kMaxPixels = 1 << 26, kMaxSide = 32767;  // a PNG page: 256 MB at most
+// A PDF or SVG page: viewers open pages of up to 200 inches a side.
+constexpr double kMaxPoints = 14400;
 
 // cairo writes the fonts of a PDF page from FreeType faces that all
 // documents of the process share, and does that unsafely when two threads
@@ -37,6 +39,12 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
+// cairo's write function for a PDF without palette pictures of its own.
+cairo_status_t Pass(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<PdfPictures::Sink*>(closure);
+    return (*sink)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 struct PageSize {
     double width, height;
 };
@@ -47,8 +55,10 @@ public:
         : settings_(settings),
           files_(std::move(files)),
           warnings_(warnings),
-          pdfPictures_(settings.format == Format::Pdf && PdfPictures::Available() ? std::make_unique<PdfPictures>()
-                                                                                   : nullptr),
+          pdfSink_([this](const uint8_t* data, size_t size) { return PdfBytes(data, size); }),
+          pdfPictures_(settings.format == Format::Pdf && PdfPictures::Available()
+                           ? std::make_unique<PdfPictures>(pdfSink_)
+                           : nullptr),
           decoder_(std::move(pictures), pdfPictures_.get(), settings.format == Format::Svg),
           // Metafiles on vector pages: played at the resolution asked for (96
           // pixels an inch by default, the screens of their day).
@@ -63,7 +73,7 @@ public:
     void SetProperties(const std::vector<host::DocumentProperty>& properties) override { properties_ = properties; }
 
     void AddSlide(const host::Slide& slide) override {
-        if (failed_) return;
+        if (failed_ || sinkFailed_) return;
         const host::Rect& f = slide.frame;
         double fw = host::Width(f), fh = host::Height(f);
         if (fw <= 0 || fh <= 0) fw = 5760, fh = 4320;
@@ -72,7 +82,7 @@ public:
     }
 
     void AddLostSlide(int number, const std::string& message) override {
-        if (failed_) return;
+        if (failed_ || sinkFailed_) return;
         // The size of the slide before it (the slides of a deck share one),
         // else of the slides PowerPoint 95 makes by default.
         host::Slide page;
@@ -88,18 +98,25 @@ public:
 
     bool Finish() override {
         if (pdf_ != nullptr) {
+            if (pdfPictures_ != nullptr) pdfPictures_->BeginEnd();
             {
                 std::lock_guard<std::mutex> guard(pdfFontLock);
                 cairo_surface_finish(pdf_);
             }
-            bool ok = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
+            bool ok = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS && !sinkFailed_;
             cairo_surface_destroy(pdf_);
             pdf_ = nullptr;
-            if (ok && pdfPictures_ != nullptr && !pdfPictures_->Replace(pdfBytes_)) {
-                warnings_("the pictures could not be put in the PDF");
+            if (ok && pdfPictures_ != nullptr && !pdfPictures_->Finish()) {
+                if (!sinkFailed_) warnings_("the pictures could not be put in the PDF");
                 ok = false;
             }
-            if (!ok || !files_(settings_.name + ".pdf", pdfBytes_)) failed_ = true;
+            std::string name = settings_.name + ".pdf";
+            if (settings_.pieces)
+                ok = ok && settings_.pieces(name, nullptr, 0, true);
+            else
+                ok = ok && files_(name, pdfBytes_);
+            if (!ok) failed_ = true;
+            pdfBytes_ = std::vector<uint8_t>();
         }
         return !failed_;
     }
@@ -109,8 +126,8 @@ private:
 
     void Draw(const host::Slide& slide, double fw, double fh, const Painting& paint) {
         switch (settings_.format) {
-            case Format::Pdf: AddPdfPage(slide, PageSize{fw / kUnitsPerInch * 72, fh / kUnitsPerInch * 72}, paint); break;
-            case Format::Svg: AddSvg(slide, PageSize{fw / kUnitsPerInch * 72, fh / kUnitsPerInch * 72}, paint); break;
+            case Format::Pdf: AddPdfPage(slide, VectorPage(slide.number, fw, fh), paint); break;
+            case Format::Svg: AddSvg(slide, VectorPage(slide.number, fw, fh), paint); break;
             case Format::Png: AddPng(slide, fw, fh, paint); break;
         }
     }
@@ -162,9 +179,29 @@ private:
         return "";
     }
 
+    // A damaged frame could ask for a page no viewer opens: a PDF or SVG
+    // page is drawn no larger than kMaxPoints a side, the slide scaled down
+    // whole, with the warning a PNG page too large has.
+    PageSize VectorPage(int slideNumber, double fw, double fh) {
+        double pw = fw / kUnitsPerInch * 72, ph = fh / kUnitsPerInch * 72;
+        double shrink = std::min({1.0, kMaxPoints / pw, kMaxPoints / ph});
+        if (shrink >= 1) return PageSize{pw, ph};
+        PageSize page{std::max(1.0, std::round(pw * shrink)), std::max(1.0, std::round(ph * shrink))};
+        TooLarge(slideNumber, page.width, page.height, "points");
+        return page;
+    }
+
+    void TooLarge(int slideNumber, double width, double height, const char* unit) {
+        warnings_("slide " + std::to_string(slideNumber) + ": drawn at " + std::to_string(std::lround(width)) + " x " +
+                  std::to_string(std::lround(height)) + " " + unit + ", the largest a slide is drawn at");
+    }
+
     void AddPdfPage(const host::Slide& slide, PageSize page, const Painting& paint) {
         if (pdf_ == nullptr) {
-            pdf_ = cairo_pdf_surface_create_for_stream(Append, &pdfBytes_, page.width, page.height);
+            pdf_ = pdfPictures_ != nullptr
+                       ? cairo_pdf_surface_create_for_stream(PdfPictures::Write, pdfPictures_.get(), page.width,
+                                                             page.height)
+                       : cairo_pdf_surface_create_for_stream(Pass, &pdfSink_, page.width, page.height);
             struct {
                 cairo_pdf_metadata_t key;
                 const char* property;
@@ -221,9 +258,7 @@ private:
         double shrink = std::min({1.0, std::sqrt(kMaxPixels / (pw * ph)), kMaxSide / pw, kMaxSide / ph});
         int w = std::max(1, static_cast<int>(std::lround(pw * shrink)));
         int h = std::max(1, static_cast<int>(std::lround(ph * shrink)));
-        if (shrink < 1)
-            warnings_("slide " + std::to_string(slide.number) + ": drawn at " + std::to_string(w) + " x " +
-                      std::to_string(h) + " pixels, the largest a slide is drawn at");
+        if (shrink < 1) TooLarge(slide.number, w, h, "pixels");
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
         cairo_t* cr = cairo_create(surface);
         paint(cr, w, h);
@@ -234,6 +269,17 @@ private:
         Write(SlideFileName(settings_, slide.number), bytes, ok);
     }
 
+    // The PDF's bytes as they are written: to the pieces when asked for,
+    // else held for the FileSink.
+    bool PdfBytes(const uint8_t* data, size_t size) {
+        if (sinkFailed_) return false;
+        if (settings_.pieces)
+            sinkFailed_ = !settings_.pieces(settings_.name + ".pdf", data, size, false);
+        else
+            pdfBytes_.insert(pdfBytes_.end(), data, data + size);
+        return !sinkFailed_;
+    }
+
     void Write(const std::string& name, const std::vector<uint8_t>& bytes, bool ok) {
         if (!ok || !files_(name, bytes)) failed_ = true;
     }
@@ -241,7 +287,9 @@ private:
     RenderSettings settings_;
     FileSink files_;
     WarningSink warnings_;
-    std::unique_ptr<PdfPictures> pdfPictures_;  // for a PDF, when this cairo's files can be read back
+    PdfPictures::Sink pdfSink_;
+    bool sinkFailed_ = false;
+    std::unique_ptr<PdfPictures> pdfPictures_;  // for a PDF, when this cairo's files can be read
     PictureDecoder decoder_;
     SlidePainter painter_;
     std::vector<host::DocumentProperty> properties_;

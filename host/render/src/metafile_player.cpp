@@ -623,9 +623,18 @@ void Player::Text(double x, double y, const uint8_t* bytes, size_t count, uint16
     pango_layout_get_extents(layout, &ink, &logical);
     double w = double(logical.width) / PANGO_SCALE, h = double(logical.height) / PANGO_SCALE;
     double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    // The character widths given stretch the text to their sum.
+    // The character widths given stretch the text to their sum; else a
+    // font's width (its characters' average) stretches it to that.
     double stretch = 1;
-    if (advance > 0 && w > 0) stretch = std::clamp(advance * std::fabs(sx) / w, 0.25, 4.0);
+    if (advance > 0 && w > 0) {
+        stretch = std::clamp(advance * std::fabs(sx) / w, 0.25, 4.0);
+    } else if (font.width != 0) {
+        PangoFontMetrics* metrics =
+            pango_context_get_metrics(Context(), pango_layout_get_font_description(layout), nullptr);
+        double average = double(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE;
+        pango_font_metrics_unref(metrics);
+        if (average > 0) stretch = std::clamp(std::fabs(double(font.width)) * std::fabs(sx) / average, 0.25, 4.0);
+    }
     double shownW = w * stretch;
     int horizontal = dc_.textAlign & 6, vertical = dc_.textAlign & 0x18;
     double left = horizontal == 6 ? -shownW / 2 : horizontal == 2 ? -shownW : 0;

@@ -224,6 +224,7 @@ PictureDecoder::Image PictureDecoder::Get(const host::PictureEvent& picture, int
                 } else {
                     PlayedMetafile played = PlayMetafile(bytes.data(), bytes.size(), pixelWidth, pixelHeight, &entry.why);
                     entry.image = Image{played.surface};
+                    if (played.cut) entry.image.partial = "its records pass the metafile player's budget of work";
                 }
             }
         } else if (pdf_ != nullptr && PaletteFromBitmapFile(type.name, bytes, &palette)) {

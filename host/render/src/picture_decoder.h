@@ -45,6 +45,7 @@ public:
         cairo_surface_t* surface = nullptr;
         double left = 0, top = 0, right = 1, bottom = 1;
         int width = 0, height = 0;  // the picture's pixels (not a stand-in's)
+        const char* partial = nullptr;  // why the image shows only part of the picture
     };
 
     // The picture as an image, or one without a surface and the reason in

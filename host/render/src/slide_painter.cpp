@@ -4,12 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "outline.h"
 #include "text_painter.h"
 
 namespace ppt7::render {
 
 namespace {
+
+// A stroke of more points than this is drawn a part at a time on a bitmap
+// page (outline.h); an area of more than kMostFillPoints is filled there
+// with that many of its points (a bitmap page's scan converter takes time
+// with the square of an area's edges when they cross one another: 16,000
+// points that cross at random took half a second, and 4,000 a thirtieth).
+constexpr size_t kManyPoints = 1000, kMostFillPoints = 4000;
 
 constexpr double kUnitsPerInch = 576;
 // A pattern bitmap's pixel is a screen pixel of its day: 1/96 inch.
@@ -65,7 +74,13 @@ cairo_matrix_t EntryMatrix(const host::Transform& t) {
 
 bool Visible(const host::Pen& pen) { return pen.style != 5; }
 
-void ApplyPen(cairo_t* cr, const host::Pen& pen) {
+// Sets the pen on `cr` (in its user space) and gives back its width and
+// dashes there.
+struct PenLayout {
+    double width;
+    std::vector<double> dashes;
+};
+PenLayout ApplyPen(cairo_t* cr, const host::Pen& pen) {
     // A pen thinner than a device pixel draws one pixel, as on a screen; on
     // a bitmap one whole pixel, not two half-covered ones (a faint grey
     // where PowerPoint drew the pen's colour).
@@ -94,116 +109,131 @@ void ApplyPen(cairo_t* cr, const host::Pen& pen) {
     cairo_set_line_cap(cr, count == 0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
     cairo_set_dash(cr, dash, count, 0);
     SetColour(cr, pen.colour.rgb.value_or(host::Rgb{}));
+    return PenLayout{width, std::vector<double>(dash, dash + count)};
 }
 
-void EllipsePath(cairo_t* cr, double left, double top, double right, double bottom) {
+void EllipsePath(PathSink& path, double left, double top, double right, double bottom) {
     double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
     if (rx <= 0 || ry <= 0) return;
     cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
-    cairo_translate(cr, (left + right) / 2, (top + bottom) / 2);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_close_path(cr);
-    cairo_set_matrix(cr, &saved);
+    path.GetMatrix(&saved);
+    path.Translate((left + right) / 2, (top + bottom) / 2);
+    path.Scale(rx, ry);
+    path.NewSubPath();
+    path.Arc(0, 0, 1, 0, 2 * M_PI, false);
+    path.ClosePath();
+    path.SetMatrix(saved);
 }
 
-void RoundRectPath(cairo_t* cr, const host::Rect& r, int32_t cornerWidth, int32_t cornerHeight) {
+void RoundRectPath(PathSink& path, const host::Rect& r, int32_t cornerWidth, int32_t cornerHeight) {
     double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
     double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
     double rx = std::min(std::abs(static_cast<double>(cornerWidth)) / 2, (right - left) / 2);
     double ry = std::min(std::abs(static_cast<double>(cornerHeight)) / 2, (bottom - top) / 2);
     if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        path.Rectangle(left, top, right - left, bottom - top);
         return;
     }
     cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
+    path.GetMatrix(&saved);
     auto corner = [&](double cx, double cy, double from) {
-        cairo_get_matrix(cr, &saved);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, rx, ry);
-        cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
-        cairo_set_matrix(cr, &saved);
+        path.GetMatrix(&saved);
+        path.Translate(cx, cy);
+        path.Scale(rx, ry);
+        path.Arc(0, 0, 1, from, from + M_PI / 2, false);
+        path.SetMatrix(saved);
     };
-    cairo_new_sub_path(cr);
+    path.NewSubPath();
     corner(right - rx, top + ry, -M_PI / 2);
     corner(right - rx, bottom - ry, 0);
     corner(left + rx, bottom - ry, M_PI / 2);
     corner(left + rx, top + ry, M_PI);
-    cairo_close_path(cr);
+    path.ClosePath();
 }
 
 // The arc of an ellipse from one angle to the other: counter-clockwise on
 // the page for a positive sweep, clockwise for a negative one.
-void ArcPath(cairo_t* cr, const host::Shape& s, bool pie) {
+void ArcPath(PathSink& path, const host::Shape& s, bool pie) {
     const host::Rect& r = s.rect;
     double rx = std::abs(host::Width(r)) / 2, ry = std::abs(host::Height(r)) / 2;
     if (rx <= 0 || ry <= 0) return;
     cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
-    cairo_translate(cr, host::MiddleX(r), host::MiddleY(r));
-    cairo_scale(cr, rx, ry);
+    path.GetMatrix(&saved);
+    path.Translate(host::MiddleX(r), host::MiddleY(r));
+    path.Scale(rx, ry);
     double from = -Radians(s.arcStart), to = -Radians(s.arcEnd);
-    cairo_new_sub_path(cr);
-    if (pie) cairo_move_to(cr, 0, 0);
-    if (s.arcNegative)
-        cairo_arc(cr, 0, 0, 1, from, to);
-    else
-        cairo_arc_negative(cr, 0, 0, 1, from, to);
-    if (pie) cairo_close_path(cr);
-    cairo_set_matrix(cr, &saved);
+    path.NewSubPath();
+    if (pie) path.MoveTo(0, 0);
+    path.Arc(0, 0, 1, from, to, !s.arcNegative);
+    if (pie) path.ClosePath();
+    path.SetMatrix(saved);
 }
 
-void PointListPath(cairo_t* cr, const host::PointList& list, bool close) {
+void PointListPath(PathSink& path, const host::PointList& list, bool close) {
     const auto& p = list.points;
     if (p.empty()) return;
-    cairo_move_to(cr, p[0].x, p[0].y);
+    path.MoveTo(p[0].x, p[0].y);
     if (list.kind == KX_POINTS_BEZIER) {
         size_t i = 1;
-        for (; i + 2 < p.size(); i += 3)
-            cairo_curve_to(cr, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
-        for (; i < p.size(); ++i) cairo_line_to(cr, p[i].x, p[i].y);  // a segment left incomplete
+        for (; i + 2 < p.size(); i += 3) path.CurveTo(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y);
+        for (; i < p.size(); ++i) path.LineTo(p[i].x, p[i].y);  // a segment left incomplete
     } else {
-        for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, p[i].x, p[i].y);
+        for (size_t i = 1; i < p.size(); ++i) path.LineTo(p[i].x, p[i].y);
     }
-    if (close) cairo_close_path(cr);
+    if (close) path.ClosePath();
 }
 
 // The outline of a shape as the current path. A fill path closes every
 // area; a stroke path leaves open what was drawn open, and has the lines.
-void ShapePath(cairo_t* cr, const host::Shape& s, bool forStroke) {
+void ShapePath(PathSink& path, const host::Shape& s, bool forStroke) {
     const std::string& g = s.geometry;
     if (g == "rectangle") {
-        cairo_rectangle(cr, s.rect.left, s.rect.top, host::Width(s.rect), host::Height(s.rect));
+        path.Rectangle(s.rect.left, s.rect.top, host::Width(s.rect), host::Height(s.rect));
     } else if (g == "ellipse") {
-        EllipsePath(cr, s.rect.left, s.rect.top, s.rect.right, s.rect.bottom);
+        EllipsePath(path, s.rect.left, s.rect.top, s.rect.right, s.rect.bottom);
     } else if (g == "rounded-rectangle") {
-        RoundRectPath(cr, s.rect, s.cornerWidth, s.cornerHeight);
+        RoundRectPath(path, s.rect, s.cornerWidth, s.cornerHeight);
     } else if (g == "arc") {
-        ArcPath(cr, s, !forStroke);
+        ArcPath(path, s, !forStroke);
     }
     if (!s.pointLists.empty()) {
         cairo_matrix_t saved;
-        cairo_get_matrix(cr, &saved);
+        path.GetMatrix(&saved);
         if (s.pathTransform) {
             cairo_matrix_t m = EntryMatrix(*s.pathTransform), check = m;
-            if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_transform(cr, &m);
+            if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) path.Transform(m);
         }
         // The outline closes when the shape says so; lines of points
         // (a balloon's tail) never do. A fill closes every area.
         for (const host::PointList& list : s.pointLists) {
             bool open = list.kind == KX_POINTS_OPEN || !s.closed;
-            PointListPath(cr, list, !forStroke || !open);
+            PointListPath(path, list, !forStroke || !open);
         }
-        cairo_set_matrix(cr, &saved);
+        path.SetMatrix(saved);
     }
     if (forStroke)
         for (const host::LineItem& line : s.lines) {
-            cairo_move_to(cr, line.from.x, line.from.y);
-            cairo_line_to(cr, line.to.x, line.to.y);
+            path.MoveTo(line.from.x, line.from.y);
+            path.LineTo(line.to.x, line.to.y);
         }
+}
+
+// The box the clip leaves, in device space.
+struct Page {
+    double left, top, right, bottom;
+};
+Page PageOf(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    Page page{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (double x : {x0, x1})
+        for (double y : {y0, y1}) {
+            double dx = x, dy = y;
+            cairo_user_to_device(cr, &dx, &dy);
+            page = Page{std::min(page.left, dx), std::min(page.top, dy), std::max(page.right, dx),
+                        std::max(page.bottom, dy)};
+        }
+    return page;
 }
 
 // A brush's pattern bitmap as an 8 x 8 image: bits of 0 in the foreground
@@ -328,29 +358,29 @@ void OutlineEnds(const cairo_path_t* path, OutlineEnd& first, OutlineEnd& last) 
     if (havePrev) last = OutlineEnd{lastX, lastY, prevX, prevY, true};
 }
 
-void ArrowHeadPath(cairo_t* cr, const OutlineEnd& end, double length) {
-    const double dx = end.tipX - end.fromX, dy = end.tipY - end.fromY, d = std::hypot(dx, dy);
-    if (!(d > 0) || !std::isfinite(d)) return;
-    double deviceX = end.tipX, deviceY = end.tipY;
-    cairo_user_to_device(cr, &deviceX, &deviceY);
-    if (!(std::abs(deviceX) < kFarOff && std::abs(deviceY) < kFarOff)) return;
-    const double ux = dx / d, uy = dy / d, half = length / 2;
-    const double baseX = end.tipX - ux * length, baseY = end.tipY - uy * length;
-    cairo_move_to(cr, end.tipX, end.tipY);
-    cairo_line_to(cr, baseX - uy * half, baseY + ux * half);
-    cairo_line_to(cr, baseX + uy * half, baseY - ux * half);
-    cairo_close_path(cr);
-}
+// One arrowhead in the slide's frame: its tip, the unit vector from the
+// outline towards the tip, and its length (as wide as long).
+struct ArrowHead {
+    double tipX = 0, tipY = 0, ux = 0, uy = 0, length = 0;
+};
 
-// The arrowheads of a shape's line ends, in the slide's frame (the outline is
-// made in the shape's turned frame `turn`, as its stroke is).
-void PaintLineEnds(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn) {
-    if (!s.lineEnds.any() || !HasEnds(s)) return;
+// The arrowheads of a shape's line ends (none when it has no line end, or
+// no open outline), from its outline made in the turned frame `turn` as its
+// stroke is. Leaves no current path.
+struct ArrowHeads {
+    ArrowHead heads[2];
+    int count = 0;
+};
+
+ArrowHeads HeadsOf(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn) {
+    ArrowHeads out;
+    if (!s.lineEnds.any() || !HasEnds(s)) return out;
     cairo_matrix_t base;
     cairo_get_matrix(cr, &base);
     cairo_new_path(cr);
     cairo_transform(cr, &turn);
-    ShapePath(cr, s, true);
+    CairoPath outline(cr);
+    ShapePath(outline, s, true);
     cairo_set_matrix(cr, &base);
     cairo_path_t* path = cairo_copy_path_flat(cr);
     cairo_new_path(cr);
@@ -358,10 +388,75 @@ void PaintLineEnds(cairo_t* cr, const host::Shape& s, const cairo_matrix_t& turn
     if (path->status == CAIRO_STATUS_SUCCESS) OutlineEnds(path, first, last);
     cairo_path_destroy(path);
     const double length = std::max(kArrowPerPen * s.pen.width, kLeastArrow);
-    if (s.lineEnds.start != KX_LINE_END_NONE && first.found) ArrowHeadPath(cr, first, length);
-    if (s.lineEnds.end != KX_LINE_END_NONE && last.found) ArrowHeadPath(cr, last, length);
-    SetColour(cr, s.pen.colour.rgb.value_or(host::Rgb{}));
+    auto add = [&](uint32_t code, const OutlineEnd& end) {
+        if (code == KX_LINE_END_NONE || !end.found) return;
+        const double dx = end.tipX - end.fromX, dy = end.tipY - end.fromY, d = std::hypot(dx, dy);
+        if (!(d > 0) || !std::isfinite(d)) return;
+        double deviceX = end.tipX, deviceY = end.tipY;
+        cairo_user_to_device(cr, &deviceX, &deviceY);
+        if (!(std::abs(deviceX) < kFarOff && std::abs(deviceY) < kFarOff)) return;
+        out.heads[out.count++] = ArrowHead{end.tipX, end.tipY, dx / d, dy / d, length};
+    };
+    add(s.lineEnds.start, first);
+    add(s.lineEnds.end, last);
+    return out;
+}
+
+// The quadrilateral of a head, from `from` (0 the base, 1 the tip) along its
+// axis to `to`, `half` to each side.
+void HeadBox(cairo_t* cr, const ArrowHead& h, double from, double to, double half) {
+    auto at = [&](double along, double side) {
+        const double bx = h.tipX - h.ux * h.length * (1 - along), by = h.tipY - h.uy * h.length * (1 - along);
+        return std::pair{bx - h.uy * side, by + h.ux * side};
+    };
+    auto [x0, y0] = at(from, -half);
+    auto [x1, y1] = at(from, half);
+    auto [x2, y2] = at(to, half);
+    auto [x3, y3] = at(to, -half);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_line_to(cr, x3, y3);
+    cairo_close_path(cr);
+}
+
+// While the outline is stroked: no stroke from a quarter into each head to
+// past its tip, so that the line ends under the head and its cap does not
+// stand out beyond the point. Paired with FillHeads, which ends it.
+void ClipUnderHeads(cairo_t* cr, const ArrowHeads& heads, double penWidth) {
+    if (heads.count == 0) return;
+    // The pen is drawn at least a device pixel wide (ApplyPen).
+    double px = 1, py = 0;
+    cairo_device_to_user_distance(cr, &px, &py);
+    penWidth = std::max(penWidth, std::hypot(px, py));
+    cairo_save(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+    for (int i = 0; i < heads.count; ++i) {
+        const ArrowHead& h = heads.heads[i];
+        HeadBox(cr, h, 0.25, 1 + penWidth / h.length, h.length / 2 + penWidth);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+// The heads, filled in the pen's colour, after the stroke.
+void FillHeads(cairo_t* cr, const ArrowHeads& heads, const host::Pen& pen) {
+    if (heads.count == 0) return;
+    cairo_restore(cr);  // the clip of ClipUnderHeads
+    cairo_new_path(cr);
+    for (int i = 0; i < heads.count; ++i) {
+        const ArrowHead& h = heads.heads[i];
+        const double baseX = h.tipX - h.ux * h.length, baseY = h.tipY - h.uy * h.length, half = h.length / 2;
+        cairo_move_to(cr, h.tipX, h.tipY);
+        cairo_line_to(cr, baseX - h.uy * half, baseY + h.ux * half);
+        cairo_line_to(cr, baseX + h.uy * half, baseY - h.ux * half);
+        cairo_close_path(cr);
+    }
+    SetColour(cr, pen.colour.rgb.value_or(host::Rgb{}));
     cairo_fill(cr);
 }
 
@@ -397,7 +492,7 @@ void SlidePainter::Paint(cairo_t* cr, const host::Slide& slide, double width, do
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, width / fw, height / fh);
-    cairo_translate(cr, -f.left, -f.top);
+    cairo_translate(cr, -static_cast<double>(f.left), -static_cast<double>(f.top));  // INT32_MIN has no negative
     PaintBackground(cr, slide);
     if (!mastersOnce_ || !slide.master) {
         host::ForEachObject(slide, [&](const host::SlideObject& object) { PaintObject(cr, object, slide); });
@@ -545,11 +640,36 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
     // would refuse every later drawing on the page).
     if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
     cairo_new_path(cr);
+    // An outline that reaches a page's size past the page is drawn from its
+    // device path, clipped (outline.h); so is, on a bitmap page, a stroke of
+    // more points than kManyPoints. The page is what the clip leaves of the
+    // target, in its device space (a page, or the frame of the recording a
+    // kept master is drawn into).
+    const Page page = PageOf(cr);
+    double reach = std::max(page.right - page.left, page.bottom - page.top);
+    auto devicePath = [&](bool forStroke) {
+        cairo_matrix_t m;
+        cairo_matrix_multiply(&m, &turn, &base);  // turn first, then the slide's
+        DevicePath device(m);
+        ShapePath(device, shape, forStroke);
+        return device;
+    };
     if (shape.brush.style != 1) {
         // The path and the brush's layout are made in the shape's turned
         // frame; the fill happens there too.
+        DevicePath device = devicePath(false);
         cairo_transform(cr, &turn);
-        ShapePath(cr, shape, false);
+        bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+        if (bitmap && device.points() > kMostFillPoints) {
+            Warn(slide.number, "an area of " + std::to_string(device.points()) + " points is filled with " +
+                                   std::to_string(kMostFillPoints) + " of them");
+            FillBounded(cr, device.Thinned(kMostFillPoints), page.left, page.top, page.right, page.bottom, 2);
+        } else if (device.Reaches(page.left, page.top, page.right, page.bottom, 0, reach)) {
+            FillBounded(cr, device, page.left, page.top, page.right, page.bottom, 2);
+        } else {
+            CairoPath path(cr);
+            ShapePath(path, shape, false);
+        }
         FillWith(cr, shape.brush, shape.brush.background ? shape.brush.background->rgb : std::nullopt,
                  shape.backgroundMode == 2, shape.rop, slide);
         cairo_set_matrix(cr, &base);
@@ -558,13 +678,26 @@ void SlidePainter::PaintShape(cairo_t* cr, const host::Shape& shape, const host:
     if (Visible(shape.pen)) {
         // The outline is made in the turned frame, the pen applied in the
         // slide's, so that a mirror or a scale does not change its width.
-        cairo_transform(cr, &turn);
-        ShapePath(cr, shape, true);
-        cairo_set_matrix(cr, &base);
-        ApplyPen(cr, shape.pen);
-        cairo_stroke(cr);
+        const ArrowHeads heads = HeadsOf(cr, shape, turn);
+        ClipUnderHeads(cr, heads, shape.pen.width);
+        PenLayout pen = ApplyPen(cr, shape.pen);
+        DevicePath device = devicePath(true);
+        double scale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
+        bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+        if (device.Reaches(page.left, page.top, page.right, page.bottom, pen.width * scale, reach) ||
+            (bitmap && device.points() > kManyPoints)) {
+            BoundedStroke how{page.left, page.top, page.right, page.bottom, pen.width * scale, pen.dashes, bitmap};
+            for (double& d : how.dashes) d *= scale;
+            StrokeBounded(cr, device, how);
+        } else {
+            cairo_transform(cr, &turn);
+            CairoPath path(cr);
+            ShapePath(path, shape, true);
+            cairo_set_matrix(cr, &base);
+            cairo_stroke(cr);
+        }
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-        PaintLineEnds(cr, shape, turn);
+        FillHeads(cr, heads, shape.pen);
     }
     cairo_new_path(cr);
 }
@@ -602,6 +735,9 @@ void SlidePainter::DrawImage(cairo_t* cr, const host::PictureEvent& picture, dou
     std::string why;
     PictureDecoder::Image image =
         pictures_.Get(picture, Pixels(pw), Pixels(ph), &why);
+    // A picture drawn in part is said so, once.
+    if (image.surface != nullptr && image.partial != nullptr && unreadable_.insert(picture.dataPosition).second)
+        Warn(slideNumber, "picture at byte " + std::to_string(picture.dataPosition) + " drawn in part: " + image.partial);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     if (image.surface == nullptr) {

@@ -1,5 +1,7 @@
 // The handlers of the output routines: each call of the filter turned into
 // events for the sink (the characters of the text are in reader_text.cpp).
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "reader_impl.h"
@@ -353,7 +355,11 @@ void ReaderImpl::GraphicPlacementOut(uint32_t tag, const GraphicPlacement* place
         picture = PictureEvent{};
         picture->tag = tag;
     }
-    picture->placement = Rect{g.left, g.top, g.left + g.width, g.top + g.height};
+    // The far edges of damaged placements are held to int32_t's range.
+    auto edge = [](int32_t from, int32_t length) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{from} + length, INT32_MIN, INT32_MAX));
+    };
+    picture->placement = Rect{g.left, g.top, edge(g.left, g.width), edge(g.top, g.height)};
     pictureTagOpen = false;
     FlushPicture();
 }

@@ -11,6 +11,7 @@
 // then Finish.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,12 @@ namespace ppt7::render {
 
 enum class Format { Pdf, Svg, Png };
 
+// Receives a file piece by piece as it is written: its name, the next bytes,
+// and `last` (with no bytes) once it is whole. Returns false when the file
+// cannot be written; the renderer then stops, and the pieces given are not
+// a file to keep.
+using PieceSink = std::function<bool(const std::string& name, const uint8_t* data, size_t size, bool last)>;
+
 struct RenderSettings {
     Format format = Format::Png;
     // Output size: pixels per inch of the slide, or, when width is not 0, the
@@ -32,6 +39,9 @@ struct RenderSettings {
     int width = 0;
     // Files are called NAME.pdf, or NAME-003.svg and NAME-003.png by slide.
     std::string name = "slides";
+    // When set, a PDF goes here as its pages are drawn, so that it is never
+    // held whole, instead of to the FileSink at the end.
+    PieceSink pieces;
 };
 
 // The bytes of a picture the filter pointed at (empty when unreadable).
