@@ -68,7 +68,7 @@ class Child:
         env["PYTHONPATH"] = os.pathsep.join(p for p in (_PACKAGE_PARENT, env.get("PYTHONPATH")) if p)
         env["PPT7_FILTER"] = _ppt7.filter_path()
         self.process = subprocess.Popen(
-            [sys.executable, "-c", "from ppt7._isolated import _serve; _serve()", str(int(memory))],
+            [sys.executable, "-c", "from ppt7._isolated import _serve; _serve()", str(int(memory)), str(os.getpid())],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, close_fds=True, start_new_session=True)
         self._buffer = b""
 
@@ -138,8 +138,12 @@ class Child:
     def __enter__(self) -> "Child":
         return self
 
-    def __exit__(self, *exc_info: object) -> None:
-        self.close()
+    def __exit__(self, kind: object, *exc_info: object) -> None:
+        # Left by an exception (a KeyboardInterrupt in ask, say): the child's work is not wanted.
+        if kind is not None:
+            self.kill()
+        else:
+            self.close()
 
 
 def error_from(answer: Dict[str, Any]) -> _errors.Error:
@@ -185,9 +189,23 @@ def _batch(header: Dict[str, Any]) -> Tuple[Dict[str, Any], List[bytes]]:
     return {"line": line}, []
 
 
+def _end_with_parent(parent: int) -> None:
+    """Has this process killed when the thread that started it ends (Linux), so
+    that a child busy with a hang does not outlive a parent killed outright."""
+    if sys.platform.startswith("linux"):
+        import ctypes
+
+        PR_SET_PDEATHSIG = 1
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() != parent:  # it ended before the line above
+        os._exit(1)
+
+
 def _serve() -> None:
     import resource
 
+    if len(sys.argv) > 2:
+        _end_with_parent(int(sys.argv[2]))
     memory = int(sys.argv[1]) if len(sys.argv) > 1 else 0
     # AddressSanitizer (the sanitizer builds' tests) maps terabytes of shadow
     # memory up front: no limit of the address space leaves it room.
