@@ -4,7 +4,7 @@
 #include "exit_status.h"
 #include "ppt7/host/document_properties.h"
 #include "ppt7/host/error.h"
-#include "ppt7/pptx/package_writer.h"
+#include "pptx_library.h"
 
 namespace ppt7::cli {
 
@@ -25,16 +25,20 @@ void WritePptx(const ConversionOptions& options, host::Document& document, const
         if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
         return document.ReadStream(p.dataPosition, p.dataLength);
     };
-    pptx::PackageWriter writer(output, pictures);
-    writer.SetPropertySets(host::ReadPropertySets(document));
+    std::unique_ptr<pptx::PackageWriter> writer = PptxLibrary::Load(options.library->path())->Create(output, pictures);
+    writer->SetPropertySets(host::ReadPropertySets(document));
+    auto finish = [&] {
+        std::string why;
+        if (!writer->Finish(&why)) throw host::Error(host::ErrorKind::Output, output, "cannot be written: " + why);
+    };
     try {
-        Convert(options, document, writer, stats);
+        Convert(options, document, *writer, stats);
     } catch (const host::Error& e) {
         // What was read before the read stopped is written all the same.
-        if (KeepsWhatWasRead(e) && stats.opened) writer.Finish();
+        if (KeepsWhatWasRead(e) && stats.opened) finish();
         throw;
     }
-    writer.Finish();
+    finish();
 }
 
 bool RunPptxSubcommand(const CommonOptions& common, const PptxCommandLine& line, int* status) {

@@ -24,7 +24,8 @@ bool RunPptxSubcommand(const CommonOptions& common, const PptxCommandLine& line,
 // The document written as a package at `output`. What a damaged read
 // went past, or a read stopped by damage, still makes a package of the
 // slides read (stats says what was lost); the error is thrown after it is
-// written. Throws host::Error.
+// written. The package writer is loaded from beside the filter
+// (PptxLibrary). Throws host::Error.
 void WritePptx(const ConversionOptions& options, host::Document& document, const std::string& output,
                ConversionStats& stats);
 

@@ -1,10 +1,6 @@
 // RenderLibrary: dlopen of the renderer module, and a document rendered.
 #include "render_library.h"
 
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +8,7 @@
 
 #include "exit_status.h"
 #include "file_names.h"
+#include "module_loader.h"
 #include "output.h"
 #include "ppt7/host/error.h"
 
@@ -24,22 +21,11 @@ std::shared_ptr<const RenderLibrary> RenderLibrary::Load(const std::string& filt
     throw host::Error(host::ErrorKind::FilterLoad, "renderer",
                       "cannot load the renderer: drawing slides is not available on Windows yet");
 #else
-    const char* fromEnvironment = std::getenv("PPT7_RENDER");
-    std::string path = fromEnvironment != nullptr && *fromEnvironment != '\0'
-                           ? fromEnvironment
-                           : (std::filesystem::path(filterPath).parent_path() / "libppt7render.so").string();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        throw host::Error(host::ErrorKind::FilterLoad, path,
-                          std::string("cannot load the renderer: ") + (why != nullptr ? why : "?") +
-                              " (set PPT7_RENDER to its path)");
-    }
-    void* symbol = dlsym(handle, PPT7_RENDER_ENTRY);
-    if (symbol == nullptr)
-        throw host::Error(host::ErrorKind::FilterLoad, path, "not the renderer: it has no " PPT7_RENDER_ENTRY);
+    LoadedEntry loaded =
+        LoadModuleEntry(filterPath, "PPT7_RENDER", "libppt7render.so", PPT7_RENDER_ENTRY, "the renderer");
+    void* symbol = loaded.entry;
     auto library = std::make_shared<RenderLibrary>();
-    library->path_ = path;
+    library->path_ = loaded.path;
     static_assert(sizeof library->create_ == sizeof symbol);
     std::memcpy(&library->create_, &symbol, sizeof symbol);
     return library;

@@ -1,7 +1,6 @@
 // Deck: a presentation read into memory, written out by the command's writers.
 #include "deck.h"
 
-#include "ppt7/pptx/package_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -134,16 +133,17 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Deck::Render(const cli
     return files;
 }
 
-void Deck::WritePptx(const std::string& path) const {
-    pptx::PackageWriter writer(path, [this](const host::PictureEvent& p) {
+void Deck::WritePptx(const cli::PptxLibrary& library, const std::string& path) const {
+    std::unique_ptr<pptx::PackageWriter> writer = library.Create(path, [this](const host::PictureEvent& p) {
         if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
         std::lock_guard<std::mutex> guard(documentLock_);
         return document_->ReadStream(p.dataPosition, p.dataLength);
     });
-    writer.SetPropertySets(propertySets_);
-    writer.OnProperties(properties_);
-    for (const host::Slide& slide : slides_) writer.OnSlide(slide);
-    writer.Finish();
+    writer->SetPropertySets(propertySets_);
+    writer->OnProperties(properties_);
+    for (const host::Slide& slide : slides_) writer->OnSlide(slide);
+    std::string why;
+    if (!writer->Finish(&why)) throw host::Error(host::ErrorKind::Output, path, "cannot be written: " + why);
 }
 
 std::vector<PictureEntry> Deck::Pictures() const {

@@ -16,6 +16,7 @@
 #include "ppt7/host/error.h"
 #include "ppt7/host/picture_type.h"
 #include "ppt7/host/slide_model.h"
+#include "pptx_library.h"
 #include "render_library.h"
 
 namespace ppt7::python {
@@ -67,9 +68,10 @@ public:
                                                                      const std::vector<int>& numbers,
                                                                      std::vector<std::string>& warnings) const;
 
-    // The slides read written as an Office Open XML package at `path`, as
-    // `ppt7 pptx` writes it. Throws host::Error(Output).
-    void WritePptx(const std::string& path) const;
+    // The slides read written as an Office Open XML package at `path` by the
+    // package writer module, as `ppt7 pptx` writes it. Throws
+    // host::Error(Output).
+    void WritePptx(const cli::PptxLibrary& library, const std::string& path) const;
 
     std::vector<PictureEntry> Pictures() const;
     // The bytes of the picture's file (a bitmap gets its file header).

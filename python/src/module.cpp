@@ -211,7 +211,14 @@ PYBIND11_MODULE(_ppt7, m) {
         .def("document_properties_json",
              [](const Deck& d) { return Str(ppt7::cli::Dump(ppt7::cli::ToJson(d.propertySets()))); })
         .def("pictures", &Deck::Pictures, py::call_guard<py::gil_scoped_release>())
-        .def("write_pptx", &Deck::WritePptx, py::arg("path"), py::call_guard<py::gil_scoped_release>())
+        .def(
+            "write_pptx",
+            [](const Deck& d, const std::string& path) {
+                std::shared_ptr<const ppt7::cli::PptxLibrary> library =
+                    ppt7::cli::PptxLibrary::Load(Library()->path());
+                d.WritePptx(*library, path);
+            },
+            py::arg("path"), py::call_guard<py::gil_scoped_release>())
         .def("thumbnail",
              [](const Deck& d) -> py::object {
                  std::optional<ppt7::host::Thumbnail> thumbnail = ppt7::host::ReadThumbnail(d.propertySets());

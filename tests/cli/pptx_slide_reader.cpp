@@ -269,6 +269,8 @@ host::TextFrame FrameOf(xmlNodePtr txBody, const Box& b) {
                 }
             tabsRead = true;
         }
+        if (Child(p, "a:r") == nullptr && Child(p, "a:fld") == nullptr && Child(p, "a:br") == nullptr)
+            format.emptyLine = std::make_shared<const host::RunFormat>(RunFormatOf(Child(p, "a:endParaRPr")));
         paragraph.format = std::make_shared<const host::ParagraphFormat>(format);
         for (xmlNodePtr r : Children(p)) {
             std::string n = Name(r);
@@ -280,8 +282,11 @@ host::TextFrame FrameOf(xmlNodePtr txBody, const Box& b) {
                 xmlFree(t);
                 paragraph.runs.push_back(std::move(run));
             } else if (n == "a:br") {
-                if (paragraph.runs.empty()) paragraph.runs.emplace_back();
-                paragraph.runs.back().text += '\n';
+                // The break in its own format (an empty line is as high as it).
+                host::Run run;
+                run.format = std::make_shared<const host::RunFormat>(RunFormatOf(Child(r, "a:rPr")));
+                run.text = "\n";
+                paragraph.runs.push_back(std::move(run));
             }
         }
         frame.paragraphs.push_back(std::move(paragraph));
@@ -292,7 +297,7 @@ host::TextFrame FrameOf(xmlNodePtr txBody, const Box& b) {
 }  // namespace
 
 host::Slide ReadSlideBack(const std::string& xml, const std::string& rels, const host::Rect& frame,
-                          std::vector<std::string>& media) {
+                          std::vector<std::string>& media, bool drawnOnly) {
     host::Slide slide;
     slide.frame = frame;
     std::map<std::string, std::string> targets;
@@ -308,6 +313,7 @@ host::Slide ReadSlideBack(const std::string& xml, const std::string& rels, const
         std::string n = Name(object);
         xmlNodePtr spPr = Child(object, "p:spPr");
         Box b = BoxOf(spPr);
+        if (drawnOnly && Child(Child(Child(object, "p:nvSpPr"), "p:nvPr"), "p:ph") != nullptr) continue;
         if (n == "p:sp" && Child(object, "p:txBody") != nullptr) {
             // The writer's text boxes and placeholders: a text frame each.
             slide.objects.push_back(FrameOf(Child(object, "p:txBody"), b));
@@ -316,6 +322,8 @@ host::Slide ReadSlideBack(const std::string& xml, const std::string& rels, const
         if (n == "p:sp" || n == "p:cxnSp") {
             host::Shape s;
             s.pen = PenOf(Child(spPr, "a:ln"));
+            if (Child(Child(spPr, "a:ln"), "a:headEnd") != nullptr) s.lineEnds.start = KX_LINE_END_ARROW;
+            if (Child(Child(spPr, "a:ln"), "a:tailEnd") != nullptr) s.lineEnds.end = KX_LINE_END_ARROW;
             FillOf(spPr, s.brush);
             xmlNodePtr preset = Child(spPr, "a:prstGeom");
             std::string prst = preset != nullptr ? Attr(preset, "prst") : "";

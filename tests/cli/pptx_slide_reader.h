@@ -14,7 +14,9 @@ namespace ppt7::clitest {
 // units, its corner at 0, 0). Pictures come back with `dataPosition` the
 // index of their media part in `media` (names of the package's parts, in
 // the order first met); relationships are those of the slide's .rels part.
+// With `drawnOnly` (a master's part), placeholders are left out: a master's
+// placeholders are not drawn on its slides.
 host::Slide ReadSlideBack(const std::string& xml, const std::string& rels, const host::Rect& frame,
-                          std::vector<std::string>& media);
+                          std::vector<std::string>& media, bool drawnOnly = false);
 
 }  // namespace ppt7::clitest

@@ -139,6 +139,17 @@ std::vector<DeckCase> Bodies() {
              test::Arc(w, {1200, 2400, 3600, 4000}, 0, 1440, 0);
              test::Style(w, Outlined(kBlue));
          }},
+        {"line ends: a line's arrowhead at its end, an open freeform's at both",
+         [](test::StreamWriter& w) {
+             test::Line(w, 1200, 1800, 4200, 1800);
+             test::LineEnds(w, 0, 4);
+             test::Style(w, Outlined(kRed));
+             test::Rect frame{1200, 2400, 4200, 3600};
+             test::Polygon(w, frame, frame, 3, false);
+             test::LineEnds(w, 4, 1);
+             test::Style(w, Outlined(kBlue));
+             test::PolygonPointsRecord(w, {{1200, 2400}, {1200, 3600}, {4200, 3600}});
+         }},
         {"patterns, shadings and the background's colour",
          [](test::StreamWriter& w) {
              test::StyleFields pattern = Filled(kRed);
@@ -520,9 +531,66 @@ double Differing(const Pixels& a, const Pixels& b) {
     return double(differ) / a.argb.size();
 }
 
+// The slides of a package read back (under the objects of the master each
+// shows) and drawn by the renderer as PNGs at 96 pixels an inch, one a slide;
+// what the renderer warns of in `warnings`.
+std::vector<std::vector<uint8_t>> DrawPackage(const Package& package, std::vector<std::string>& warnings) {
+    const std::string& pres = package.parts.at("ppt/presentation.xml");
+    host::Rect frame{0, 0, static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cx").at(0)) / 1587.5),
+                     static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cy").at(0)) / 1587.5)};
+    auto relsOf = [](const std::string& part) {
+        return part.substr(0, part.rfind('/')) + "/_rels/" + part.substr(part.rfind('/') + 1) + ".rels";
+    };
+    std::vector<std::string> media;
+    std::vector<host::Slide> slides;
+    for (size_t i = 0; i < package.slides.size(); ++i) {
+        const std::string& name = package.slides[i];
+        const std::string& xml = package.parts.at(name);
+        const std::string& rels = package.parts.at(relsOf(name));
+        host::Slide slide = ReadSlideBack(xml, rels, frame, media);
+        if (xml.find("showMasterSp=\"0\"") == std::string::npos) {
+            for (const Relationship& r : Relationships(rels)) {
+                if (r.type.find("/slideLayout") == std::string::npos) continue;
+                std::string layout = ResolveTarget(name, r.target);
+                for (const Relationship& m : Relationships(package.parts.at(relsOf(layout)))) {
+                    std::string master = ResolveTarget(layout, m.target);
+                    host::Slide drawn = ReadSlideBack(package.parts.at(master), package.parts.at(relsOf(master)),
+                                                      frame, media, true);
+                    slide.objects.insert(slide.objects.begin(), drawn.objects.begin(), drawn.objects.end());
+                }
+            }
+        }
+        slide.number = static_cast<int>(i) + 1;
+        slides.push_back(std::move(slide));
+    }
+    std::shared_ptr<const cli::RenderLibrary> library = cli::RenderLibrary::Load(PPT7_FILTER_SO);
+    render::RenderSettings settings;
+    settings.format = render::Format::Png;
+    settings.name = "back";
+    std::map<std::string, std::vector<uint8_t>> drawn;
+    auto pictures = [&](const host::PictureEvent& p) {
+        if (p.dataPosition >= media.size() || !package.parts.count(media[p.dataPosition])) return std::vector<uint8_t>{};
+        const std::string& bytes = package.parts.at(media[p.dataPosition]);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::unique_ptr<render::DeckRenderer> renderer = library->Create(
+        settings, pictures,
+        [&](const std::string& file, const std::vector<uint8_t>& bytes) {
+            drawn[file] = bytes;
+            return true;
+        },
+        [&](const std::string& message) { warnings.push_back(message); });
+    for (const host::Slide& slide : slides) renderer->AddSlide(slide);
+    EXPECT_TRUE(renderer->Finish());
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& [file, bytes] : drawn) out.push_back(bytes);  // back-001.png, back-002.png, ...
+    return out;
+}
+
 // The shapes and text frames of the written slides, read back into the
 // slide model and drawn by the renderer, give the pixels of the deck drawn
-// directly.
+// directly: fewer than one pixel in 20,000 differs (an arrowhead left out is
+// some 250 of the 691,200).
 TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
     std::vector<DeckCase> all = Bodies();
     // Arcs and pattern fills are left out: the slide model has no way to say
@@ -548,38 +616,9 @@ TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
     ASSERT_EQ(c.run.status, 0) << c.run.err;
     ASSERT_EQ(c.package.slides.size(), cases.size());
 
-    const std::string& pres = c.package.parts.at("ppt/presentation.xml");
-    host::Rect frame{0, 0, static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cx").at(0)) / 1587.5),
-                     static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cy").at(0)) / 1587.5)};
-    std::vector<std::string> media;
-    std::vector<host::Slide> slides;
-    for (size_t i = 0; i < c.package.slides.size(); ++i) {
-        const std::string& name = c.package.slides[i];
-        std::string rels = "ppt/slides/_rels/" + name.substr(name.rfind('/') + 1) + ".rels";
-        slides.push_back(ReadSlideBack(c.package.parts.at(name), c.package.parts.at(rels), frame, media));
-        slides.back().number = static_cast<int>(i) + 1;
-    }
-    std::shared_ptr<const cli::RenderLibrary> library = cli::RenderLibrary::Load(PPT7_FILTER_SO);
-    render::RenderSettings settings;
-    settings.format = render::Format::Png;
-    settings.name = "back";
-    std::map<std::string, std::vector<uint8_t>> drawn;
-    const Package& package = c.package;
-    auto pictures = [&](const host::PictureEvent& p) {
-        if (p.dataPosition >= media.size() || !package.parts.count(media[p.dataPosition])) return std::vector<uint8_t>{};
-        const std::string& bytes = package.parts.at(media[p.dataPosition]);
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    };
     std::vector<std::string> warnings;
-    std::unique_ptr<render::DeckRenderer> renderer = library->Create(
-        settings, pictures,
-        [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-            drawn[name] = bytes;
-            return true;
-        },
-        [&](const std::string& message) { warnings.push_back(message); });
-    for (const host::Slide& slide : slides) renderer->AddSlide(slide);
-    ASSERT_TRUE(renderer->Finish());
+    std::vector<std::vector<uint8_t>> back = DrawPackage(c.package, warnings);
+    ASSERT_EQ(back.size(), cases.size());
     EXPECT_EQ(warnings, std::vector<std::string>{});
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -587,13 +626,61 @@ TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
         std::snprintf(name, sizeof name, "-%03zu.png", i + 1);
         std::string bytes = ReadFile(dir / ("direct/deck" + std::string(name)));
         Pixels want = Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        Pixels got = Decode(drawn["back" + std::string(name)]);
+        Pixels got = Decode(back[i]);
         ASSERT_GT(want.width, 0);
-        EXPECT_LT(Differing(want, got), 0.002) << "slide " << i + 1;
+        EXPECT_LT(Differing(want, got), 0.00005) << "slide " << i + 1;
     }
 }
 
-TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {
+// The sample read back draws as the sample: its slides over their masters.
+TEST(Pptx, TheSampleReadBackDrawsAsTheSample) {
+    std::string sample = test::CorpusFile("PPT95.ppt");
+    if (sample.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    ScratchDir dir;
+    Result direct = Ppt7({"render", sample, "--format", "png", "-o", dir / "direct"});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    Converted c;
+    Convert(c, sample);
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    std::vector<std::string> warnings;
+    std::vector<std::vector<uint8_t>> back = DrawPackage(c.package, warnings);
+    ASSERT_EQ(back.size(), 42u);
+    // Only the stand-in faces of missing fonts, as the direct drawing warns of them.
+    for (const std::string& w : warnings) EXPECT_NE(w.find(" is drawn with "), std::string::npos) << w;
+    for (size_t i = 0; i < back.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "PPT95-%03zu.png", i + 1);
+        std::string bytes = ReadFile(dir / ("direct/" + std::string(name)));
+        Pixels want = Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_GT(want.width, 0) << name;
+        EXPECT_LT(Differing(want, Decode(back[i])), 0.00005) << "slide " << i + 1;
+    }
+}
+
+// The sample's properties and PowerPoint's own picture of its first slide,
+// as the package's thumbnail.
+TEST(Pptx, TheSampleKeepsItsPropertiesAndThumbnail) {
+    std::string sample = test::CorpusFile("PPT95.ppt");
+    if (sample.empty()) GTEST_SKIP() << "the sample presentation is absent";
+    Converted c;
+    Convert(c, sample);
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    const Package& p = c.package;
+    const std::string& core = p.parts.at("docProps/core.xml");
+    EXPECT_NE(core.find("<dc:title>An XML Introduction</dc:title>"), std::string::npos) << core;
+    EXPECT_NE(core.find("<dc:creator>Ian S. Graham</dc:creator>"), std::string::npos) << core;
+    EXPECT_NE(core.find(">1999-08-24T01:02:06Z</dcterms:created>"), std::string::npos) << core;
+    EXPECT_NE(p.parts.at("docProps/app.xml").find("<Slides>42</Slides>"), std::string::npos);
+    EXPECT_NE(p.parts.at("_rels/.rels").find("Target=\"docProps/thumbnail.png\""), std::string::npos);
+    ASSERT_TRUE(p.parts.count("docProps/thumbnail.png"));
+    const std::string& png = p.parts.at("docProps/thumbnail.png");
+    Pixels thumbnail = Decode(std::vector<uint8_t>(png.begin(), png.end()));
+    EXPECT_EQ(thumbnail.width, 160);
+    EXPECT_EQ(thumbnail.height, 120);
+    EXPECT_EQ(p.slides.size(), 42u);
+}
+
+TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePathOrAMissingModule) {
     ScratchDir dir;
     test::Bytes deck = CompoundDeck(TextDeck({"from a pipe"}));
     std::string file = dir.Write("deck.ppt", deck);
@@ -607,6 +694,13 @@ TEST(Pptx, ReadsStandardInputAndRefusesAnUnwritablePath) {
     Result refused = Ppt7({"pptx", file, "-o", dir / "no/such/dir/out.pptx"});
     EXPECT_EQ(refused.status, 8) << refused.err;
     EXPECT_NE(refused.err.find("out.pptx"), std::string::npos) << refused.err;
+
+    // Without its module the command says so, and other subcommands never load it.
+    Result unloaded = RunProgram(PPT7_CLI, {"pptx", file, "-o", dir / "none.pptx"}, "", {"PPT7_PPTX=/no/such.so"});
+    EXPECT_EQ(unloaded.status, 9) << unloaded.err;
+    EXPECT_NE(unloaded.err.find("cannot load the package writer"), std::string::npos) << unloaded.err;
+    Result text = RunProgram(PPT7_CLI, {"text", file}, "", {"PPT7_PPTX=/no/such.so"});
+    EXPECT_EQ(text.status, 0) << text.err;
 }
 
 }  // namespace

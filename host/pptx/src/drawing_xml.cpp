@@ -110,8 +110,8 @@ void WriteSolid(XmlPart& xml, const host::Rgb& rgb) {
 
 // The pen as a:ln: its width (a pen of width 0 draws the thinnest line),
 // colour and dashes, which are lengths of the line's width as the
-// renderer draws them.
-void WritePen(XmlPart& xml, const host::Pen& pen) {
+// renderer draws them; an open outline's line ends as arrowheads.
+void WritePen(XmlPart& xml, const host::Pen& pen, const host::LineEnds& ends = {}) {
     xml.Open("a:ln");
     if (pen.style == 5) {
         xml.Empty("a:noFill");
@@ -136,6 +136,8 @@ void WritePen(XmlPart& xml, const host::Pen& pen) {
         xml.Close();
     }
     xml.Empty("a:round");
+    if (ends.start != KX_LINE_END_NONE) xml.Empty("a:headEnd", "type", "triangle");
+    if (ends.end != KX_LINE_END_NONE) xml.Empty("a:tailEnd", "type", "triangle");
     xml.Close();
 }
 
@@ -314,7 +316,7 @@ public:
         }
         WriteFillAt(part_, s.brush, s.brush.background ? s.brush.background->rgb : std::nullopt,
                     s.backgroundMode == 2, boxLeft, boxTop);
-        WritePen(xml_, s.pen);
+        WritePen(xml_, s.pen, s.lineEnds);
         xml_.Close();  // spPr
         xml_.Close();  // sp
     }
@@ -437,7 +439,7 @@ private:
         WriteXfrm(part_, p);
         WritePreset(xml_, "line");
         xml_.Empty("a:noFill");
-        WritePen(xml_, s.pen);
+        WritePen(xml_, s.pen, s.lineEnds);
         xml_.Close();
         xml_.Close();
     }

@@ -10,8 +10,8 @@
 #include "package_parts.h"
 #include "part_context.h"
 #include "pattern_tile.h"
-#include "ppt7/host/error.h"
 #include "ppt7/host/picture_type.h"
+#include "ppt7/host/thumbnail.h"
 #include "zip_package.h"
 
 namespace ppt7::pptx {
@@ -47,9 +47,27 @@ std::string RelsName(const std::string& part) {
     return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
 }
 
+// Every failure inside the library becomes the writer's failure: nothing
+// may be thrown through the library's C entry point.
+template <typename Work>
+bool Guard(std::string& failure, Work&& work) {
+    if (!failure.empty()) return false;
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    return false;
+}
+
 }  // namespace
 
-struct PackageWriter::Impl final : MediaStore {
+namespace {
+
+struct Writer final : PackageWriter, MediaStore {
     // A master as the slides show it: its objects once, drawn over the
     // background of the first slide that shows it.
     struct Master {
@@ -60,6 +78,7 @@ struct PackageWriter::Impl final : MediaStore {
 
     std::string path;
     PictureBytes pictures;
+    std::string failure;  // the first thing that went wrong
     std::unique_ptr<ZipPackage> zip;
     ContentTypes types;
     DocumentInfo info;
@@ -243,7 +262,14 @@ struct PackageWriter::Impl final : MediaStore {
         masterRels.push_back(presentationRels.Add("slideMaster", "slideMasters/slideMaster" + n + ".xml"));
     }
 
-    void Finish() {
+    void SetPropertySets(const std::vector<host::PropertySet>& sets) override { info.sets = sets; }
+    void OnProperties(const std::vector<host::DocumentProperty>& properties) override {
+        info.properties = properties;
+    }
+    void OnSlide(const host::Slide& slide) override;
+    bool Finish(std::string* why) override;
+
+    void WritePackage() {
         if (masters.empty()) MasterIndex("main");
         for (size_t i = 0; i < masters.size(); ++i) WriteMaster(i);
         AddPart("ppt/presentation.xml", std::string(kTypeBase) + "presentationml.presentation.main+xml",
@@ -254,6 +280,13 @@ struct PackageWriter::Impl final : MediaStore {
                 CorePropertiesXml(info));
         AddPart("docProps/app.xml", std::string(kTypeBase) + "extended-properties+xml", AppPropertiesXml(info));
         PartRels root;
+        // PowerPoint's own picture of the first slide, as the package's thumbnail.
+        if (std::optional<host::Thumbnail> thumbnail = host::ReadThumbnail(info.sets)) {
+            zip->Add("docProps/thumbnail.png", PngBytes(thumbnail->width, thumbnail->height, false, thumbnail->rgb));
+            types.defaults["png"] = MediaContentType("png");
+            root.Add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail",
+                     "docProps/thumbnail.png");
+        }
         root.Add("officeDocument", "ppt/presentation.xml");
         root.Add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                  "docProps/core.xml");
@@ -266,38 +299,31 @@ struct PackageWriter::Impl final : MediaStore {
     }
 };
 
-PackageWriter::PackageWriter(std::string path, PictureBytes pictures) : impl_(std::make_unique<Impl>()) {
-    impl_->path = std::move(path);
-    impl_->pictures = std::move(pictures);
-    try {
-        impl_->zip = std::make_unique<ZipPackage>(impl_->path);
-    } catch (const std::runtime_error& e) {
-        throw host::Error(host::ErrorKind::Output, impl_->path, std::string("cannot be written: ") + e.what());
-    }
+void Writer::OnSlide(const host::Slide& slide) {
+    Guard(failure, [&] { WriteSlide(slide); });
 }
 
-PackageWriter::~PackageWriter() = default;
-
-void PackageWriter::SetPropertySets(const std::vector<host::PropertySet>& sets) { impl_->info.sets = sets; }
-
-void PackageWriter::OnProperties(const std::vector<host::DocumentProperty>& properties) {
-    impl_->info.properties = properties;
+bool Writer::Finish(std::string* why) {
+    if (Guard(failure, [&] { WritePackage(); })) return true;
+    zip.reset();  // the package discarded: nothing is left at the path
+    if (why != nullptr) *why = failure;
+    return false;
 }
 
-void PackageWriter::OnSlide(const host::Slide& slide) {
-    try {
-        impl_->WriteSlide(slide);
-    } catch (const std::runtime_error& e) {
-        throw host::Error(host::ErrorKind::Output, impl_->path, std::string("cannot be written: ") + e.what());
-    }
-}
-
-void PackageWriter::Finish() {
-    try {
-        impl_->Finish();
-    } catch (const std::runtime_error& e) {
-        throw host::Error(host::ErrorKind::Output, impl_->path, std::string("cannot be written: ") + e.what());
-    }
-}
+}  // namespace
 
 }  // namespace ppt7::pptx
+
+extern "C" __attribute__((visibility("default"))) ppt7::pptx::PackageWriter* Ppt7CreatePackageWriter(
+    const std::string& path, ppt7::pptx::PictureBytes pictures, std::string* why) {
+    using ppt7::pptx::Writer;
+    std::string failure;
+    auto writer = std::make_unique<Writer>();
+    writer->path = path;
+    writer->pictures = std::move(pictures);
+    if (!ppt7::pptx::Guard(failure, [&] { writer->zip = std::make_unique<ppt7::pptx::ZipPackage>(path); })) {
+        if (why != nullptr) *why = failure;
+        return nullptr;
+    }
+    return writer.release();
+}

@@ -171,7 +171,9 @@ void WriteTextBody(XmlPart& xml, const host::TextFrame& frame, const std::string
                 }
             }
         }
-        WriteRunProperties(xml, "a:endParaRPr", *last);
+        // An empty paragraph's line is as high as the format at its break.
+        const auto& emptyLine = paragraph.format->emptyLine;
+        WriteRunProperties(xml, "a:endParaRPr", paragraph.runs.empty() && emptyLine ? *emptyLine : *last);
         xml.Close();
     }
     if (frame.paragraphs.empty()) xml.Empty("a:p");  // a body has a paragraph at least
