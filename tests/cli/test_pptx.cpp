@@ -176,7 +176,7 @@ std::vector<DeckCase> Bodies() {
              TextBox(w, Text("A title", 0, 0x01));
              TextBox(w, Text("Bold, italic, underlined, shadowed\rsecond\vline\tafter a tab", 1, 0x17));
              TextBox(w, Text("a note <&> \"quoted\"", 4));
-             TextBox(w, Text(std::string("controls \x01\x02\x1b and \x7f, a byte of 0xFF: \xff", 45), 4));
+             TextBox(w, Text("controls \x01\x02\x1b and \x7f, a byte of 0xFF: \xff", 4));
          }},
     };
     // The forms the renderer draws from their outlines, one a slide.
