@@ -21,13 +21,13 @@ packages=(
   chromium poppler-utils
   pybind11-dev python3-dev python3-distributed python3-pandas python3-pytest python3-setuptools
   # The Windows build (presets win32, win64) and its tests under Wine.
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64 wine32:i386
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 wine32:i386
 )
 # What only the tests need, left out of the main job's set-up.
 tests_only=(
   clang libclang-rt-14-dev valgrind clang-tidy chromium poppler-utils
   python3-distributed python3-pandas python3-pytest python3-setuptools
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64 wine32:i386
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 wine32:i386
 )
 if [ "$tests" -eq 0 ]; then
   kept=()

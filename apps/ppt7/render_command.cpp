@@ -94,7 +94,7 @@ std::string Stem(const std::string& file) {
 }  // namespace
 
 bool RunRenderSubcommands(const CommonOptions& common, const RenderCommandLine& line, int* status) {
-    if (!*line.render && !*line.html) return false;
+    if ((line.render == nullptr || !*line.render) && (line.html == nullptr || !*line.html)) return false;
     ConversionOptions options;
     *status = kExitOk;
     if (!PrepareConversion(common, options, status)) return true;

@@ -3,9 +3,10 @@
 A :class:`Child` is a fresh interpreter (``python3 -c ...``) that imports
 ppt7 with the filter of this process, limits its own address space, and then
 serves requests one at a time: a render of a presentation (``render``) or a
-file of a distributed batch (``batch``). The parent waits for each answer
-until its time limit, and kills the child when it passes it; a child that
-dies takes nothing of the parent with it.
+file of a distributed batch (``batch``). It first says it is ready, so that
+its own start is not counted in a request's time. The parent waits for each
+answer until its time limit, and kills the child when it passes it; a child
+that dies takes nothing of the parent with it.
 
 Each message, both ways, is one JSON line followed by the raw bytes its
 ``"sizes"`` list: the presentation's bytes in a request, the files drawn in an
@@ -29,6 +30,9 @@ from . import _errors, _ppt7
 #: The address space a child may take by default (bytes): room for the
 #: interpreter, the libraries and their threads, and the pictures of a page.
 DEFAULT_MEMORY = 2 << 30
+
+#: Seconds a child may take to start (the interpreter, the package), apart from the time limit of its requests.
+START_LIMIT = 60
 
 _PACKAGE_PARENT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -68,19 +72,31 @@ class Child:
         env["PYTHONPATH"] = os.pathsep.join(p for p in (_PACKAGE_PARENT, env.get("PYTHONPATH")) if p)
         env["PPT7_FILTER"] = _ppt7.filter_path()
         self.process = subprocess.Popen(
-            [sys.executable, "-c", "from ppt7._isolated import _serve; _serve()", str(int(memory))],
+            [sys.executable, "-c", "from ppt7._isolated import _serve; _serve()", str(int(memory)), str(os.getpid())],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, close_fds=True, start_new_session=True)
         self._buffer = b""
+        self._ready = False
 
     def ask(self, header: Dict[str, Any], blobs: List[bytes], timeout: float) -> Tuple[Dict[str, Any], List[bytes]]:
-        """Sends a request and waits for its answer (``timeout`` seconds, 0: no limit).
+        """Sends a request and waits for its answer (``timeout`` seconds, 0: no limit;
+        the child's own start, before its first request, is not counted).
         Raises ChildTimeout (the child is killed) or ChildDied."""
+        if not self._ready:
+            # The interpreter and the package loaded: "ready", within a minute however loaded the machine is.
+            try:
+                self._answer(time.monotonic() + START_LIMIT)
+            except ChildTimeout:
+                raise ChildDied(f"did not start within {START_LIMIT} s") from None
+            self._ready = True
         deadline = time.monotonic() + timeout if timeout > 0 else None
         try:
             self.process.stdin.write(_frame(header, blobs))
             self.process.stdin.flush()
         except (BrokenPipeError, OSError):
             raise ChildDied(_how_it_ended(self.process.wait())) from None
+        return self._answer(deadline)
+
+    def _answer(self, deadline: Optional[float]) -> Tuple[Dict[str, Any], List[bytes]]:
         out = self.process.stdout
         with selectors.DefaultSelector() as selector:
             selector.register(out, selectors.EVENT_READ)
@@ -138,8 +154,12 @@ class Child:
     def __enter__(self) -> "Child":
         return self
 
-    def __exit__(self, *exc_info: object) -> None:
-        self.close()
+    def __exit__(self, kind: object, *exc_info: object) -> None:
+        # Left by an exception (a KeyboardInterrupt in ask, say): the child's work is not wanted.
+        if kind is not None:
+            self.kill()
+        else:
+            self.close()
 
 
 def error_from(answer: Dict[str, Any]) -> _errors.Error:
@@ -185,9 +205,23 @@ def _batch(header: Dict[str, Any]) -> Tuple[Dict[str, Any], List[bytes]]:
     return {"line": line}, []
 
 
+def _end_with_parent(parent: int) -> None:
+    """Has this process killed when the thread that started it ends (Linux), so
+    that a child busy with a hang does not outlive a parent killed outright."""
+    if sys.platform.startswith("linux"):
+        import ctypes
+
+        PR_SET_PDEATHSIG = 1
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() != parent:  # it ended before the line above
+        os._exit(1)
+
+
 def _serve() -> None:
     import resource
 
+    if len(sys.argv) > 2:
+        _end_with_parent(int(sys.argv[2]))
     memory = int(sys.argv[1]) if len(sys.argv) > 1 else 0
     # AddressSanitizer (the sanitizer builds' tests) maps terabytes of shadow
     # memory up front: no limit of the address space leaves it room.
@@ -198,6 +232,10 @@ def _serve() -> None:
     # written there goes to standard error.
     answers = os.fdopen(os.dup(1), "wb")
     os.dup2(2, 1)
+    import ppt7  # noqa: F401  (the package and its filter loaded before the first request's time runs)
+
+    answers.write(_frame({"ready": True}, []))
+    answers.flush()
     # The tests of a crash and of the time limit: a request about the file
     # named in $PPT7_TEST_CHILD_ABORT aborts, one about $PPT7_TEST_CHILD_HANG never ends.
     abort_on, hang_on = os.environ.get("PPT7_TEST_CHILD_ABORT"), os.environ.get("PPT7_TEST_CHILD_HANG")

@@ -11,6 +11,7 @@ import re
 import subprocess
 import sys
 import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -440,3 +441,49 @@ def test_drawing_in_a_child_process(sample, decks, monkeypatch):
             deck.render("pdf", isolate=True)
         monkeypatch.delenv("PPT7_TEST_CHILD_ABORT")
         assert deck.render("png", width=320) == here
+
+
+def _children_drawing(parent):
+    """The pids of the drawing children of process `parent` (their command line names ppt7._isolated)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        if int(fields[1]) == parent and fields[0] != "Z" and b"ppt7._isolated" in command:
+            found.append(int(entry))
+    return found
+
+
+def _eventually(done, seconds=20):
+    end = time.monotonic() + seconds
+    while not done() and time.monotonic() < end:
+        time.sleep(0.05)
+    return done()
+
+
+def test_a_drawing_child_ends_with_its_parent(sample):
+    """A parent killed outright (SIGKILL) while its child hangs takes the child with it."""
+    env = dict(os.environ, PPT7_TEST_CHILD_HANG=str(sample))
+    script = f"import ppt7; ppt7.open({str(sample)!r}).render('png', isolate=True, timeout=0)"
+    parent = subprocess.Popen([sys.executable, "-c", script], env=env)
+    try:
+        assert _eventually(lambda: len(_children_drawing(parent.pid)) == 1)
+        [child] = _children_drawing(parent.pid)
+    finally:
+        parent.kill()
+        parent.wait()
+
+    def gone():
+        try:
+            with open(f"/proc/{child}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except OSError:
+            return True
+    assert _eventually(gone)

@@ -176,6 +176,7 @@ std::vector<DeckCase> Bodies() {
              TextBox(w, Text("A title", 0, 0x01));
              TextBox(w, Text("Bold, italic, underlined, shadowed\rsecond\vline\tafter a tab", 1, 0x17));
              TextBox(w, Text("a note <&> \"quoted\"", 4));
+             TextBox(w, Text("controls \x01\x02\x1b and \x7f, a byte of 0xFF: \xff", 4));
          }},
     };
     // The forms the renderer draws from their outlines, one a slide.
@@ -420,14 +421,17 @@ TEST(Pptx, PlacesSizesAndTurnsInEmu) {
     EXPECT_EQ(AttributeValues(slide, "a:xfrm", "rot"), (std::vector<std::string>{"", "16200000"}));
 }
 
-// A damaged slide costs that slide only, as for the other outputs; a read
-// stopped at the damage writes the slides before it; files that are no
-// presentation write nothing; each with the status ppt7 text gives.
+// Hostile decks convert in full; a damaged slide costs that slide only, as
+// for the other outputs; a read stopped at the damage writes the slides
+// before it; files that are no presentation write nothing; each with the
+// status ppt7 text gives.
 TEST(Pptx, DamagedAndForeignFilesGiveTheStatusesOfTheOtherOutputs) {
     ScratchDir dir;
     std::vector<std::string> texts = {"one", "two", "three", "four", "five"};
     std::string damaged = dir.Write("damaged.ppt", test::BuildCompoundFile(test::BuildWithDamagedSlide(TextDeck(texts), 2)));
     std::string foreign = dir.Write("notes.txt", std::string("not a presentation at all\n"));
+    std::string replayed = dir.Write("replay.ppt", test::BuildCompoundFile(test::MasterReplay(300, 300)));
+    std::string flood = dir.Write("flood.ppt", test::BuildCompoundFile(test::ParagraphMarkFlood(4, 20000)));
     struct Case {
         const char* what;
         std::string deck;
@@ -435,6 +439,8 @@ TEST(Pptx, DamagedAndForeignFilesGiveTheStatusesOfTheOtherOutputs) {
         int status;
         size_t slides;  // in the package; 0: none written
     } cases[] = {
+        {"a master of 300 shapes under 300 slides", replayed, {}, 0, 300},
+        {"frames of 20,000 empty paragraphs", flood, {}, 0, 1},
         {"a damaged slide", damaged, {}, 7, 4},
         {"stopped at the damage", damaged, {"--no-salvage"}, 7, 2},
         {"not a presentation", foreign, {}, 0, 0},
@@ -448,10 +454,11 @@ TEST(Pptx, DamagedAndForeignFilesGiveTheStatusesOfTheOtherOutputs) {
         Converted c;
         Convert(c, k.deck, k.extra);
         EXPECT_EQ(c.run.status, text.status) << c.run.err;
-        if (k.status != 0) {
+        if (k.status != 0 || k.slides != 0) {
             EXPECT_EQ(c.run.status, k.status);
+        } else {
+            EXPECT_NE(c.run.status, 0);
         }
-        EXPECT_NE(c.run.status, 0);
         if (k.slides == 0) {
             EXPECT_FALSE(c.package.opened) << "nothing is written";
             continue;

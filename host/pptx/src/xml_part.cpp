@@ -1,8 +1,10 @@
 // XmlPart over libxml2's xmlTextWriter.
 #include "xml_part.h"
 
+#include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace ppt7::pptx {
@@ -18,6 +20,10 @@ void Check(int result) {
 }  // namespace
 
 XmlPart::XmlPart() {
+    // libxml2 sets up its encoders at the first use, unsafely when two threads
+    // do it at once (batch --to pptx -j N); once, before any writer.
+    static std::once_flag initialised;
+    std::call_once(initialised, xmlInitParser);
     buffer_ = xmlBufferCreate();
     if (buffer_ == nullptr) throw std::bad_alloc();
     writer_ = xmlNewTextWriterMemory(buffer_, 0);
