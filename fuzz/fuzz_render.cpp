@@ -1,11 +1,13 @@
 // fuzz_render: the input is a deck (a compound file or a bare presentation
 // stream), read through the filter and the toolkit into slides as the ppt7
 // command reads one, and each slide drawn by the renderer to PDF, SVG and
-// PNG at 24 pixels an inch, its pictures taken from the deck. The renderer's
-// own budgets (docs/robustness.md) bound what a slide may cost; one input
-// draws at most kSlides slides and kLostSlides stand-ins for lost ones, so
-// that the fuzzer finds faults, not slowness. Sanitizers and libFuzzer's
-// limits (time, memory, leaks) catch the rest.
+// PNG at 24 pixels an inch, its pictures taken from the deck (a PDF of an
+// input of even size is written piece by piece, as the command writes one,
+// one of odd size whole). The renderer's own budgets (docs/robustness.md)
+// bound what a slide may cost; one input draws at most kSlides slides and
+// kLostSlides stand-ins for lost ones, so that the fuzzer finds faults, not
+// slowness. Sanitizers and libFuzzer's limits (time, memory, leaks) catch
+// the rest.
 //
 // The filter is the fuzz build's own shared library (with coverage), loaded
 // once as the command loads it; the toolkit and the renderer are built in.
@@ -52,13 +54,20 @@ unsigned Touch(const uint8_t* data, size_t size) {
     return sum;
 }
 
-void Draw(render::Format format, const ReadDeck& deck, const std::vector<host::Damage>& lost,
+// `piecewise`: a PDF goes to the pieces as its pages are drawn, as the
+// command writes one, rather than whole to the file sink at the end.
+void Draw(render::Format format, bool piecewise, const ReadDeck& deck, const std::vector<host::Damage>& lost,
           const host::Document& document) {
     render::RenderSettings settings;
     settings.format = format;
     settings.dpi = 24;
     settings.name = "fuzz";
     unsigned sum = 0;
+    if (piecewise)
+        settings.pieces = [&sum](const std::string&, const uint8_t* data, size_t size, bool) {
+            sum += Touch(data, size);
+            return true;
+        };
     auto pictures = [&document](const host::PictureEvent& p) {
         if (p.streamName != KX_STREAM_NAME) return std::vector<uint8_t>{};
         return document.ReadStream(p.dataPosition, p.dataLength);
@@ -113,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (deck.slides.empty() && reader.damage().empty()) return 0;
     for (render::Format format : {render::Format::Pdf, render::Format::Svg, render::Format::Png})
-        Draw(format, deck, reader.damage(), *document);
+        Draw(format, size % 2 == 0, deck, reader.damage(), *document);
     return 0;
 }
