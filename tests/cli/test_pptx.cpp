@@ -437,6 +437,42 @@ TEST(Pptx, MastersAreWrittenOnceAndSlidesNameTheirOwn) {
     EXPECT_NE(p.parts.at(p.slides[2]).find("showMasterSp=\"0\""), std::string::npos);
 }
 
+// A date placeholder's generated date and time are fields in the slide's
+// text, each its own a:fld with the text it stood for (a space between
+// them); a fixed date stays text.
+TEST(Pptx, GeneratedDatesAndTimesAreFieldsAndFixedDatesText) {
+    struct Case {
+        const char* what;
+        uint8_t autoDate, fixedDate;
+        uint16_t dateFormat;
+        std::vector<std::string> fields;  // the types of the slide's fields, in order
+        const char* text;                 // that the slide's text holds, "" for none
+    } cases[] = {
+        {"a generated date", 1, 0, 0, {"datetime1", "slidenum"}, ""},
+        {"a generated date and time", 1, 0, 7, {"datetime1", "datetime10", "slidenum"}, ""},
+        {"a generated time", 1, 0, 10, {"datetime10", "slidenum"}, ""},
+        {"a fixed date", 0, 1, 0, {"slidenum"}, "the first of May"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::PresentationPlan plan = MasteredDeck();
+        plan.slides[0].headerFooter.autoDate = k.autoDate;
+        plan.slides[0].headerFooter.fixedDate = k.fixedDate;
+        plan.slides[0].headerFooter.dateFormat = k.dateFormat;
+        plan.slides[0].dateText = "the first of May";
+        ScratchDir dir;
+        Converted c;
+        Convert(c, dir.Write("dated.ppt", CompoundDeck(plan)));
+        ASSERT_EQ(c.run.status, 0) << c.run.err;
+        ASSERT_FALSE(c.package.slides.empty());
+        const std::string& slide = c.package.parts.at(c.package.slides[0]);
+        EXPECT_EQ(AttributeValues(slide, "a:fld", "type"), k.fields) << slide;
+        if (*k.text != '\0') {
+            EXPECT_NE(PartText(slide).find(k.text), std::string::npos) << slide;
+        }
+    }
+}
+
 // Where things go, in EMU: the frame's corner is the slide's top left, and
 // 576 units are 914,400 EMU; a quarter turn is rot 270 degrees (turns are
 // counter-clockwise on the page, DrawingML's clockwise).
