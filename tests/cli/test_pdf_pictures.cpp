@@ -1,7 +1,8 @@
 // The palette pictures of a PDF: stand-ins drawn by cairo into a real PDF
 // and replaced as cairo's bytes go by, however cairo cuts them, the table
-// rewritten; stand-ins of another document and files that are not as cairo
-// writes them are refused, whatever their bytes.
+// rewritten, the indices back as they were whatever their runs; stand-ins
+// of another document and files that are not as cairo writes them are
+// refused, whatever their bytes.
 #include "pdf_pictures.h"
 
 #include <cairo-pdf.h>
@@ -155,6 +156,67 @@ TEST(PdfPictures, StandInsAreReplacedAndTheTableHoldsHoweverTheBytesAreCut) {
             EXPECT_EQ(at(75, 75), "0,0,0");
         }
     }
+}
+
+// The indices are written as runs: runs longer than one run takes (128),
+// a run of 129 whose last byte is alone, literal stretches longer than one
+// takes, pairs, and a single last byte all come back as they were.
+TEST(PdfPictures, TheIndicesComeBackWhateverTheirRuns) {
+    if (!render::PdfPictures::Available()) GTEST_SKIP() << "this cairo's PDFs are not read back";
+    render::PaletteImage image;
+    image.bits = 8;
+    for (int i = 0; i < 256; ++i)
+        for (int c : {i, 255 - i, (i * 7) & 255}) image.palette.push_back(static_cast<uint8_t>(c));
+    auto repeat = [&](int count, uint8_t value) { image.rows.insert(image.rows.end(), size_t(count), value); };
+    repeat(300, 5);
+    repeat(129, 6);
+    for (int i = 0; i < 300; ++i) image.rows.push_back(static_cast<uint8_t>(i * 3));  // all literal
+    for (int i = 0; i < 40; ++i) repeat(1 + i % 3, static_cast<uint8_t>(100 + i));   // pairs among singles
+    repeat(128, 7);
+    repeat(127, 8);
+    image.rows.push_back(9);  // alone at the end of the row
+    image.width = static_cast<int>(image.rows.size());
+    image.rows.insert(image.rows.end(), image.rows.rbegin(), image.rows.rend());  // and the row backwards
+    image.height = 2;
+
+    Written out;
+    render::PdfPictures pictures(out.Sink());
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(render::PdfPictures::Write, &pictures,
+                                                               image.width, image.height);
+    cairo_surface_t* standIn = pictures.Add(image);
+    ASSERT_NE(standIn, nullptr);
+    cairo_t* cr = cairo_create(pdf);
+    cairo_scale(cr, image.width / 8.0, image.height);
+    cairo_set_source_surface(cr, standIn, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    pictures.BeginEnd();
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    ASSERT_TRUE(pictures.Finish());
+
+    ScratchDir dir;
+    std::string file = dir.Write("p.pdf", std::string(out.bytes.begin(), out.bytes.end()));
+    ASSERT_EQ(RunProgram("/usr/bin/pdfimages", {"-png", file, dir / "i"}).status, 0);
+    cairo_surface_t* shown = cairo_image_surface_create_from_png((dir / "i-000.png").c_str());
+    ASSERT_EQ(cairo_surface_status(shown), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(shown), image.width);
+    ASSERT_EQ(cairo_image_surface_get_height(shown), image.height);
+    cairo_surface_flush(shown);
+    int different = 0;
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown) +
+                                                      static_cast<size_t>(y) * cairo_image_surface_get_stride(shown));
+        for (int x = 0; x < image.width; ++x) {
+            size_t index = image.rows[static_cast<size_t>(y * image.width + x)];
+            uint32_t colour = uint32_t{image.palette[3 * index]} << 16 | uint32_t{image.palette[3 * index + 1]} << 8 |
+                              image.palette[3 * index + 2];
+            if ((row[x] & 0xFFFFFF) != colour) ++different;
+        }
+    }
+    EXPECT_EQ(different, 0);
+    cairo_surface_destroy(shown);
 }
 
 TEST(PdfPictures, PastTheLimitOfIndicesKeptASecondDrawingIsAForm) {
