@@ -3,6 +3,7 @@
 //   make_seeds fuzz_stream|fuzz_compound DIR   the seed corpus of one target
 //   make_seeds headers FILE                    the record-header dictionary
 //   make_seeds fuzz_metafile DIR               the metafile player's seeds (metafile_seeds.cpp)
+//   make_seeds fuzz_render DIR                 fuzz_compound's seeds and decks of pictures (render_seeds.cpp)
 //   make_seeds regressions DIR                 the inputs of fuzz/regressions/
 //
 // Seeds: every deck of the catalogue (seed_decks.h) in both byte orders, the
@@ -31,6 +32,7 @@
 #include "real_cuts.h"
 #include "record_tree.h"
 #include "regressions.h"
+#include "render_seeds.h"
 #include "seed_decks.h"
 
 namespace {
@@ -181,7 +183,8 @@ int main(int argc, char** argv) {
     if (what == "fuzz_stream" || what == "fuzz_compound") return writeSeeds(what, argv[2]);
     if (what == "headers") return writeHeaders(argv[2]);
     if (what == "fuzz_metafile") return ppt7::fuzz::WriteMetafileSeeds(argv[2]);
+    if (what == "fuzz_render") return writeSeeds("fuzz_compound", argv[2]) || ppt7::fuzz::WriteRenderSeeds(argv[2]);
     if (what == "regressions") return writeRegressions(argv[2]);
-    std::fprintf(stderr, "usage: make_seeds fuzz_stream|fuzz_compound DIR | headers FILE | regressions DIR\n");
+    std::fprintf(stderr, "usage: make_seeds fuzz_stream|fuzz_compound|fuzz_metafile|fuzz_render DIR | headers FILE | regressions DIR\n");
     return 2;
 }
