@@ -55,8 +55,9 @@ bool HasZeroByte(uint64_t v) { return ((v - 0x0101010101010101ULL) & ~v & 0x8080
 // 257 less that many times; 128 ends the data.
 std::vector<uint8_t> RunLength(const std::vector<uint8_t>& data) {
     constexpr ptrdiff_t kLongest = 128;
-    // At worst every byte is a literal: one length byte for each 128.
-    std::vector<uint8_t> out(data.size() + data.size() / kLongest + 2);
+    // At worst a byte alone after every pair (three bytes in four), a length
+    // byte for each 128 literals beside, and the end.
+    std::vector<uint8_t> out(data.size() + data.size() / 2 + 2);
     uint8_t* o = out.data();
     const uint8_t* p = data.data();
     const uint8_t* const end = p + data.size();
