@@ -28,13 +28,6 @@ constexpr uint32_t Explicit(uint8_t r, uint8_t g, uint8_t b) {
 }
 constexpr uint32_t kWhite = Explicit(255, 255, 255), kRed = Explicit(220, 0, 0), kBlue = Explicit(0, 0, 200);
 
-test::StyleFields Filled(uint32_t colour) {
-    test::StyleFields s;
-    s.lineNone = 1;
-    s.fillColour = colour;
-    return s;
-}
-
 test::StyleFields Outlined(uint32_t colour, uint8_t dash = 0) {
     test::StyleFields s;
     s.fillNone = 1;
@@ -62,15 +55,6 @@ test::TextFramePlan Text(const std::string& text, uint32_t textKind, uint16_t st
     return t;
 }
 
-// A master placeholder as PowerPoint writes one: its container with the
-// placeholder atom, the shape, its style and the text.
-void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text) {
-    w.Container(3010, [&](test::StreamWriter& c) {
-        test::Placeholder(c, kind);
-        TextBox(c, Text(text, 4));
-    });
-}
-
 // A 20 x 10 PNG, red.
 test::Bytes SmallPng() {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
@@ -78,17 +62,7 @@ test::Bytes SmallPng() {
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    test::Bytes bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* b = static_cast<test::Bytes*>(closure);
-            b->insert(b->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
-    return bytes;
+    return PngOf(s);
 }
 
 // A 4 x 2 bitmap of 24 bits a pixel: the top row red, green, blue, white;
@@ -123,16 +97,6 @@ std::vector<test::Bytes> DeckPictures() {
     more.Window(0, 0, 100, 100).StretchDib(0x00CC0020, 0, 0, 100, 100, SmallDib(), 4, 2);
     more.Brush(0, 0x0000FF, 0, 0).Box(0x041B, 10, 10, 50, 50);  // a red rectangle over it
     return {SmallPng(), only.Build(), masked.Build(), more.Build()};
-}
-
-void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
-    test::ShapeFields shape;
-    shape.frame = frame;
-    shape.pictureFlag = 1;
-    test::Shape(w, shape);
-    test::Style(w, test::StyleFields{});
-    test::Crop(w, cropLeft, 0, 0, 0);
-    test::PictureRef(w, index);
 }
 
 // Decks of every kind of shape, fill, picture and text: a slide a body.
@@ -240,41 +204,6 @@ test::PresentationPlan ShapeDeck() {
         plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
         plan.slides[i].body = cases[i].body;
     }
-    return plan;
-}
-
-// Slide 1 shows the main master (a line, a text box, its date,
-// slide-number and footer placeholders); slide 2 the title master; slide 3
-// hides its master.
-test::PresentationPlan MasteredDeck() {
-    test::PresentationPlan plan;
-    plan.mainMaster.body = [](test::StreamWriter& w) {
-        test::Line(w, 0, 0, 100, 100);
-        test::Style(w, test::StyleFields{});
-        TextBox(w, Text("Company confidential", 4));
-        MasterPlaceholder(w, 1, "master title");
-        MasterPlaceholder(w, 6, "date placeholder");
-        MasterPlaceholder(w, 7, "#");
-        MasterPlaceholder(w, 8, "footer placeholder");
-    };
-    plan.secondMaster.body = [](test::StreamWriter& w) { TextBox(w, Text("Title master text", 4)); };
-    plan.slides.resize(3);
-    plan.slides[0].showMasterObjects = true;
-    plan.slides[0].headerFooter.showDate = 1;
-    plan.slides[0].headerFooter.autoDate = 1;
-    plan.slides[0].headerFooter.showSlideNumber = 1;
-    plan.slides[0].headerFooter.showFooter = 1;
-    plan.slides[0].footerText = "the footer";
-    plan.slides[0].body = [](test::StreamWriter& w) {
-        TextBox(w, Text("Budget\vplan", 0));
-        TextBox(w, Text("Costs\rMore", 1));
-    };
-    plan.slides[1].identifier = 257;
-    plan.slides[1].masterRef = 0x80000001;
-    plan.slides[1].showMasterObjects = true;
-    plan.slides[1].body = [](test::StreamWriter& w) { TextBox(w, Text("Cover", 6)); };
-    plan.slides[2].identifier = 258;
-    plan.slides[2].body = [](test::StreamWriter& w) { TextBox(w, Text("plain", 4)); };
     return plan;
 }
 
@@ -435,6 +364,42 @@ TEST(Pptx, MastersAreWrittenOnceAndSlidesNameTheirOwn) {
     EXPECT_NE(first.find("<p:ph type=\"body\" idx=\"1\"/>"), std::string::npos);
     EXPECT_NE(p.parts.at("ppt/slides/_rels/slide2.xml.rels").find("slideLayout2.xml"), std::string::npos);
     EXPECT_NE(p.parts.at(p.slides[2]).find("showMasterSp=\"0\""), std::string::npos);
+}
+
+// A date placeholder's generated date and time are fields in the slide's
+// text, each its own a:fld with the text it stood for (a space between
+// them); a fixed date stays text.
+TEST(Pptx, GeneratedDatesAndTimesAreFieldsAndFixedDatesText) {
+    struct Case {
+        const char* what;
+        uint8_t autoDate, fixedDate;
+        uint16_t dateFormat;
+        std::vector<std::string> fields;  // the types of the slide's fields, in order
+        const char* text;                 // that the slide's text holds, "" for none
+    } cases[] = {
+        {"a generated date", 1, 0, 0, {"datetime1", "slidenum"}, ""},
+        {"a generated date and time", 1, 0, 7, {"datetime1", "datetime10", "slidenum"}, ""},
+        {"a generated time", 1, 0, 10, {"datetime10", "slidenum"}, ""},
+        {"a fixed date", 0, 1, 0, {"slidenum"}, "the first of May"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::PresentationPlan plan = MasteredDeck();
+        plan.slides[0].headerFooter.autoDate = k.autoDate;
+        plan.slides[0].headerFooter.fixedDate = k.fixedDate;
+        plan.slides[0].headerFooter.dateFormat = k.dateFormat;
+        plan.slides[0].dateText = "the first of May";
+        ScratchDir dir;
+        Converted c;
+        Convert(c, dir.Write("dated.ppt", CompoundDeck(plan)));
+        ASSERT_EQ(c.run.status, 0) << c.run.err;
+        ASSERT_FALSE(c.package.slides.empty());
+        const std::string& slide = c.package.parts.at(c.package.slides[0]);
+        EXPECT_EQ(AttributeValues(slide, "a:fld", "type"), k.fields) << slide;
+        if (*k.text != '\0') {
+            EXPECT_NE(PartText(slide).find(k.text), std::string::npos) << slide;
+        }
+    }
 }
 
 // Where things go, in EMU: the frame's corner is the slide's top left, and

@@ -74,12 +74,6 @@ test::PresentationPlan Deck(const std::vector<std::function<void(test::StreamWri
     return plan;
 }
 
-test::StyleFields Filled(uint32_t colour) {
-    test::StyleFields s;
-    s.lineNone = 1;
-    s.fillColour = colour;
-    return s;
-}
 test::StyleFields Outlined(uint32_t colour, uint8_t width = 4) {
     test::StyleFields s;
     s.fillNone = 1;
@@ -229,16 +223,6 @@ test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
     }
     dib.insert(dib.end(), 16, 1);
     return BitmapMetafile(dib, 4, 4, outline, cover);
-}
-
-void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
-    test::ShapeFields shape;
-    shape.frame = frame;
-    shape.pictureFlag = 1;
-    test::Shape(w, shape);
-    test::Style(w, test::StyleFields{});
-    test::Crop(w, cropLeft, 0, 0, 0);
-    test::PictureRef(w, index);
 }
 
 // Where ink must be and where it must not, slide by slide.
@@ -1259,15 +1243,7 @@ TEST(Render, SvgPicturesKeepTheirAlpha) {
     cairo_rectangle(cr, 10, 0, 8, 10);
     cairo_fill(cr);
     cairo_destroy(cr);
-    test::Bytes png;
-    cairo_surface_write_to_png_stream(
-        image,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<test::Bytes*>(closure)->insert(static_cast<test::Bytes*>(closure)->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(image);
+    test::Bytes png = PngOf(image);
     test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 1800}); }});
     plan.pictures = {png};
     Rendered out;

@@ -299,7 +299,8 @@ void OpenNonVisual(PartContext& part, const char* kind, const char* name) {
 
 class ObjectWriter {
 public:
-    ObjectWriter(PartContext& part, bool master) : part_(part), xml_(part.xml), master_(master) {}
+    ObjectWriter(PartContext& part, bool master, bool masterPart)
+        : part_(part), xml_(part.xml), master_(master), masterPart_(masterPart) {}
 
     void Write(const host::Shape& s) {
         Affine m = ListAffine(s.transform);
@@ -439,7 +440,10 @@ public:
         xml_.Close();
         std::string field;
         if (master_ && f.role.placeholder == "slide-number") field = "slidenum";
-        if (master_ && f.role.placeholder == "date") field = "datetime1";
+        // The master's date placeholder is a date field, which its slides
+        // follow; a slide's copy holds what the slide shows: the fields of
+        // a generated date in its runs, a fixed date as text.
+        if (masterPart_ && f.role.placeholder == "date") field = "datetime1";
         // A frame without paragraphs is a text box without text.
         if (!f.paragraphs.empty()) WriteTextBody(xml_, f, field);
         xml_.Close();
@@ -490,6 +494,7 @@ private:
     PartContext& part_;
     XmlPart& xml_;
     bool master_;
+    bool masterPart_;  // the objects of a master's own part (not a slide's copies of its placeholders)
     std::set<std::string> placeholders_;
 };
 
@@ -533,7 +538,7 @@ void WriteBackground(PartContext& part) {
 }
 
 void WriteObjects(PartContext& part, const std::vector<host::SlideObject>& objects, ObjectSet set) {
-    ObjectWriter writer(part, set != ObjectSet::Own);
+    ObjectWriter writer(part, set != ObjectSet::Own, set == ObjectSet::Master);
     for (const host::SlideObject& object : objects) {
         const host::ObjectRole& role = std::visit([](const auto& o) -> const host::ObjectRole& { return o.role; }, object);
         if (set == ObjectSet::Own && role.fromMaster()) continue;
