@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -1362,6 +1363,42 @@ TEST(Render, FontconfigFileInTheEnvironmentIsUsed) {
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     EXPECT_NE(fonts.out.find("+DejaVuSans "), std::string::npos) << fonts.out;
     EXPECT_EQ(fonts.out.find("Liberation"), std::string::npos) << fonts.out;
+}
+
+// The renderer's fonts are the table's families and, of the system's
+// others, those that hold characters these lack: a Japanese character in an
+// Arial of the Shift-JIS set is drawn by a system font that holds it.
+TEST(Render, ACharacterNoneOfTheTablesFacesHoldsIsDrawnByAFontThatHoldsIt) {
+    Result holders = RunProgram("/usr/bin/fc-list", {":charset=3042", "family"});
+    std::string others;  // "|" between the families of the fonts that hold U+3042, but the table's
+    std::istringstream lines(holders.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::string family = line.substr(0, line.find(','));
+        family.erase(std::remove(family.begin(), family.end(), ' '), family.end());
+        if (!family.empty() && family.rfind("DejaVu", 0) != 0 && family.rfind("Liberation", 0) != 0)
+            others += "|" + family + "|";
+    }
+    if (others.empty()) GTEST_SKIP() << "no font outside the table's families holds U+3042";
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
+        test::TextFramePlan text = TextOf("A \x82\xA0", 28);
+        text.rect = test::Rect{600, 600, 5000, 1400};
+        test::TextBox(w, text);
+    }});
+    plan.fonts = {test::FontPlan{"Arial", 128}};  // Windows' Shift-JIS set
+    Rendered out;
+    Render(out, plan);
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    Result fonts = RunProgram("/usr/bin/pdffonts", {out.dir / "out/deck.pdf"});
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    bool drawn = false;
+    std::istringstream listed(fonts.out);
+    for (std::string line; std::getline(listed, line);) {
+        size_t plus = line.find('+');
+        if (plus == std::string::npos) continue;
+        std::string name = line.substr(plus + 1, line.find_first_of(" -", plus) - plus - 1);
+        drawn = drawn || others.find("|" + name + "|") != std::string::npos;
+    }
+    EXPECT_TRUE(drawn) << "fonts holding U+3042: " << holders.out << "\nfonts drawn:\n" << fonts.out;
 }
 
 TEST(Render, SvgFilesParseAsXml) {
