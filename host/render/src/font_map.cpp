@@ -93,7 +93,7 @@ FcConfig* LoadConfig(const std::string& xml) {
 // Rules that keep, of the fonts of `all`, those of the table's families and
 // of the generic ones, and those that hold a character none of these has
 // (for which they are drawn): every font in the set is scored in each of
-// pango's sorts, and the others only ever lose.
+// pango's sorts, and the others only ever lose. Empty when all are kept.
 std::string KeptFonts(FcConfig* all) {
     std::vector<std::string> families = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono",
                                          "Liberation Sans", "Liberation Serif", "Liberation Mono"};
@@ -132,6 +132,8 @@ std::string KeptFonts(FcConfig* all) {
             FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
             others.emplace_back(file, chars);
     }
+    const size_t candidates = others.size();
+    size_t kept = 0;
     for (;;) {
         FcChar32 most = 0;
         size_t best = 0, left = 0;
@@ -150,8 +152,10 @@ std::string KeptFonts(FcConfig* all) {
             name += *c == '&' ? "&amp;" : *c == '<' ? "&lt;" : *c == '>' ? "&gt;" : std::string(1, *c);
         xml += "      <pattern><patelt name=\"file\"><string>" + name + "</string></patelt></pattern>\n";
         others.erase(others.begin() + static_cast<std::ptrdiff_t>(best));
+        ++kept;
     }
     FcCharSetDestroy(covered);
+    if (kept == candidates) return {};  // all of them: the set as it is
     return xml + "    </acceptfont>\n  </selectfont>\n";
 }
 
