@@ -10,6 +10,7 @@ set(PPT7HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/filter_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/font_faces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/metafile_bitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/picture_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/reader_handlers.cpp

@@ -187,4 +187,53 @@ void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& t
     });
 }
 
+test::PresentationPlan MasteredDeck() {
+    test::PresentationPlan plan;
+    plan.mainMaster.body = [](test::StreamWriter& w) {
+        test::Line(w, 0, 0, 100, 100);
+        test::Style(w, test::StyleFields{});
+        TextBox(w, TextOfKind("Company confidential", 4));
+        MasterPlaceholder(w, 1, "master title");
+        MasterPlaceholder(w, 6, "date placeholder");
+        MasterPlaceholder(w, 7, "#");
+        MasterPlaceholder(w, 8, "footer placeholder");
+    };
+    plan.secondMaster.body = [](test::StreamWriter& w) { TextBox(w, TextOfKind("Title master text", 4)); };
+    plan.slides.resize(3);
+    plan.slides[0].showMasterObjects = true;
+    plan.slides[0].headerFooter.showDate = 1;
+    plan.slides[0].headerFooter.autoDate = 1;
+    plan.slides[0].headerFooter.showSlideNumber = 1;
+    plan.slides[0].headerFooter.showFooter = 1;
+    plan.slides[0].footerText = "the footer";
+    plan.slides[0].body = [](test::StreamWriter& w) {
+        TextBox(w, TextOfKind("Budget\vplan", 0));
+        TextBox(w, TextOfKind("Costs\rMore", 1));
+    };
+    plan.slides[1].identifier = 257;
+    plan.slides[1].masterRef = 0x80000001;
+    plan.slides[1].showMasterObjects = true;
+    plan.slides[1].body = [](test::StreamWriter& w) { TextBox(w, TextOfKind("Cover", 6)); };
+    plan.slides[2].identifier = 258;
+    plan.slides[2].body = [](test::StreamWriter& w) { TextBox(w, TextOfKind("plain", 4)); };
+    return plan;
+}
+
+test::StyleFields Filled(uint32_t colour) {
+    test::StyleFields s;
+    s.lineNone = 1;
+    s.fillColour = colour;
+    return s;
+}
+
+void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft) {
+    test::ShapeFields shape;
+    shape.frame = frame;
+    shape.pictureFlag = 1;
+    test::Shape(w, shape);
+    test::Style(w, test::StyleFields{});
+    test::Crop(w, cropLeft, 0, 0, 0);
+    test::PictureRef(w, index);
+}
+
 }  // namespace ppt7::clitest

@@ -64,6 +64,17 @@ test::PresentationPlan TextDeck(const std::vector<std::string>& slideTexts);
 // The compound file of a presentation, with properties when given.
 test::Bytes CompoundDeck(const test::PresentationPlan& plan, const test::PropertyPlan* properties = nullptr);
 
+// Slide 1 shows the main master (a line, a text box, its date, slide-number
+// and footer placeholders; its title placeholder is never drawn) under its
+// own title and body; slide 2 shows the title master, whose last object ends
+// the master list, under a centred title; slide 3 shows no master.
+test::PresentationPlan MasteredDeck();
+// A style that fills in a colour (a document colour) and draws no line.
+test::StyleFields Filled(uint32_t colour);
+// A picture shape: the shape in `frame`, its style, its crop from the left
+// and the picture of index `index` of the deck's pictures.
+void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0);
+
 // The PNG file of a cairo image (written by cairo); the surface is destroyed.
 test::Bytes PngOf(cairo_surface_t* surface);
 

@@ -361,6 +361,15 @@ host::Slide ReadSlideBack(const std::string& xml, const std::string& rels, const
             p.source.streamName = KX_STREAM_NAME;
             p.source.placement = {Units(b.left * kEmuPerUnit), Units(b.top * kEmuPerUnit),
                                   Units((b.left + b.width) * kEmuPerUnit), Units((b.top + b.height) * kEmuPerUnit)};
+            // A picture stretched into part of its box (a bitmap in its metafile's window).
+            if (xmlNodePtr fill = Child(Child(blipFill, "a:stretch"), "a:fillRect")) {
+                double l = Number(fill, "l") / 100000, t = Number(fill, "t") / 100000;
+                double r = Number(fill, "r") / 100000, bo = Number(fill, "b") / 100000;
+                b.left += l * b.width, b.top += t * b.height;
+                b.width *= 1 - l - r, b.height *= 1 - t - bo;
+                p.source.placement = {Units(b.left * kEmuPerUnit), Units(b.top * kEmuPerUnit),
+                                      Units((b.left + b.width) * kEmuPerUnit), Units((b.top + b.height) * kEmuPerUnit)};
+            }
             double w = b.width, h = b.height;
             if (xmlNodePtr crop = Child(blipFill, "a:srcRect")) {
                 // Crops are parts of the frame: the frame's size is the shown size.

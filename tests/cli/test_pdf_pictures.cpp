@@ -1,13 +1,15 @@
 // The palette pictures of a PDF: stand-ins drawn by cairo into a real PDF
 // and replaced as cairo's bytes go by, however cairo cuts them, the table
-// rewritten; stand-ins of another document and files that are not as cairo
-// writes them are refused, whatever their bytes.
+// rewritten, the indices back as they were whatever their runs; stand-ins
+// of another document and files that are not as cairo writes them are
+// refused, whatever their bytes.
 #include "pdf_pictures.h"
 
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,92 @@ TEST(PdfPictures, StandInsAreReplacedAndTheTableHoldsHoweverTheBytesAreCut) {
             EXPECT_EQ(at(25, 75), "0,0,200");
             EXPECT_EQ(at(75, 75), "0,0,0");
         }
+    }
+}
+
+// The pixels of `image` that a PDF of it shows otherwise (pdfimages), or -1.
+int DifferentPixels(const render::PaletteImage& image) {
+    Written out;
+    render::PdfPictures pictures(out.Sink());
+    cairo_surface_t* pdf =
+        cairo_pdf_surface_create_for_stream(render::PdfPictures::Write, &pictures, image.width, image.height);
+    cairo_surface_t* standIn = pictures.Add(image);
+    if (standIn == nullptr) return -1;
+    cairo_t* cr = cairo_create(pdf);
+    cairo_scale(cr, image.width / 8.0, image.height);
+    cairo_set_source_surface(cr, standIn, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    pictures.BeginEnd();
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+    if (!pictures.Finish()) return -1;
+    ScratchDir dir;
+    std::string file = dir.Write("p.pdf", std::string(out.bytes.begin(), out.bytes.end()));
+    if (RunProgram("/usr/bin/pdfimages", {"-png", file, dir / "i"}).status != 0) return -1;
+    cairo_surface_t* shown = cairo_image_surface_create_from_png((dir / "i-000.png").c_str());
+    int different = -1;
+    if (cairo_surface_status(shown) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(shown) == image.width &&
+        cairo_image_surface_get_height(shown) == image.height) {
+        cairo_surface_flush(shown);
+        different = 0;
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown) +
+                                                          static_cast<size_t>(y) * cairo_image_surface_get_stride(shown));
+            for (int x = 0; x < image.width; ++x) {
+                size_t index = image.rows[static_cast<size_t>(y * image.width + x)];
+                uint32_t colour = uint32_t{image.palette[3 * index]} << 16 |
+                                  uint32_t{image.palette[3 * index + 1]} << 8 | image.palette[3 * index + 2];
+                if ((row[x] & 0xFFFFFF) != colour) ++different;
+            }
+        }
+    }
+    cairo_surface_destroy(shown);
+    return different;
+}
+
+// The indices are written as runs: runs longer than one run takes (128),
+// a run of 129 whose last byte is alone, literal stretches longer than one
+// takes, pairs among single bytes, a single last byte, and a picture that is
+// all pairs and single bytes by turns (the coding's largest) come back as
+// they were.
+TEST(PdfPictures, TheIndicesComeBackWhateverTheirRuns) {
+    if (!render::PdfPictures::Available()) GTEST_SKIP() << "this cairo's PDFs are not read back";
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> row;
+    };
+    auto repeat = [](std::vector<uint8_t>& row, int count, int value) {
+        row.insert(row.end(), size_t(count), static_cast<uint8_t>(value));
+    };
+    const Case cases[] = {
+        {"runs of every kind",
+         [&](std::vector<uint8_t>& row) {
+             repeat(row, 300, 5);
+             repeat(row, 129, 6);
+             for (int i = 0; i < 300; ++i) row.push_back(static_cast<uint8_t>(i * 3));  // all literal
+             for (int i = 0; i < 40; ++i) repeat(row, 1 + i % 3, 100 + i);             // pairs among singles
+             repeat(row, 128, 7);
+             repeat(row, 127, 8);
+             row.push_back(9);  // alone at the end of the row
+         }},
+        {"pairs and single bytes by turns",
+         [&](std::vector<uint8_t>& row) {
+             for (int i = 0; i < 600; ++i) repeat(row, 1 + (i & 1), i);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        render::PaletteImage image;
+        image.bits = 8;
+        for (int i = 0; i < 256; ++i)
+            for (int v : {i, 255 - i, (i * 7) & 255}) image.palette.push_back(static_cast<uint8_t>(v));
+        c.row(image.rows);
+        image.width = static_cast<int>(image.rows.size());
+        image.rows.insert(image.rows.end(), image.rows.rbegin(), image.rows.rend());  // and the row backwards
+        image.height = 2;
+        EXPECT_EQ(DifferentPixels(image), 0);
     }
 }
 

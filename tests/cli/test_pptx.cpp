@@ -16,6 +16,7 @@
 #include "pptx_package.h"
 #include "pptx_slide_reader.h"
 #include "render_library.h"
+#include "support/metafile_builder.h"
 #include "support/recording_host.h"
 
 namespace ppt7::clitest {
@@ -26,13 +27,6 @@ constexpr uint32_t Explicit(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFE000000u | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(g) << 8) | r;
 }
 constexpr uint32_t kWhite = Explicit(255, 255, 255), kRed = Explicit(220, 0, 0), kBlue = Explicit(0, 0, 200);
-
-test::StyleFields Filled(uint32_t colour) {
-    test::StyleFields s;
-    s.lineNone = 1;
-    s.fillColour = colour;
-    return s;
-}
 
 test::StyleFields Outlined(uint32_t colour, uint8_t dash = 0) {
     test::StyleFields s;
@@ -61,15 +55,6 @@ test::TextFramePlan Text(const std::string& text, uint32_t textKind, uint16_t st
     return t;
 }
 
-// A master placeholder as PowerPoint writes one: its container with the
-// placeholder atom, the shape, its style and the text.
-void MasterPlaceholder(test::StreamWriter& w, uint8_t kind, const std::string& text) {
-    w.Container(3010, [&](test::StreamWriter& c) {
-        test::Placeholder(c, kind);
-        TextBox(c, Text(text, 4));
-    });
-}
-
 // A 20 x 10 PNG, red.
 test::Bytes SmallPng() {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10);
@@ -77,27 +62,41 @@ test::Bytes SmallPng() {
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    test::Bytes bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* b = static_cast<test::Bytes*>(closure);
-            b->insert(b->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
-    return bytes;
+    return PngOf(s);
 }
 
-void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
-    test::ShapeFields shape;
-    shape.frame = frame;
-    shape.pictureFlag = 1;
-    test::Shape(w, shape);
-    test::Style(w, test::StyleFields{});
-    test::Crop(w, cropLeft, 0, 0, 0);
-    test::PictureRef(w, index);
+// A 4 x 2 bitmap of 24 bits a pixel: the top row red, green, blue, white;
+// the bottom row black, white, white, red.
+test::Bytes SmallDib() {
+    const test::Bytes rows = {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 255,   // the bottom row first
+                              0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    return test::MakeDib(4, 2, 24, {}, rows);
+}
+
+// DIBStretchBlt of a whole 4 x 2 bitmap onto (x, y, width, height), as
+// PowerPoint 95 keeps a pasted bitmap.
+void StretchBlt(test::MetafileBuilder& m, uint32_t rop, int x, int y, int width, int height, const test::Bytes& dib) {
+    m.Record(0x0B41, {static_cast<int>(rop & 0xFFFF), static_cast<int>(rop >> 16), 2, 4, 0, 0, height, width, y, x},
+             dib);
+}
+
+// The metafiles of the decks: pictures 1 to 3.
+enum MetafilePicture : uint32_t { kOnlyBitmap = 1, kMaskedBitmap = 2, kBitmapAndMore = 3 };
+
+std::vector<test::Bytes> DeckPictures() {
+    test::MetafileBuilder only;
+    only.Window(0, 0, 100, 100).StretchDib(0x00CC0020, 10, 20, 80, 60, SmallDib(), 4, 2);
+    // The mask is white where the bitmap shows; the bitmap white where
+    // what lies beneath shows: the bottom row's two middle pixels.
+    test::MetafileBuilder masked;
+    masked.Window(0, 0, 100, 100).Record(0x0107, {4});
+    const test::Bytes maskRows = {0x90, 0, 0, 0, 0xF0, 0, 0, 0};  // the bottom row first
+    StretchBlt(masked, 0x00EE0086, 0, 0, 100, 100, test::MakeDib(4, 2, 1, {0x000000, 0xFFFFFF}, maskRows));
+    StretchBlt(masked, 0x008800C6, 0, 0, 100, 100, SmallDib());
+    test::MetafileBuilder more;
+    more.Window(0, 0, 100, 100).StretchDib(0x00CC0020, 0, 0, 100, 100, SmallDib(), 4, 2);
+    more.Brush(0, 0x0000FF, 0, 0).Box(0x041B, 10, 10, 50, 50);  // a red rectangle over it
+    return {SmallPng(), only.Build(), masked.Build(), more.Build()};
 }
 
 // Decks of every kind of shape, fill, picture and text: a slide a body.
@@ -171,6 +170,13 @@ std::vector<DeckCase> Bodies() {
              PictureShape(w, 0, {1200, 1200, 2400, 1800}, 5000);
              PictureShape(w, 0, {3000, 1200, 4200, 1800});
          }},
+        {"metafiles of a bitmap, one cropped into it, one masked, one that draws more",
+         [](test::StreamWriter& w) {
+             PictureShape(w, kOnlyBitmap, {600, 600, 1800, 1800});
+             PictureShape(w, kOnlyBitmap, {2000, 600, 3200, 1800}, 2500);
+             PictureShape(w, kMaskedBitmap, {3400, 600, 4600, 1800});
+             PictureShape(w, kBitmapAndMore, {600, 2000, 1800, 3200});
+         }},
         {"text of every format",
          [](test::StreamWriter& w) {
              TextBox(w, Text("A title", 0, 0x01));
@@ -192,47 +198,12 @@ std::vector<DeckCase> Bodies() {
 test::PresentationPlan ShapeDeck() {
     std::vector<DeckCase> cases = Bodies();
     test::PresentationPlan plan;
-    plan.pictures = {SmallPng()};
+    plan.pictures = DeckPictures();
     plan.slides.resize(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         plan.slides[i].identifier = 256 + static_cast<uint32_t>(i);
         plan.slides[i].body = cases[i].body;
     }
-    return plan;
-}
-
-// Slide 1 shows the main master (a line, a text box, its date,
-// slide-number and footer placeholders); slide 2 the title master; slide 3
-// hides its master.
-test::PresentationPlan MasteredDeck() {
-    test::PresentationPlan plan;
-    plan.mainMaster.body = [](test::StreamWriter& w) {
-        test::Line(w, 0, 0, 100, 100);
-        test::Style(w, test::StyleFields{});
-        TextBox(w, Text("Company confidential", 4));
-        MasterPlaceholder(w, 1, "master title");
-        MasterPlaceholder(w, 6, "date placeholder");
-        MasterPlaceholder(w, 7, "#");
-        MasterPlaceholder(w, 8, "footer placeholder");
-    };
-    plan.secondMaster.body = [](test::StreamWriter& w) { TextBox(w, Text("Title master text", 4)); };
-    plan.slides.resize(3);
-    plan.slides[0].showMasterObjects = true;
-    plan.slides[0].headerFooter.showDate = 1;
-    plan.slides[0].headerFooter.autoDate = 1;
-    plan.slides[0].headerFooter.showSlideNumber = 1;
-    plan.slides[0].headerFooter.showFooter = 1;
-    plan.slides[0].footerText = "the footer";
-    plan.slides[0].body = [](test::StreamWriter& w) {
-        TextBox(w, Text("Budget\vplan", 0));
-        TextBox(w, Text("Costs\rMore", 1));
-    };
-    plan.slides[1].identifier = 257;
-    plan.slides[1].masterRef = 0x80000001;
-    plan.slides[1].showMasterObjects = true;
-    plan.slides[1].body = [](test::StreamWriter& w) { TextBox(w, Text("Cover", 6)); };
-    plan.slides[2].identifier = 258;
-    plan.slides[2].body = [](test::StreamWriter& w) { TextBox(w, Text("plain", 4)); };
     return plan;
 }
 
@@ -395,6 +366,42 @@ TEST(Pptx, MastersAreWrittenOnceAndSlidesNameTheirOwn) {
     EXPECT_NE(p.parts.at(p.slides[2]).find("showMasterSp=\"0\""), std::string::npos);
 }
 
+// A date placeholder's generated date and time are fields in the slide's
+// text, each its own a:fld with the text it stood for (a space between
+// them); a fixed date stays text.
+TEST(Pptx, GeneratedDatesAndTimesAreFieldsAndFixedDatesText) {
+    struct Case {
+        const char* what;
+        uint8_t autoDate, fixedDate;
+        uint16_t dateFormat;
+        std::vector<std::string> fields;  // the types of the slide's fields, in order
+        const char* text;                 // that the slide's text holds, "" for none
+    } cases[] = {
+        {"a generated date", 1, 0, 0, {"datetime1", "slidenum"}, ""},
+        {"a generated date and time", 1, 0, 7, {"datetime1", "datetime10", "slidenum"}, ""},
+        {"a generated time", 1, 0, 10, {"datetime10", "slidenum"}, ""},
+        {"a fixed date", 0, 1, 0, {"slidenum"}, "the first of May"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::PresentationPlan plan = MasteredDeck();
+        plan.slides[0].headerFooter.autoDate = k.autoDate;
+        plan.slides[0].headerFooter.fixedDate = k.fixedDate;
+        plan.slides[0].headerFooter.dateFormat = k.dateFormat;
+        plan.slides[0].dateText = "the first of May";
+        ScratchDir dir;
+        Converted c;
+        Convert(c, dir.Write("dated.ppt", CompoundDeck(plan)));
+        ASSERT_EQ(c.run.status, 0) << c.run.err;
+        ASSERT_FALSE(c.package.slides.empty());
+        const std::string& slide = c.package.parts.at(c.package.slides[0]);
+        EXPECT_EQ(AttributeValues(slide, "a:fld", "type"), k.fields) << slide;
+        if (*k.text != '\0') {
+            EXPECT_NE(PartText(slide).find(k.text), std::string::npos) << slide;
+        }
+    }
+}
+
 // Where things go, in EMU: the frame's corner is the slide's top left, and
 // 576 units are 914,400 EMU; a quarter turn is rot 270 degrees (turns are
 // counter-clockwise on the page, DrawingML's clockwise).
@@ -541,27 +548,29 @@ double Differing(const Pixels& a, const Pixels& b) {
 // The slides of a package read back (under the objects of the master each
 // shows) and drawn by the renderer as PNGs at 96 pixels an inch, one a slide;
 // what the renderer warns of in `warnings`.
+// The relationships part of a part.
+std::string RelsName(const std::string& part) {
+    return part.substr(0, part.rfind('/')) + "/_rels/" + part.substr(part.rfind('/') + 1) + ".rels";
+}
+
 std::vector<std::vector<uint8_t>> DrawPackage(const Package& package, std::vector<std::string>& warnings) {
     const std::string& pres = package.parts.at("ppt/presentation.xml");
     host::Rect frame{0, 0, static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cx").at(0)) / 1587.5),
                      static_cast<int32_t>(std::stod(AttributeValues(pres, "p:sldSz", "cy").at(0)) / 1587.5)};
-    auto relsOf = [](const std::string& part) {
-        return part.substr(0, part.rfind('/')) + "/_rels/" + part.substr(part.rfind('/') + 1) + ".rels";
-    };
     std::vector<std::string> media;
     std::vector<host::Slide> slides;
     for (size_t i = 0; i < package.slides.size(); ++i) {
         const std::string& name = package.slides[i];
         const std::string& xml = package.parts.at(name);
-        const std::string& rels = package.parts.at(relsOf(name));
+        const std::string& rels = package.parts.at(RelsName(name));
         host::Slide slide = ReadSlideBack(xml, rels, frame, media);
         if (xml.find("showMasterSp=\"0\"") == std::string::npos) {
             for (const Relationship& r : Relationships(rels)) {
                 if (r.type.find("/slideLayout") == std::string::npos) continue;
                 std::string layout = ResolveTarget(name, r.target);
-                for (const Relationship& m : Relationships(package.parts.at(relsOf(layout)))) {
+                for (const Relationship& m : Relationships(package.parts.at(RelsName(layout)))) {
                     std::string master = ResolveTarget(layout, m.target);
-                    host::Slide drawn = ReadSlideBack(package.parts.at(master), package.parts.at(relsOf(master)),
+                    host::Slide drawn = ReadSlideBack(package.parts.at(master), package.parts.at(RelsName(master)),
                                                       frame, media, true);
                     slide.objects.insert(slide.objects.begin(), drawn.objects.begin(), drawn.objects.end());
                 }
@@ -607,7 +616,7 @@ TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
         if (std::string(c.what).find("arc") == std::string::npos && std::string(c.what).find("pattern") == std::string::npos)
             cases.push_back(c);
     test::PresentationPlan plan;
-    plan.pictures = {SmallPng()};
+    plan.pictures = DeckPictures();
     plan.mainMaster.style.fillColour = kWhite;
     plan.slides.resize(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -637,6 +646,68 @@ TEST(Pptx, SlidesReadBackDrawAsTheDeckDraws) {
         ASSERT_GT(want.width, 0);
         EXPECT_LT(Differing(want, got), 0.00005) << "slide " << i + 1;
     }
+}
+
+// A metafile that holds only a bitmap is shown by its bitmap as a PNG,
+// stretched into where the bitmap lies in the metafile's window (and cut
+// where the frame crops into it); the metafile is kept beside it. A
+// metafile that draws more stays the picture.
+TEST(Pptx, MetafilesOfOnlyABitmapAreShownByTheBitmapAsPng) {
+    ScratchDir dir;
+    Converted c;
+    Convert(c, dir.Write("shapes.ppt", CompoundDeck(ShapeDeck())));
+    ASSERT_EQ(c.run.status, 0) << c.run.err;
+    std::vector<DeckCase> bodies = Bodies();
+    size_t slide = 0;
+    while (slide < bodies.size() && std::string(bodies[slide].what).rfind("metafiles", 0) != 0) ++slide;
+    ASSERT_LT(slide, c.package.slides.size());
+    const std::string& name = c.package.slides[slide];
+    const std::string& xml = c.package.parts.at(name);
+    std::map<std::string, std::string> targets;
+    std::set<std::string> related;
+    for (const Relationship& r : Relationships(c.package.parts.at(RelsName(name)))) {
+        targets[r.id] = ResolveTarget(name, r.target);
+        related.insert(ResolveTarget(name, r.target));
+    }
+    std::vector<std::string> blips = AttributeValues(xml, "a:blip", "r:embed");
+    std::vector<std::string> insets = AttributeValues(xml, "a:fillRect", "l");
+    struct Case {
+        const char* what;
+        const char* extension;
+        uint32_t topLeft, bottomSecond;  // the PNG's pixels (0, 0) and (1, 1), ARGB as Decode reads them
+    } cases[] = {
+        {"only a bitmap", ".png", 0xFFFF0000, 0xFFFFFFFF},
+        {"only a bitmap, cropped", ".png", 0xFFFF0000, 0xFFFFFFFF},
+        {"a masked bitmap", ".png", 0xFFFF0000, 0xFF000000},  // white made clear: read back black
+        {"a bitmap and a rectangle", ".wmf", 0, 0},
+    };
+    ASSERT_EQ(blips.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        const std::string& media = targets[blips[i]];
+        ASSERT_GE(media.size(), 4u);
+        EXPECT_EQ(media.substr(media.size() - 4), k.extension);
+        if (std::string(k.extension) != ".png") continue;
+        Pixels png = Decode(std::vector<uint8_t>(c.package.parts[media].begin(), c.package.parts[media].end()));
+        ASSERT_EQ(png.width, 4);
+        ASSERT_EQ(png.height, 2);
+        EXPECT_EQ(png.argb[0], k.topLeft);
+        EXPECT_EQ(png.argb[5], k.bottomSecond);
+    }
+    // The metafiles are kept beside their PNGs.
+    size_t metafiles = 0;
+    for (const std::string& target : related) metafiles += target.size() > 4 && target.substr(target.size() - 4) == ".wmf";
+    EXPECT_EQ(metafiles, 3u);
+    // The bitmap lies from 10 to 90 across the window of 100, from 20 to 80 down;
+    // a crop of a quarter of the frame cuts into it from the left.
+    const std::string uncropped = "<a:stretch><a:fillRect l=\"10000\" t=\"20000\" r=\"10000\" b=\"20000\"/>";
+    EXPECT_NE(xml.find(uncropped), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<a:srcRect l=\"18750\"/><a:stretch><a:fillRect t=\"20000\" r=\"13333\" b=\"20000\"/>"),
+              std::string::npos)
+        << xml;
+    // The masked bitmap fills its window; the metafile that draws more fills its box.
+    EXPECT_EQ(insets, (std::vector<std::string>{"10000", "", "", ""}));
 }
 
 // The sample read back draws as the sample: its slides over their masters.

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -73,12 +74,6 @@ test::PresentationPlan Deck(const std::vector<std::function<void(test::StreamWri
     return plan;
 }
 
-test::StyleFields Filled(uint32_t colour) {
-    test::StyleFields s;
-    s.lineNone = 1;
-    s.fillColour = colour;
-    return s;
-}
 test::StyleFields Outlined(uint32_t colour, uint8_t width = 4) {
     test::StyleFields s;
     s.fillNone = 1;
@@ -228,16 +223,6 @@ test::Bytes BlueMetafile(bool outline, uint16_t cover = 100) {
     }
     dib.insert(dib.end(), 16, 1);
     return BitmapMetafile(dib, 4, 4, outline, cover);
-}
-
-void PictureShape(test::StreamWriter& w, uint32_t index, test::Rect frame, uint32_t cropLeft = 0) {
-    test::ShapeFields shape;
-    shape.frame = frame;
-    shape.pictureFlag = 1;
-    test::Shape(w, shape);
-    test::Style(w, test::StyleFields{});
-    test::Crop(w, cropLeft, 0, 0, 0);
-    test::PictureRef(w, index);
 }
 
 // Where ink must be and where it must not, slide by slide.
@@ -1258,15 +1243,7 @@ TEST(Render, SvgPicturesKeepTheirAlpha) {
     cairo_rectangle(cr, 10, 0, 8, 10);
     cairo_fill(cr);
     cairo_destroy(cr);
-    test::Bytes png;
-    cairo_surface_write_to_png_stream(
-        image,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<test::Bytes*>(closure)->insert(static_cast<test::Bytes*>(closure)->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(image);
+    test::Bytes png = PngOf(image);
     test::PresentationPlan plan = Deck({[](test::StreamWriter& w) { PictureShape(w, 0, {1200, 1200, 2400, 1800}); }});
     plan.pictures = {png};
     Rendered out;
@@ -1386,6 +1363,42 @@ TEST(Render, FontconfigFileInTheEnvironmentIsUsed) {
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     EXPECT_NE(fonts.out.find("+DejaVuSans "), std::string::npos) << fonts.out;
     EXPECT_EQ(fonts.out.find("Liberation"), std::string::npos) << fonts.out;
+}
+
+// The renderer's fonts are the table's families and, of the system's
+// others, those that hold characters these lack: a Japanese character in an
+// Arial of the Shift-JIS set is drawn by a system font that holds it.
+TEST(Render, ACharacterNoneOfTheTablesFacesHoldsIsDrawnByAFontThatHoldsIt) {
+    Result holders = RunProgram("/usr/bin/fc-list", {":charset=3042", "family"});
+    std::string others;  // "|" between the families of the fonts that hold U+3042, but the table's
+    std::istringstream lines(holders.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::string family = line.substr(0, line.find(','));
+        family.erase(std::remove(family.begin(), family.end(), ' '), family.end());
+        if (!family.empty() && family.rfind("DejaVu", 0) != 0 && family.rfind("Liberation", 0) != 0)
+            others += "|" + family + "|";
+    }
+    if (others.empty()) GTEST_SKIP() << "no font outside the table's families holds U+3042";
+    test::PresentationPlan plan = Deck({[](test::StreamWriter& w) {
+        test::TextFramePlan text = TextOf("A \x82\xA0", 28);
+        text.rect = test::Rect{600, 600, 5000, 1400};
+        test::TextBox(w, text);
+    }});
+    plan.fonts = {test::FontPlan{"Arial", 128}};  // Windows' Shift-JIS set
+    Rendered out;
+    Render(out, plan);
+    ASSERT_EQ(out.run.status, 0) << out.run.err;
+    Result fonts = RunProgram("/usr/bin/pdffonts", {out.dir / "out/deck.pdf"});
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    bool drawn = false;
+    std::istringstream listed(fonts.out);
+    for (std::string line; std::getline(listed, line);) {
+        size_t plus = line.find('+');
+        if (plus == std::string::npos) continue;
+        std::string name = line.substr(plus + 1, line.find_first_of(" -", plus) - plus - 1);
+        drawn = drawn || others.find("|" + name + "|") != std::string::npos;
+    }
+    EXPECT_TRUE(drawn) << "fonts holding U+3042: " << holders.out << "\nfonts drawn:\n" << fonts.out;
 }
 
 TEST(Render, SvgFilesParseAsXml) {

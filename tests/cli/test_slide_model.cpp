@@ -72,42 +72,6 @@ TEST(SlideModel, OutlinesSayOnceWhetherTheyClose) {
 
 test::TextFramePlan Text(const std::string& text, uint32_t textKind) { return TextOfKind(text, textKind); }
 
-// Slide 1 shows the main master (a line, a text box, its date, slide-number
-// and footer placeholders; its title placeholder is never drawn) under its
-// own title and body; slide 2 shows the title master, whose last object ends
-// the master list, under a centred title; slide 3 shows no master.
-test::PresentationPlan MasteredDeck() {
-    test::PresentationPlan plan;
-    plan.mainMaster.body = [](test::StreamWriter& w) {
-        test::Line(w, 0, 0, 100, 100);
-        test::Style(w, test::StyleFields{});
-        TextBox(w, Text("Company confidential", 4));
-        MasterPlaceholder(w, 1, "master title");
-        MasterPlaceholder(w, 6, "date placeholder");
-        MasterPlaceholder(w, 7, "#");
-        MasterPlaceholder(w, 8, "footer placeholder");
-    };
-    plan.secondMaster.body = [](test::StreamWriter& w) { TextBox(w, Text("Title master text", 4)); };
-    plan.slides.resize(3);
-    plan.slides[0].showMasterObjects = true;
-    plan.slides[0].headerFooter.showDate = 1;
-    plan.slides[0].headerFooter.autoDate = 1;
-    plan.slides[0].headerFooter.showSlideNumber = 1;
-    plan.slides[0].headerFooter.showFooter = 1;
-    plan.slides[0].footerText = "the footer";
-    plan.slides[0].body = [](test::StreamWriter& w) {
-        TextBox(w, Text("Budget\vplan", 0));
-        TextBox(w, Text("Costs\rMore", 1));
-    };
-    plan.slides[1].identifier = 257;
-    plan.slides[1].masterRef = 0x80000001;
-    plan.slides[1].showMasterObjects = true;
-    plan.slides[1].body = [](test::StreamWriter& w) { TextBox(w, Text("Cover", 6)); };
-    plan.slides[2].identifier = 258;
-    plan.slides[2].body = [](test::StreamWriter& w) { TextBox(w, Text("plain", 4)); };
-    return plan;
-}
-
 // The objects a slide of the JSON shows, in drawing order: those of the
 // master it names (its own copies of the master's fields in their places),
 // then its own.

@@ -141,13 +141,41 @@ void WritePen(XmlPart& xml, const host::Pen& pen, const host::LineEnds& ends = {
     xml.Close();
 }
 
-void WriteBlipFill(PartContext& part, const std::string& media, bool tile, double boxLeft, double boxTop) {
+MediaPicture PlainMedia(std::string name) {
+    MediaPicture media;
+    media.name = std::move(name);
+    return media;
+}
+
+// The blip of a picture: the part it shows, and the metafile a PNG stands
+// for related from the part too, so that the package keeps the original.
+void WriteBlip(PartContext& part, const MediaPicture& media) {
+    part.xml.Open("a:blip");
+    part.xml.Attr("r:embed", part.rels.Add("image", FromPartFolder(media.name)));
+    if (!media.original.empty()) part.rels.Add("image", FromPartFolder(media.original));
+    part.xml.Close();
+}
+
+// a:fillRect: the picture stretched into the box less these parts of its
+// width and height (in thousandths of a percent).
+void WriteFillRect(XmlPart& xml, double left, double top, double right, double bottom) {
+    xml.Open("a:fillRect");
+    auto inset = [&](const char* name, double part) {
+        int64_t v = Clamp(std::llround(part * 100000), -100000, 100000);
+        if (v != 0) xml.Attr(name, v);
+    };
+    inset("l", left);
+    inset("t", top);
+    inset("r", right);
+    inset("b", bottom);
+    xml.Close();
+}
+
+void WriteBlipFill(PartContext& part, const MediaPicture& media, bool tile, double boxLeft, double boxTop) {
     XmlPart& xml = part.xml;
     xml.Open("a:blipFill");
     xml.Attr("rotWithShape", "1");
-    xml.Open("a:blip");
-    xml.Attr("r:embed", part.rels.Add("image", FromPartFolder(media)));
-    xml.Close();
+    WriteBlip(part, media);
     if (tile) {
         // GDI lays a pattern from the page's origin; the tile is placed
         // from the box's corner.
@@ -165,7 +193,7 @@ void WriteBlipFill(PartContext& part, const std::string& media, bool tile, doubl
         xml.Close();
     } else {
         xml.Open("a:stretch");
-        xml.Empty("a:fillRect");
+        WriteFillRect(xml, media.left, media.top, media.right, media.bottom);
         xml.Close();
     }
     xml.Close();
@@ -222,7 +250,7 @@ void WriteFillAt(PartContext& part, const host::Brush& brush, const std::optiona
             return;
         case 3:
             if (brush.pattern) {
-                WriteBlipFill(part, part.media.PatternTile(*brush.pattern, fore, opaque ? second : std::nullopt), true,
+                WriteBlipFill(part, PlainMedia(part.media.PatternTile(*brush.pattern, fore, opaque ? second : std::nullopt)), true,
                               boxLeft, boxTop);
             } else {
                 WriteSolid(xml, fore);
@@ -237,8 +265,8 @@ void WriteFillAt(PartContext& part, const host::Brush& brush, const std::optiona
         case 7: WriteSolid(xml, part.slide.background.rgb.value_or(host::Rgb{255, 255, 255})); return;
         case 8: {
             const host::PictureEvent* picture = part.media.FillPicture(brush.pictureTag);
-            std::string media = picture != nullptr ? part.media.Picture(*picture, "") : "";
-            if (media.empty())
+            MediaPicture media = picture != nullptr ? part.media.Picture(*picture, "") : MediaPicture{};
+            if (media.name.empty())
                 xml.Empty("a:noFill");
             else
                 WriteBlipFill(part, media, false, 0, 0);
@@ -271,7 +299,8 @@ void OpenNonVisual(PartContext& part, const char* kind, const char* name) {
 
 class ObjectWriter {
 public:
-    ObjectWriter(PartContext& part, bool master) : part_(part), xml_(part.xml), master_(master) {}
+    ObjectWriter(PartContext& part, bool master, bool masterPart)
+        : part_(part), xml_(part.xml), master_(master), masterPart_(masterPart) {}
 
     void Write(const host::Shape& s) {
         Affine m = ListAffine(s.transform);
@@ -326,8 +355,23 @@ public:
         if (e.fill) return;  // a fill's description: the brush that names it writes it
         double w = host::Width(e.placement), h = host::Height(e.placement);
         if (w <= 0 || h <= 0) return;
-        std::string media = part_.media.Picture(e, p.type);
-        if (media.empty()) return;
+        MediaPicture media = part_.media.Picture(e, p.type);
+        if (media.name.empty()) return;
+        // The crops are parts of the frame: what is shown of the picture.
+        double fw = e.frameWidth != 0 ? e.frameWidth : w, fh = e.frameHeight != 0 ? e.frameHeight : h;
+        double shownLeft = e.cropLeft / fw, shownRight = 1 - e.cropRight / fw;
+        double shownTop = e.cropTop / fh, shownBottom = 1 - e.cropBottom / fh;
+        // A bitmap standing for its metafile: the part of it shown, placed
+        // where it lies in what is shown.
+        double bitmapLeft = media.left, bitmapRight = 1 - media.right;
+        double bitmapTop = media.top, bitmapBottom = 1 - media.bottom;
+        double l = std::max(shownLeft, bitmapLeft), r = std::min(shownRight, bitmapRight);
+        double t = std::max(shownTop, bitmapTop), b = std::min(shownBottom, bitmapBottom);
+        if (!media.original.empty() && (r <= l || b <= t || shownRight <= shownLeft || shownBottom <= shownTop)) {
+            media = PlainMedia(media.original);  // none of the bitmap is shown: the metafile alone
+            l = shownLeft, r = shownRight, t = shownTop, b = shownBottom;
+            bitmapLeft = bitmapTop = 0, bitmapRight = bitmapBottom = 1;
+        }
         xml_.Open("p:pic");
         OpenNonVisual(part_, "p:nvPicPr", "Picture");
         xml_.Open("p:cNvPicPr");
@@ -336,24 +380,24 @@ public:
         xml_.Empty("p:nvPr");
         xml_.Close();
         xml_.Open("p:blipFill");
-        xml_.Open("a:blip");
-        xml_.Attr("r:embed", part_.rels.Add("image", FromPartFolder(media)));
-        xml_.Close();
-        // The crops are parts of the frame.
-        double fw = e.frameWidth != 0 ? e.frameWidth : w, fh = e.frameHeight != 0 ? e.frameHeight : h;
-        if (e.cropLeft != 0 || e.cropTop != 0 || e.cropRight != 0 || e.cropBottom != 0) {
+        WriteBlip(part_, media);
+        double bw = bitmapRight - bitmapLeft, bh = bitmapBottom - bitmapTop;
+        double crops[4] = {(l - bitmapLeft) / bw, (t - bitmapTop) / bh, (bitmapRight - r) / bw, (bitmapBottom - b) / bh};
+        int64_t srcRect[4];
+        for (int i = 0; i < 4; ++i) srcRect[i] = Clamp(std::llround(crops[i] * 100000), 0, 100000);
+        if (srcRect[0] != 0 || srcRect[1] != 0 || srcRect[2] != 0 || srcRect[3] != 0) {
             xml_.Open("a:srcRect");
-            auto crop = [&](const char* name, uint32_t v, double of) {
-                if (v != 0) xml_.Attr(name, Clamp(std::llround(v / of * 100000), 0, 100000));
-            };
-            crop("l", e.cropLeft, fw);
-            crop("t", e.cropTop, fh);
-            crop("r", e.cropRight, fw);
-            crop("b", e.cropBottom, fh);
+            const char* names[4] = {"l", "t", "r", "b"};
+            for (int i = 0; i < 4; ++i)
+                if (srcRect[i] != 0) xml_.Attr(names[i], srcRect[i]);
             xml_.Close();
         }
         xml_.Open("a:stretch");
-        xml_.Empty("a:fillRect");
+        double sw = shownRight - shownLeft, sh = shownBottom - shownTop;
+        if (media.original.empty())
+            xml_.Empty("a:fillRect");
+        else
+            WriteFillRect(xml_, (l - shownLeft) / sw, (t - shownTop) / sh, (shownRight - r) / sw, (shownBottom - b) / sh);
         xml_.Close();
         xml_.Close();
         xml_.Open("p:spPr");
@@ -396,7 +440,10 @@ public:
         xml_.Close();
         std::string field;
         if (master_ && f.role.placeholder == "slide-number") field = "slidenum";
-        if (master_ && f.role.placeholder == "date") field = "datetime1";
+        // The master's date placeholder is a date field, which its slides
+        // follow; a slide's copy holds what the slide shows: the fields of
+        // a generated date in its runs, a fixed date as text.
+        if (masterPart_ && f.role.placeholder == "date") field = "datetime1";
         // A frame without paragraphs is a text box without text.
         if (!f.paragraphs.empty()) WriteTextBody(xml_, f, field);
         xml_.Close();
@@ -447,6 +494,7 @@ private:
     PartContext& part_;
     XmlPart& xml_;
     bool master_;
+    bool masterPart_;  // the objects of a master's own part (not a slide's copies of its placeholders)
     std::set<std::string> placeholders_;
 };
 
@@ -490,7 +538,7 @@ void WriteBackground(PartContext& part) {
 }
 
 void WriteObjects(PartContext& part, const std::vector<host::SlideObject>& objects, ObjectSet set) {
-    ObjectWriter writer(part, set != ObjectSet::Own);
+    ObjectWriter writer(part, set != ObjectSet::Own, set == ObjectSet::Master);
     for (const host::SlideObject& object : objects) {
         const host::ObjectRole& role = std::visit([](const auto& o) -> const host::ObjectRole& { return o.role; }, object);
         if (set == ObjectSet::Own && role.fromMaster()) continue;

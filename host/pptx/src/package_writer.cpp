@@ -4,12 +4,14 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 
 #include "drawing_xml.h"
 #include "package_parts.h"
 #include "part_context.h"
 #include "pattern_tile.h"
+#include "ppt7/host/metafile_bitmap.h"
 #include "ppt7/host/picture_type.h"
 #include "ppt7/host/thumbnail.h"
 #include "zip_package.h"
@@ -86,11 +88,11 @@ struct Writer final : PackageWriter, MediaStore {
     std::vector<std::string> masterRels, slideRels;
     std::vector<Master> masters;
     std::optional<host::Rect> frame;
-    std::map<std::pair<std::string, uint32_t>, std::string> pictureParts;  // by stream and position
+    std::map<std::pair<std::string, uint32_t>, MediaPicture> pictureParts;  // by stream and position
     std::map<uint32_t, std::string> pictureTypes;                          // sniffed, by position
     std::map<uint32_t, host::PictureEvent> fills;                          // by tag
     std::map<std::string, std::string> tiles;
-    int media = 0;
+    int mediaCount = 0;
 
     size_t MasterIndex(const std::string& key) {
         for (size_t i = 0; i < masters.size(); ++i)
@@ -100,7 +102,7 @@ struct Writer final : PackageWriter, MediaStore {
         return masters.size() - 1;
     }
 
-    std::string Picture(const host::PictureEvent& picture, const std::string& type) override {
+    MediaPicture Picture(const host::PictureEvent& picture, const std::string& type) override {
         auto key = std::make_pair(picture.streamName, picture.dataPosition);
         auto found = pictureParts.find(key);
         if (found != pictureParts.end()) return found->second;
@@ -110,14 +112,14 @@ struct Writer final : PackageWriter, MediaStore {
             if (known != pictureTypes.end()) sniffed = known->second;
         }
         std::string extension = MediaExtension(sniffed);
-        std::string name;
+        MediaPicture media;
         if (!extension.empty()) {
-            name = "ppt/media/image" + std::to_string(++media) + "." + extension;
+            media.name = "ppt/media/image" + std::to_string(++mediaCount) + "." + extension;
             types.defaults[extension] = MediaContentType(extension);
             host::PictureEvent event = picture;
             PictureBytes read = pictures;
             // Read from the deck only while the package is written.
-            zip->AddLoaded(name, [read, event]() {
+            zip->AddLoaded(media.name, [read, event]() {
                 std::vector<uint8_t> bytes = read(event);
                 host::PictureType kind = host::SniffPicture(bytes.data(), bytes.size());
                 host::PictureSize size{event.frameWidth, event.frameHeight};
@@ -126,9 +128,32 @@ struct Writer final : PackageWriter, MediaStore {
                     size = {static_cast<uint32_t>(host::Width(at)), static_cast<uint32_t>(host::Height(at))};
                 return host::PictureFileBytes(kind, std::move(bytes), size);
             });
+            if (extension == "wmf") media = BesideMetafile(std::move(media), event);
         }
-        pictureParts[key] = name;
-        return name;
+        pictureParts[key] = media;
+        return media;
+    }
+
+    // A metafile that holds only a bitmap: the bitmap as a PNG the blip
+    // names, the metafile kept beside it. The metafile is read here to be
+    // looked at, and again (with the PNG made) only as the ZIP is written.
+    MediaPicture BesideMetafile(MediaPicture metafile, const host::PictureEvent& event) {
+        std::vector<uint8_t> bytes = pictures(event);
+        std::optional<host::MetafileBitmap> bitmap = host::OnlyBitmap(bytes.data(), bytes.size());
+        if (!bitmap) return metafile;
+        MediaPicture png{"ppt/media/image" + std::to_string(++mediaCount) + ".png", metafile.name, bitmap->left,
+                         bitmap->top, bitmap->right, bitmap->bottom};
+        types.defaults["png"] = MediaContentType("png");
+        PictureBytes read = pictures;
+        zip->AddLoaded(png.name, [read, event]() {
+            std::vector<uint8_t> again = read(event);
+            std::optional<host::MetafileBitmap> found = host::OnlyBitmap(again.data(), again.size());
+            std::vector<uint8_t> rgba = found ? host::BitmapPixels(*found) : std::vector<uint8_t>{};
+            if (rgba.empty()) throw std::runtime_error("a picture changed while the package was written");
+            std::string file = PngBytes(found->width, found->height, true, rgba);
+            return std::vector<uint8_t>(file.begin(), file.end());
+        });
+        return png;
     }
 
     std::string PatternTile(const host::PatternEvent& bits, const host::Rgb& fore,

@@ -50,13 +50,22 @@ private:
     std::vector<Rel> rels_;
 };
 
+// A picture as the package holds it: the part its blip names and, for a
+// metafile that holds only a bitmap, the bitmap as a PNG (the blip) with the
+// metafile kept beside it, and where the bitmap lies in the metafile's
+// window (the parts of the window's width and height left free each side).
+struct MediaPicture {
+    std::string name;      // "ppt/media/image3.png"; "" when of a type no editor reads
+    std::string original;  // "ppt/media/image2.wmf" beside the PNG, else ""
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // The pictures of the package as media parts, each written once.
 class MediaStore {
 public:
     virtual ~MediaStore() = default;
-    // The part name ("ppt/media/image3.wmf") of a picture shape's or fill's
-    // picture; "" when it is of a type no editor reads.
-    virtual std::string Picture(const host::PictureEvent& picture, const std::string& type) = 0;
+    // The parts of a picture shape's or fill's picture.
+    virtual MediaPicture Picture(const host::PictureEvent& picture, const std::string& type) = 0;
     // A PNG tile of a pattern: its 8 x 8 bits in the foreground colour
     // where clear, the background where set (transparent without one).
     virtual std::string PatternTile(const host::PatternEvent& bits, const host::Rgb& fore,

@@ -54,6 +54,12 @@ std::string PngBytes(uint32_t width, uint32_t height, bool alpha, const std::vec
     png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);  // 96 pixels an inch
+    // One filter and a quick deflate: libpng's trial of every filter on
+    // every row, at its default level, costs several times the rest of a
+    // package for the bitmaps of a deck (they are screenshots and drawings
+    // of few colours, which pack well this way too).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
     png_set_rows(png, info, pointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);

@@ -109,9 +109,23 @@ void WriteParagraphProperties(XmlPart& xml, const host::ParagraphFormat& para, c
     xml.Close();
 }
 
-// The GUIDs of the two fields (any GUID names a field; one per kind).
+// The GUIDs of the fields (any GUID names a field; one per kind).
 const char* FieldId(const std::string& field) {
-    return field == "slidenum" ? "{6E0F6F4B-3C58-4B7B-9C3A-7A1D2E5F0C01}" : "{6E0F6F4B-3C58-4B7B-9C3A-7A1D2E5F0C02}";
+    return field == "slidenum"     ? "{6E0F6F4B-3C58-4B7B-9C3A-7A1D2E5F0C01}"
+           : field == "datetime10" ? "{6E0F6F4B-3C58-4B7B-9C3A-7A1D2E5F0C03}"
+                                   : "{6E0F6F4B-3C58-4B7B-9C3A-7A1D2E5F0C02}";
+}
+
+// A field as a:fld, its text as it stood.
+void WriteField(XmlPart& xml, const std::string& field, const host::RunFormat& format, std::string_view text) {
+    xml.Open("a:fld");
+    xml.Attr("id", FieldId(field));
+    xml.Attr("type", field);
+    WriteRunProperties(xml, "a:rPr", format);
+    xml.Open("a:t");
+    xml.Text(text);
+    xml.Close();
+    xml.Close();
 }
 
 }  // namespace
@@ -139,18 +153,18 @@ void WriteTextBody(XmlPart& xml, const host::TextFrame& frame, const std::string
         if (!field.empty() && !fieldDone && hasText) {
             // The placeholder's text is the field's text as it stood.
             fieldDone = true;
-            xml.Open("a:fld");
-            xml.Attr("id", FieldId(field));
-            xml.Attr("type", field);
-            WriteRunProperties(xml, "a:rPr", *paragraph.runs.front().format);
-            xml.Open("a:t");
-            xml.Text(paragraph.Text());
-            xml.Close();
-            xml.Close();
+            WriteField(xml, field, *paragraph.runs.front().format, paragraph.Text());
             last = paragraph.runs.back().format;
         } else {
             for (const host::Run& run : paragraph.runs) {
                 last = run.format;
+                // The date and time fields of the text: the date as M/D/YYYY, the time as H:MM.
+                if (run.field != host::RunField::None) {
+                    if (!run.text.empty())
+                        WriteField(xml, run.field == host::RunField::Date ? "datetime1" : "datetime10", *run.format,
+                                   run.text);
+                    continue;
+                }
                 size_t at = 0;
                 while (at <= run.text.size()) {
                     size_t end = run.text.find('\n', at);

@@ -99,8 +99,15 @@ void ZipPackage::AddSource(const std::string& name, zip_source_t* source) {
         throw std::runtime_error(ZipMessage(zip_get_error(archive_)));
     }
     // Deflate at a low level: XML packs well at any level, and the
-    // pictures (most of a deck's bytes) hardly pack at all.
-    zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 3);
+    // pictures (most of a deck's bytes) hardly pack at all; those already
+    // deflated (PNG, JPEG, GIF) are stored as they are.
+    auto endsWith = [&](const char* tail) {
+        size_t n = std::strlen(tail);
+        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+    };
+    bool packed = endsWith(".png") || endsWith(".jpg") || endsWith(".gif");
+    zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             packed ? 0 : 3);
 }
 
 void ZipPackage::Add(const std::string& name, std::string bytes) {

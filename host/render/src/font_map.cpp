@@ -80,20 +80,101 @@ std::string FallbackRules() {
     return rules;
 }
 
+FcConfig* LoadConfig(const std::string& xml) {
+    FcConfig* config = FcConfigCreate();
+    if (config != nullptr &&
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) &&
+        FcConfigBuildFonts(config))
+        return config;
+    if (config != nullptr) FcConfigDestroy(config);
+    return nullptr;
+}
+
+// Rules that keep, of the fonts of `all`, those of the table's families and
+// of the generic ones, and those that hold a character none of these has
+// (for which they are drawn): every font in the set is scored in each of
+// pango's sorts, and the others only ever lose. Empty when all are kept.
+std::string KeptFonts(FcConfig* all) {
+    std::vector<std::string> families = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono",
+                                         "Liberation Sans", "Liberation Serif", "Liberation Mono"};
+    for (const auto& [family, rest] : FallbackFamilies()) {
+        families.push_back(family);
+        families.insert(families.end(), rest.begin(), rest.end());
+    }
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    auto named = [&](FcPattern* font) {
+        FcChar8* family = nullptr;
+        for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+            if (std::binary_search(families.begin(), families.end(), reinterpret_cast<const char*>(family)))
+                return true;
+        return false;
+    };
+    FcFontSet* set = FcConfigGetFonts(all, FcSetSystem);
+    FcCharSet* covered = set != nullptr ? FcCharSetCreate() : nullptr;
+    if (covered == nullptr) return {};
+    for (int i = 0; i < set->nfont; ++i) {
+        FcCharSet* chars = nullptr;
+        if (named(set->fonts[i]) && FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
+            FcCharSetMerge(covered, chars, nullptr);
+    }
+    std::string xml = "  <selectfont>\n    <rejectfont><pattern></pattern></rejectfont>\n    <acceptfont>\n";
+    for (const std::string& f : families)
+        xml += "      <pattern><patelt name=\"family\"><string>" + f + "</string></patelt></pattern>\n";
+    // Of the other fonts, the one that adds the most characters, again and
+    // again while one adds any: each character some font holds is held by
+    // one kept (the system's fonts repeat the same faces in several formats).
+    std::vector<std::pair<FcChar8*, FcCharSet*>> others;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcCharSet* chars = nullptr;
+        FcChar8* file = nullptr;
+        if (!named(set->fonts[i]) && FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) == FcResultMatch)
+            others.emplace_back(file, chars);
+    }
+    const size_t candidates = others.size();
+    size_t kept = 0;
+    for (;;) {
+        FcChar32 most = 0;
+        size_t best = 0, left = 0;
+        for (size_t i = 0; i < others.size(); ++i) {
+            FcChar32 adds = FcCharSetSubtractCount(others[i].second, covered);
+            if (adds == 0) continue;  // nor will it later
+            if (adds > most) most = adds, best = left;
+            others[left++] = others[i];
+        }
+        others.resize(left);
+        if (left == 0) break;
+        FcCharSetMerge(covered, others[best].second, nullptr);
+        // (The file's name as XML text.)
+        std::string name;
+        for (const char* c = reinterpret_cast<const char*>(others[best].first); *c != '\0'; ++c)
+            name += *c == '&' ? "&amp;" : *c == '<' ? "&lt;" : *c == '>' ? "&gt;" : std::string(1, *c);
+        xml += "      <pattern><patelt name=\"file\"><string>" + name + "</string></patelt></pattern>\n";
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(best));
+        ++kept;
+    }
+    FcCharSetDestroy(covered);
+    if (kept == candidates) return {};  // all of them: the set as it is
+    return xml + "    </acceptfont>\n  </selectfont>\n";
+}
+
 FcConfig* MakeConfig() {
     if (std::getenv("FONTCONFIG_FILE") == nullptr && std::getenv("FONTCONFIG_PATH") == nullptr) {
-        std::string xml = kConfigHead + FallbackRules() + "</fontconfig>\n";
-        FcConfig* config = FcConfigCreate();
-        if (config != nullptr &&
-            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) &&
-            FcConfigBuildFonts(config)) {
+        std::string rules = kConfigHead + FallbackRules();
+        FcConfig* config = LoadConfig(rules + "</fontconfig>\n");
+        if (config != nullptr) {
+            std::string kept = KeptFonts(config);
+            if (FcConfig* fewer = kept.empty() ? nullptr : LoadConfig(rules + kept + "</fontconfig>\n")) {
+                FcConfigDestroy(config);
+                config = fewer;
+            }
             // Made current too: pango starts fontconfig for each new font map
             // (FcInit), which would otherwise load the system's configuration
             // and its rules as well, only to leave them unused.
             FcConfigSetCurrent(config);
             return config;
         }
-        if (config != nullptr) FcConfigDestroy(config);
     }
     FcInit();
     return FcConfigReference(nullptr);  // the current configuration

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -19,7 +20,10 @@ namespace {
 // zlib's level for the indices. Level 1 costs the sample deck 26 M fewer
 // instructions than level 4 (a third less on decks of screenshots) for a file
 // 7 % larger (11 % on the screenshots); zlib's run-length strategy is cheaper
-// still on flat screenshots, but makes the sample's file 28 % larger.
+// still on flat screenshots, but makes the sample's file 28 % larger. The
+// indices go to zlib as runs (PDF's RunLengthDecode under FlateDecode): the
+// sample's screenshots hand zlib 401 KB instead of 966 KB, 10 M instructions
+// fewer, and come out 1.5 % smaller.
 constexpr int kLevel = 1;
 
 // A stand-in's pixels: one of a colour (so that cairo writes it as RGB, not
@@ -36,6 +40,57 @@ constexpr size_t kLongestDictionary = 512, kLongestData = 256;
 constexpr size_t kBlock = 64 * 1024;
 
 using std::string_view;
+
+uint64_t Load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether one of the eight bytes of `v` is zero.
+bool HasZeroByte(uint64_t v) { return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0; }
+
+// `data` in PDF's run-length code: a length byte of 0 to 127 is followed by
+// that many bytes and one more, as they are; 129 to 255 by one byte repeated
+// 257 less that many times; 128 ends the data.
+std::vector<uint8_t> RunLength(const std::vector<uint8_t>& data) {
+    constexpr ptrdiff_t kLongest = 128;
+    // At worst a byte alone after every pair (three bytes in four), a length
+    // byte for each 128 literals beside, and the end.
+    std::vector<uint8_t> out(data.size() + data.size() / 2 + 2);
+    uint8_t* o = out.data();
+    const uint8_t* p = data.data();
+    const uint8_t* const end = p + data.size();
+    while (p < end) {
+        // Literal bytes up to the first two equal ones (or the end).
+        const uint8_t* from = p;
+        while (end - p > 8 && !HasZeroByte(Load8(p) ^ Load8(p + 1))) p += 8;
+        while (end - p > 1 && p[0] != p[1]) ++p;
+        if (end - p == 1) p = end;
+        while (from < p) {
+            ptrdiff_t count = std::min(kLongest, p - from);
+            *o++ = static_cast<uint8_t>(count - 1);
+            std::memcpy(o, from, static_cast<size_t>(count));
+            o += count, from += count;
+        }
+        if (p == end) break;
+        // A run of two or more; a last single byte of it begins the next literals.
+        const uint8_t value = *p;
+        const uint8_t* q = p + 2;
+        const uint64_t all = value * 0x0101010101010101ULL;
+        while (end - q >= 8 && Load8(q) == all) q += 8;
+        while (q < end && *q == value) ++q;
+        while (q - p >= 2) {
+            ptrdiff_t count = std::min(kLongest, q - p);
+            *o++ = static_cast<uint8_t>(257 - count);
+            *o++ = value;
+            p += count;
+        }
+    }
+    *o++ = 128;
+    out.resize(static_cast<size_t>(o - out.data()));
+    return out;
+}
 
 // The integer after `key` in a dictionary's text, or -1.
 long Integer(string_view dict, string_view key) {
@@ -129,10 +184,10 @@ cairo_surface_t* PdfPictures::Add(const PaletteImage& image) {
     std::string id = "ppt7-stand-in-" + std::to_string(number);
     AttachMimeData(standIn, CAIRO_MIME_TYPE_UNIQUE_ID, id.data(), id.size());
     Picture picture{standIn, image.width, image.height, image.bits, image.palette, {}, -1, false};
-    uLong bound = compressBound(static_cast<uLong>(image.rows.size()));
+    std::vector<uint8_t> runs = RunLength(image.rows);
+    uLong bound = compressBound(static_cast<uLong>(runs.size()));
     picture.compressed.resize(bound);
-    if (compress2(picture.compressed.data(), &bound, image.rows.data(), static_cast<uLong>(image.rows.size()),
-                  kLevel) != Z_OK) {
+    if (compress2(picture.compressed.data(), &bound, runs.data(), static_cast<uLong>(runs.size()), kLevel) != Z_OK) {
         cairo_surface_destroy(standIn);
         return nullptr;
     }
@@ -256,7 +311,7 @@ int PdfPictures::StandIn(size_t head, uint32_t self, bool all) {
         text += "<< /Type /XObject\n   /Subtype /Image\n   /Width " + std::to_string(p.width) + "\n   /Height " +
                 std::to_string(p.height) + "\n   /ColorSpace [/Indexed /DeviceRGB " + std::to_string((1 << p.bits) - 1) +
                 " <" + Hex(p.palette) + ">]\n   /BitsPerComponent " + std::to_string(p.bits) + "\n   /Interpolate " +
-                (Has(dict, "/Interpolate true") ? "true" : "false") + "\n   /Filter /FlateDecode\n   /Length " +
+                (Has(dict, "/Interpolate true") ? "true" : "false") + "\n   /Filter [/FlateDecode /RunLengthDecode]\n   /Length " +
                 std::to_string(p.compressed.size()) + "\n>>\nstream\n";
         text.append(reinterpret_cast<const char*>(p.compressed.data()), p.compressed.size());
         text += "\nendstream\nendobj\n";

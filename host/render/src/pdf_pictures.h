@@ -4,8 +4,9 @@
 // default level, with no setting for either: a 256-colour screenshot becomes
 // three times its bytes, and compressing them took a third of the time a
 // deck of real slides took to draw. Here a palette bitmap is written as what
-// it is, an indexed image of 1, 4 or 8 bits, compressed at a faster level:
-// the pixels are the same, the file is smaller and drawn faster.
+// it is, an indexed image of 1, 4 or 8 bits, run-length coded and
+// compressed at a fast level: the pixels are the same, the file is smaller
+// and drawn faster.
 //
 // cairo still places the picture. It draws a stand-in, an opaque image of
 // 8 x 1 pixels that holds a token made at random for this document (which no
@@ -88,7 +89,7 @@ private:
         cairo_surface_t* standIn;
         int width, height, bits;
         std::vector<uint8_t> palette;
-        std::vector<uint8_t> compressed;  // the rows, zlib
+        std::vector<uint8_t> compressed;  // the rows, run-length coded, then zlib
         long object = -1;                 // the number of the first image object written for it
         bool released = false;            // written, and its rows let go of
     };

@@ -179,7 +179,7 @@ void SlideAssembler::ChangeParagraph(Change&& change) {
 std::string* SlideAssembler::RunText() {
     if (!frame_) return nullptr;
     Paragraph& p = CurrentParagraph();
-    if (p.runs.empty() || !(*p.runs.back().format == format_)) {
+    if (p.runs.empty() || p.runs.back().field != RunField::None || !(*p.runs.back().format == format_)) {
         if (!sharedFormat_ || !(*sharedFormat_ == format_)) sharedFormat_ = std::make_shared<const RunFormat>(format_);
         p.runs.push_back(Run{"", sharedFormat_});
     }
@@ -188,6 +188,14 @@ std::string* SlideAssembler::RunText() {
 
 void SlideAssembler::AddText(const std::string& text) {
     if (std::string* run = RunText()) *run += text;
+}
+
+void SlideAssembler::AddField(RunField field, const std::string& text) {
+    if (!frame_) return;
+    // A run of its own, which the text after it does not join.
+    Paragraph& p = CurrentParagraph();
+    if (!sharedFormat_ || !(*sharedFormat_ == format_)) sharedFormat_ = std::make_shared<const RunFormat>(format_);
+    p.runs.push_back(Run{text, sharedFormat_, field});
 }
 
 std::string* SlideAssembler::TextTarget() {
@@ -447,8 +455,8 @@ void SlideAssembler::OnEvent(const Event& event) {
                        switch (e.code) {
                            case KX_SPECIAL_TAB: AddText("\t"); break;
                            case KX_SPECIAL_LINE_BREAK: AddText("\n"); break;
-                           case KX_SPECIAL_DATE: AddText(options_.dateText); break;
-                           case KX_SPECIAL_TIME: AddText(options_.timeText); break;
+                           case KX_SPECIAL_DATE: AddField(RunField::Date, options_.dateText); break;
+                           case KX_SPECIAL_TIME: AddField(RunField::Time, options_.timeText); break;
                            default: break;
                        }
                    },

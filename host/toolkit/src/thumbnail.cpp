@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "ppt7/host/metafile_bitmap.h"
+
 namespace ppt7::host {
 
 namespace {
@@ -22,39 +24,16 @@ int32_t S32(const uint8_t* p) {
 constexpr uint32_t kFormatMetafile = 3, kFormatDib = 8;  // CF_METAFILEPICT, CF_DIB
 constexpr uint32_t kLargestSide = 4096;
 
-// Where the bitmap begins in the records that carry one, from the record's
-// start: StretchDIBits, DIBStretchBlt, DIBBitBlt, SetDIBitsToDevice.
-size_t BitmapOffset(uint16_t function) {
-    switch (function) {
-        case 0x0F43: return 28;
-        case 0x0B41: return 26;
-        case 0x0940: return 22;
-        case 0x0D33: return 24;
-        default: return 0;
-    }
-}
-
-// The first bitmap a metafile draws (its records walked by their sizes).
-std::optional<std::vector<uint8_t>> MetafileBitmap(const uint8_t* data, size_t size) {
-    // A placeable header (from other programs) before the metafile's own.
-    if (size >= 22 && U32(data) == 0x9AC6CDD7u) {
-        data += 22;
-        size -= 22;
-    }
-    if (size < 18) return std::nullopt;
-    size_t at = size_t{U16(data + 2)} * 2;  // the header's size, in 16-bit words
-    if (at < 18) return std::nullopt;
-    while (at + 6 <= size) {
-        uint64_t length = uint64_t{U32(data + at)} * 2;
-        uint16_t function = U16(data + at + 4);
-        if (length < 6 || length > size - at) return std::nullopt;
-        if (function == 0) break;  // the end record
-        size_t offset = BitmapOffset(function);
-        if (offset != 0 && offset + 40 <= length)
-            return std::vector<uint8_t>(data + at + offset, data + at + length);
-        at += length;
-    }
-    return std::nullopt;
+// The first bitmap a metafile draws.
+std::optional<std::vector<uint8_t>> FirstBitmap(const uint8_t* data, size_t size) {
+    std::optional<std::vector<uint8_t>> found;
+    bool whole = ForEachMetafileRecord(data, size, [&](uint16_t function, const uint8_t* record, size_t length) {
+        size_t offset = MetafileBitmapOffset(function);
+        if (offset == 0 || offset + 40 > length) return true;
+        found.emplace(record + offset, record + length);
+        return false;
+    });
+    return whole ? found : std::nullopt;
 }
 
 }  // namespace
@@ -131,7 +110,7 @@ std::optional<Thumbnail> ThumbnailFromClip(const std::vector<uint8_t>& clip, boo
     if (format == kFormatDib) return DecodeBitmap(std::vector<uint8_t>(clip.begin() + 4, clip.end()), pixels);
     // The metafile after its picture header (mapping mode, extents, handle).
     if (format != kFormatMetafile || clip.size() < 12) return std::nullopt;
-    std::optional<std::vector<uint8_t>> bitmap = MetafileBitmap(clip.data() + 12, clip.size() - 12);
+    std::optional<std::vector<uint8_t>> bitmap = FirstBitmap(clip.data() + 12, clip.size() - 12);
     if (!bitmap) return std::nullopt;
     return DecodeBitmap(std::move(*bitmap), pixels);
 }

@@ -64,6 +64,7 @@ private:
     template <typename Change>
     void ChangeParagraph(Change&& change);
     void AddText(const std::string& text);
+    void AddField(RunField field, const std::string& text);
     // The run that text joins now (begun when the format changed), or
     // nullptr outside a text frame.
     std::string* RunText();

@@ -133,9 +133,15 @@ struct RunFormat {
 // Formats are shared: the runs (and paragraphs) of one format hold one
 // immutable copy of it, so that a frame of many paragraphs in few formats
 // costs a pointer each, not a copy. `format` is never null.
+// A run whose text stands for a field the deck's text holds: the date or
+// the time as it was when the deck was read (the filter sends them as
+// special characters, the text is the reader's stand-in).
+enum class RunField : uint8_t { None, Date, Time };
+
 struct Run {
     std::string text;  // UTF-8; tabs as '\t', line breaks as '\n'
     std::shared_ptr<const RunFormat> format = DefaultRunFormat();
+    RunField field = RunField::None;  // a field's run holds that field alone
     static std::shared_ptr<const RunFormat> DefaultRunFormat();
 };
 
