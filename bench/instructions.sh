@@ -32,18 +32,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Total instructions (Ir) of a command and all its children.
-instructions() {
-  rm -f "$work"/cg.*
-  if ! valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" \
-      "$@" >"$work/stdout" 2>"$work/valgrind.log"; then
-    echo "instructions.sh: failed: $*" >&2
-    tail -20 "$work/valgrind.log" >&2
-    exit 1
-  fi
-  awk '/^summary:/ { total += $2 } END { printf "%.0f\n", total }' "$work"/cg.*
-}
+. "$root/bench/measure.sh"
 
 report() {  # label, instructions, [copies]
   if [ $# -ge 3 ]; then

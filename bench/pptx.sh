@@ -14,6 +14,7 @@ ppt7=$build/bin/ppt7
 corpus=$root/../shared/corpus/PPT95.ppt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$root/bench/measure.sh"
 
 decks=()
 if [ -f "$corpus" ]; then decks+=("$corpus"); fi
@@ -23,27 +24,6 @@ for kind in text shape picture; do
     decks+=("$work/$kind-$slides.ppt")
   done
 done
-
-instructions() {
-  rm -f "$work"/cg.*
-  valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$@" >/dev/null 2>"$work/vg.log"
-  grep -h "summary:" "$work"/cg.* | awk '{ s += $2 } END { printf "%.0f\n", s }'
-}
-
-cpu() {  # the best user + system milliseconds of five runs, and the peak resident KB
-  /usr/bin/python3 - "$@" <<'PY'
-import resource, subprocess, sys
-best, peak = None, 0
-for _ in range(5):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    ms = (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000
-    best = ms if best is None else min(best, ms)
-    peak = max(peak, after.ru_maxrss)
-print(f"{best:.0f} {peak}")
-PY
-}
 
 printf '%-18s %6s | %14s %8s %8s %8s | %14s %8s %8s\n' deck slides "pptx instr" "cpu ms" "peak KB" "bytes" \
   "pdf instr" "cpu ms" "peak KB"

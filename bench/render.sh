@@ -22,6 +22,7 @@ ppt7=$build/bin/ppt7
 corpus=$root/../shared/corpus/PPT95.ppt
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$root/bench/measure.sh"
 
 decks=()
 if [ -f "$corpus" ]; then decks+=("$corpus"); fi
@@ -31,27 +32,6 @@ for kind in text shape picture screenshot logo; do
     decks+=("$work/$kind-$slides.ppt")
   done
 done
-
-instructions() {
-  rm -f "$work"/cg.*
-  valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$@" >/dev/null 2>"$work/vg.log"
-  grep -h "summary:" "$work"/cg.* | awk '{ s += $2 } END { printf "%.0f\n", s }'
-}
-
-cpu() {  # the best user + system milliseconds of five runs, and the peak resident KB
-  /usr/bin/python3 - "$@" <<'PY'
-import resource, subprocess, sys
-best, peak = None, 0
-for _ in range(5):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    ms = (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000
-    best = ms if best is None else min(best, ms)
-    peak = max(peak, after.ru_maxrss)
-print(f"{best:.0f} {peak}")
-PY
-}
 
 printf '%-22s %7s %14s %12s %9s %9s\n' deck slides instructions "instr/slide" "cpu ms" "peak KB"
 for deck in "${decks[@]}"; do
